@@ -1,0 +1,2 @@
+#include "app/program.h"
+int RunProgram() { return 0; }

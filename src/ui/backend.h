@@ -1,0 +1,38 @@
+// The one interface between the kit and the outside world. The terminal
+// backend drives a real terminal; the memory backend serves the tests.
+#pragma once
+#include <cstdint>
+
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+struct InputEvent {
+  KeyCode key = 0;
+  uint8_t col = 0;  // for mouse buttons: the cell clicked, 1-based screen position
+  uint8_t row = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // True for a colour display (the PC's mode 3), false for monochrome (mode 7).
+  virtual bool ColorDisplay() const = 0;
+  // Makes the terminal show the screen; only what changed is sent.
+  virtual void Present(const Screen& screen) = 0;
+  // Waits up to timeout_ms (negative: without limit) for one key or mouse
+  // button. Returns false when none came in that time.
+  virtual bool ReadEvent(int timeout_ms, InputEvent& event) = 0;
+  // Milliseconds on a monotonic clock.
+  virtual uint64_t NowMs() = 0;
+  virtual void Sleep(int ms) = 0;
+  virtual void Beep(int frequency_hz, int duration_ms) = 0;
+  // The character to the console as the PC's BIOS would ring it (the bell).
+  virtual void Bell() = 0;
+  // Gives the terminal back as it was found. Safe to call more than once.
+  virtual void Restore() = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+// The PC character set: every byte 0-255 has a visible glyph.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+namespace ui {
+
+// Unicode code point shown for a CP437 byte. Control bytes map to their
+// glyphs (0x04 is the diamond), so no byte ever reaches the terminal raw.
+char32_t Cp437ToUnicode(uint8_t byte);
+
+// The CP437 byte for a typed character, or nothing when CP437 lacks it.
+// Covers 0x20-0xFE; control codes are never produced from text.
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
+
+}  // namespace ui

@@ -1,0 +1,122 @@
+// The screen unit: fast writes, cursor, delays, sound and key reading over
+// a Backend. Every operation takes the kit state (Crt) it works on.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+struct Window;
+
+// A rectangle of screen cells, 1-based and inclusive.
+struct Rect {
+  int left = 1, top = 1, right = kScreenCols, bottom = kScreenRows;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+  bool Contains(int col, int row) const {
+    return col >= left && col <= right && row >= top && row <= bottom;
+  }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+inline constexpr Rect kFullScreen{1, 1, kScreenCols, kScreenRows};
+
+// Options of the one-line prompts; they stay in force until changed.
+struct PromptOptions {
+  bool window_relative = false;
+  int field_width = 0;  // 0: the maximum length
+  bool cursor_at_end = true;
+  bool force_upper_case = false;
+  bool start_in_overtype = true;
+  bool clear_on_first_char = true;
+};
+
+struct Crt {
+  Backend* backend = nullptr;
+  Screen screen;
+  // Used when the screen or a window is cleared.
+  uint8_t text_attr = 0x07;
+  // 3 on a colour display, 7 on a monochrome one.
+  int video_mode = 3;
+  // Windows on screen, bottom first; the last is the active window.
+  std::vector<Window*> windows;
+  PromptOptions prompt_options;
+  // Where the last mouse button was pressed (1-based screen cell).
+  int mouse_col = 0;
+  int mouse_row = 0;
+  bool mouse_present = true;
+  // A key read ahead by KeyPressed.
+  std::optional<InputEvent> pending;
+  // The program's key reader, which every unit reads through once set;
+  // unset, the units call ReadKeyOrMouse.
+  std::function<KeyCode(Crt&)> key_source;
+};
+
+// Starts the kit on a backend: blank screen in attribute 0x07, mode by display.
+void InitCrt(Crt& crt, Backend& backend);
+
+// The interior of the active window, or the whole screen without one.
+Rect ActiveArea(const Crt& crt);
+
+// Writes text at an absolute position in the given attribute; cut at the
+// screen's right edge.
+void FastWrite(Crt& crt, std::string_view text, int row, int col, uint8_t attr);
+// The same relative to the active window's interior (row 1, column 1 is its
+// upper-left corner). Text may run past the interior up to the screen edge.
+void FastWriteWindow(Crt& crt, std::string_view text, int row, int col, uint8_t attr);
+// Writes characters only, keeping the attributes already on screen.
+void FastText(Crt& crt, std::string_view text, int row, int col);
+void FastTextWindow(Crt& crt, std::string_view text, int row, int col);
+// Sets attributes only, over count cells.
+void ChangeAttribute(Crt& crt, int count, int row, int col, uint8_t attr);
+
+// Fills a rectangle with one character and attribute.
+void FillRect(Crt& crt, const Rect& rect, uint8_t ch, uint8_t attr);
+// Clears the whole screen in text_attr.
+void ClearScreen(Crt& crt);
+// Clears the active window's interior (the whole screen without one) in text_attr.
+void ClearWindow(Crt& crt);
+// Scrolls the active area up by lines, filling with blanks in text_attr;
+// lines >= the height clears it.
+void ScrollWindowUp(Crt& crt, int lines);
+
+// Cursor, absolute and relative to the active area.
+void GotoXY(Crt& crt, int col, int row);
+void GotoXYWindow(Crt& crt, int col, int row);
+int WhereXAbs(const Crt& crt);
+int WhereYAbs(const Crt& crt);
+void SetCursorShape(Crt& crt, CursorShape shape);
+CursorShape GetCursorShape(const Crt& crt);
+inline void HiddenCursor(Crt& crt) { SetCursorShape(crt, CursorShape::Hidden); }
+inline void NormalCursor(Crt& crt) { SetCursorShape(crt, CursorShape::Normal); }
+inline void BlockCursor(Crt& crt) { SetCursorShape(crt, CursorShape::Block); }
+inline void FatCursor(Crt& crt) { SetCursorShape(crt, CursorShape::Thick); }
+
+// Shows the screen, then waits. Keys typed meanwhile stay queued.
+void Delay(Crt& crt, int ms);
+// The PC speaker: a tone of the given frequency and length.
+void Sound(Crt& crt, int frequency_hz, int duration_ms);
+// Character 7 to the console.
+void Bell(Crt& crt);
+
+// Sends what changed on the screen to the backend now.
+void Present(Crt& crt);
+
+// True when a key or mouse button is waiting (does not remove it).
+bool KeyPressed(Crt& crt);
+// Waits for the next key or mouse button; a mouse button's cell goes to
+// crt.mouse_col and crt.mouse_row.
+KeyCode ReadKeyOrMouse(Crt& crt);
+// Reads through the installed key source (the program's key reader).
+KeyCode ReadKeyWord(Crt& crt);
+// Reads and drops every key already waiting.
+void FlushKeys(Crt& crt);
+
+}  // namespace ui
