@@ -1,2 +1,25 @@
+// The program as a whole: every subsystem's state, start-up, the main loop
+// and shut-down.
 #pragma once
+#include "letter/letter_state.h"
+#include "shell/shell_state.h"
+#include "ui/backend.h"
+#include "ui/crt.h"
+
+struct Program {
+  ui::Crt Crt;
+  ShellState Shell;
+  LetterState Letter;
+};
+
+// Brings up every subsystem in its fixed order on the backend.
+void StartUp(Program& program, ui::Backend& backend);
+// One menu choice after another until Quit.
+void MainLoop(Program& program);
+// Runs the command of one menu item.
+void Dispatch(Program& program, int command);
+// Clears the screen in the start-up attribute and restores the cursor.
+void ShutDown(Program& program);
+
+// The whole run on the terminal; returns the exit code.
 int RunProgram();

@@ -34,6 +34,7 @@ bool MemoryBackend::ReadEvent(int timeout_ms, InputEvent& event) {
     now_ms_ += static_cast<uint64_t>(timeout_ms);
     return false;
   }
+  waits_.push_back(shown_);
   if (script_.empty()) throw ScriptExhausted();
   event = script_.front();
   script_.pop_front();
@@ -46,7 +47,7 @@ void MemoryBackend::Sleep(int ms) {
 }
 
 void MemoryBackend::Beep(int frequency_hz, int duration_ms) {
-  beeps_.push_back(BeepRecord{now_ms_, frequency_hz, duration_ms});
+  beeps_.push_back(BeepRecord{now_ms_, frequency_hz, duration_ms, shown_});
   now_ms_ += static_cast<uint64_t>(duration_ms);
 }
 

@@ -29,6 +29,7 @@ class MemoryBackend : public Backend {
     uint64_t at_ms;
     int frequency_hz;
     int duration_ms;
+    Screen screen;  // what was shown while it sounded
   };
 
   explicit MemoryBackend(bool color = true) : color_(color) {}
@@ -54,6 +55,9 @@ class MemoryBackend : public Backend {
 
   size_t ScriptLeft() const { return script_.size() + typed_ahead_.size(); }
   const Screen& Shown() const { return shown_; }
+  // What was on screen each time the program waited for a scripted key:
+  // entry i is the screen just before key i of the script was delivered.
+  const std::vector<Screen>& ShownAtWaits() const { return waits_; }
   int Presents() const { return presents_; }
   const std::vector<SleepRecord>& Sleeps() const { return sleeps_; }
   const std::vector<BeepRecord>& Beeps() const { return beeps_; }
@@ -67,6 +71,7 @@ class MemoryBackend : public Backend {
   Screen shown_;
   int presents_ = 0;
   uint64_t now_ms_ = 0;
+  std::vector<Screen> waits_;
   std::vector<SleepRecord> sleeps_;
   std::vector<BeepRecord> beeps_;
   int bells_ = 0;

@@ -1,0 +1,53 @@
+#include "letter/status_line.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::string_view kTemplate =
+    "Line:xxxxx Col:xxx 100% Free  Typeover File:                F1:HELP    Unchanged";
+
+// Places text into line at a 1-based column, padded with blanks or cut to width.
+void Put(std::string& line, int col, std::string_view text, size_t width) {
+  std::string field(text.substr(0, std::min(text.size(), width)));
+  field.resize(width, ' ');
+  line.replace(static_cast<size_t>(col - 1), width, field);
+}
+
+std::string_view NamePart(std::string_view file_name) {
+  size_t slash = file_name.find_last_of('/');
+  return slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
+  std::string line(kTemplate);
+  Put(line, 6, std::to_string(info.line), 5);
+  Put(line, 16, std::to_string(info.column), 3);
+  const double usable = info.buffer_size > 2 ? static_cast<double>(info.buffer_size - 2) : 1.0;
+  int free_percent = static_cast<int>(100.0 - 100.0 * static_cast<double>(info.text_length) / usable);
+  free_percent = std::clamp(free_percent, 0, 100);
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d", free_percent);
+  Put(line, 20, percent, 3);
+  Put(line, 31, info.insert ? "Insert  " : "Typeover", 8);
+  // No drive letters here: the drive columns stay blank.
+  Put(line, 46, "", 2);
+  Put(line, 48, NamePart(file_name), 13);
+  Put(line, 72, info.modified ? "Changed  " : "Unchanged", 9);
+  return line;
+}
+
+void DrawStatusLine(ui::Crt& crt, const StatusInfo& info, std::string_view file_name, bool short_form,
+                    uint8_t attr) {
+  const std::string line = StatusLineText(info, file_name);
+  if (!short_form) {
+    ui::FastWrite(crt, line, kStatusRow, 1, attr);
+    return;
+  }
+  ui::FillRect(crt, ui::Rect{1, kStatusRow, ui::kScreenCols, kStatusRow}, ' ', attr);
+  ui::FastWrite(crt, std::string_view(line).substr(39, 30), kStatusRow, 40, attr);
+  ui::FastWrite(crt, "V01", kStatusRow, 1, attr);
+}

@@ -1,0 +1,10 @@
+// Paths of the host system.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// The current directory as a full path ending in '/', or "/" when it cannot be read.
+std::string CurrentDirectory();
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#include "shell/help_display.h"
+
+#include "shell/messages.h"
+
+void WriteHelpKeyLine(ui::Crt& crt) { ui::FastWrite(crt, HelpKeyLine, 1, 1, kHelpKeyLineAttr); }
+
+void ShowHelpTopic(ui::Crt& crt, ShellState& shell, uint16_t topic) {
+  shell.PickMouse = false;
+  WriteHelpKeyLine(crt);
+  const bool shown = shell.HelpOpen && shell.ShowTopic && shell.ShowTopic(crt, topic);
+  if (!shown) ui::Sound(crt, kBeepHz, kBeepMs);
+  shell.PickMouse = crt.mouse_present;
+}
+
+void HelpHook(ui::Crt& crt, ShellState& shell, uint8_t unit_code, const void* requester, uint16_t help_index) {
+  if (help_index == 0) return;
+  if (unit_code == kHelpFromPickList) {
+    if (requester != nullptr && requester == shell.StateListIdentity) ShowHelpTopic(crt, shell, 4);
+    return;
+  }
+  ShowHelpTopic(crt, shell, help_index);
+}

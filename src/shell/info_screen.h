@@ -1,0 +1,18 @@
+// The "Orvan info" command: a window about the program and its maker.
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "ui/crt.h"
+
+struct InfoLine {
+  int row;  // inside the window
+  int col;
+  std::string_view text;
+};
+
+extern const std::array<InfoLine, 17> kInfoLines;
+
+// Shows the window, waits for one key (mouse buttons do not close it) and
+// restores the screen beneath.
+void ShowInformationScreen(ui::Crt& crt);

@@ -1,0 +1,51 @@
+#include "shell/messages.h"
+
+#include <string>
+
+void ClearMessageLine(ui::Crt& crt) {
+  ui::FillRect(crt, ui::Rect{1, kMessageRow, ui::kScreenCols, kMessageRow}, ' ', kMessageAttr);
+}
+
+void ShowTimedMessage(ui::Crt& crt, std::string_view text, int ms) {
+  ClearMessageLine(crt);
+  ui::FastWrite(crt, text, kMessageRow, 1, kMessageAttr);
+  ui::GotoXY(crt, static_cast<int>(text.size()) + 2, kMessageRow);
+  ui::Delay(crt, ms);
+}
+
+void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row) {
+  std::string line(text);
+  if (line.size() < kPromptWidth) {
+    size_t spare = kPromptWidth - line.size();
+    line = std::string(spare / 2, ' ') + line + std::string(spare - spare / 2, ' ');
+  }
+  ui::FastWrite(crt, line, row, 2, shell.WindowColor);
+}
+
+void ClearPromptLine(ui::Crt& crt, const ShellState& shell) { ShowPromptLine(crt, shell, "", kPromptRow); }
+
+ui::KeyCode WaitKeyOrMouse(ui::Crt& crt) { return ui::ReadKeyOrMouse(crt); }
+
+void PressAnyKey(ui::Crt& crt, const ShellState& shell, std::string_view text) {
+  const int col = ui::WhereXAbs(crt);
+  const int row = ui::WhereYAbs(crt);
+  const ui::CursorShape shape = ui::GetCursorShape(crt);
+  ui::BlockCursor(crt);
+  std::string line(text);
+  if (line.size() < 60) line += " Press any key...";
+  ShowPromptLine(crt, shell, line, kPromptRow);
+  ui::Sound(crt, kBeepHz, kBeepMs);
+  ui::FlushKeys(crt);
+  WaitKeyOrMouse(crt);
+  ClearPromptLine(crt, shell);
+  ui::GotoXY(crt, col, row);
+  ui::SetCursorShape(crt, shape);
+}
+
+void EntryErrorHook(ui::Crt& crt, const ShellState& shell, uint8_t code, std::string_view text) {
+  PressAnyKey(crt, shell, text);
+  if (code <= 3) {
+    ui::NormalCursor(crt);
+    ui::ClearWindow(crt);
+  }
+}

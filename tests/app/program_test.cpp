@@ -1,0 +1,133 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/memory_backend.h"
+
+namespace {
+
+using namespace ui;
+
+struct ProgramTest : ::testing::Test {
+  MemoryBackend backend;
+  Program program;
+  std::vector<uint16_t> topics;
+
+  void SetUp() override { StartUp(program, backend); }
+  // Pretends a help viewer is installed and records what it was asked for.
+  void RecordHelp() {
+    program.Shell.HelpOpen = true;
+    program.Shell.ShowTopic = [this](Crt&, uint16_t topic) {
+      topics.push_back(topic);
+      return true;
+    };
+  }
+  // The screen just before scripted key i was delivered.
+  const Screen& Before(size_t i) const { return backend.ShownAtWaits().at(i); }
+};
+
+std::string Padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+TEST_F(ProgramTest, FirstScreenShowsTheBarItsHelpLineAndTheStatusRow) {
+  backend.Script({'q', 'q'});
+  MainLoop(program);
+  const Screen& s = Before(0);
+  EXPECT_EQ(s.RowText(1), Padded("Select a person's address for the letter."));
+  std::string bar(80, ' ');
+  bar.replace(4, 7, "Address");
+  bar.replace(25, 5, "Write");
+  bar.replace(41, 4, "Save");
+  bar.replace(55, 4, "Load");
+  bar.replace(72, 4, "Quit");
+  EXPECT_EQ(s.RowText(2), bar);
+  EXPECT_EQ(s.RowText(3), "V01" + std::string(36, ' ') + "File:   INKPO.TMP    F1:HELP  " + std::string(11, ' '));
+  for (int r = 4; r <= 25; ++r) EXPECT_EQ(s.RowText(r), std::string(80, ' ')) << "row " << r;
+  EXPECT_EQ(s.At(1, 1).attr, 0x0C);   // help line
+  EXPECT_EQ(s.At(5, 2).attr, 0x0F);   // highlighted Address
+  EXPECT_EQ(s.At(26, 2).attr, 0x0E);  // select character W
+  EXPECT_EQ(s.At(27, 2).attr, 0x01);  // menu body
+  EXPECT_EQ(s.At(1, 3).attr, 0x1F);   // status row
+  EXPECT_EQ(s.cursor_shape, CursorShape::Hidden);
+  EXPECT_EQ(program.Letter.LetterFileName, program.Letter.WorkDirectory + "INKPO.TMP");
+  EXPECT_EQ(program.Letter.WorkDirectory.back(), '/');
+}
+
+TEST_F(ProgramTest, F1OnEveryItemAsksForTheTopicOfItsCommand) {
+  RecordHelp();
+  backend.Script({kKeyF1,                                                         // Address
+                  kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1,
+                  kKeyEsc, kKeyRight, kKeyF1,                                     // Write
+                  kKeyRight, kKeyF1,                                              // Save
+                  kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1,
+                  kKeyEsc, kKeyRight, kKeyF1,                                     // Load
+                  kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1,
+                  kKeyEsc, kKeyRight, kKeyF1,                                     // Quit
+                  kKeyDown, kKeyF1, kKeyDown, kKeyF1,
+                  kKeyUp, kKeyEnter});
+  MainLoop(program);
+  std::vector<uint16_t> expected;
+  for (uint16_t t = 1; t <= 19; ++t) expected.push_back(t);
+  EXPECT_EQ(topics, expected);
+  EXPECT_EQ(backend.ScriptLeft(), 0u);
+}
+
+TEST_F(ProgramTest, HelpKeyLineGivesWayToTheItemsHelpTextAgain) {
+  // No help yet: F1 shows the key line and beeps; the menu stays put.
+  backend.Script({'s', kKeyDown, kKeyF1, kKeyEsc, kKeyEsc, 'q', 'q'});
+  MainLoop(program);
+  ASSERT_EQ(backend.Beeps().size(), 1u);
+  EXPECT_EQ(backend.Beeps()[0].screen.RowText(1).substr(0, 14), "<ESC>- exit   ");
+  EXPECT_EQ(backend.Beeps()[0].screen.At(1, 1).attr, 0x4E);
+  // The Save sub-menu is still open on "Save to..." after help, and row 1
+  // shows that item's help text again.
+  EXPECT_EQ(Before(3).RowText(5).substr(38, 12), " Save to... ");
+  EXPECT_EQ(Before(3).RowText(1), Padded("Save the current editor to a file name you input."));
+  EXPECT_EQ(Before(4).RowText(1), Padded("Save the letter to a file on disk."));
+}
+
+TEST_F(ProgramTest, OrvanInfoReturnsToTheQuitMenuAsItWas) {
+  backend.Script({'q', 'o', kKeyF1, 'q'});
+  MainLoop(program);
+  const Screen& info = Before(2);
+  EXPECT_EQ(info.RowText(3).substr(34, 12), " Orvan Info ");
+  const Screen& after = Before(3);
+  EXPECT_EQ(after.RowText(1), Padded("Information about the creators of Inkpost."));
+  for (int r = 2; r <= 25; ++r) EXPECT_EQ(after.RowText(r), Before(1).RowText(r)) << "row " << r;
+  EXPECT_TRUE(program.Shell.QuitRequested);
+}
+
+TEST_F(ProgramTest, EscOnTheBarIsAChoiceThatOnlyWriteActsOn) {
+  // Esc on Address, Save, Load and Quit leaves everything as it was.
+  backend.Script({kKeyEsc, kKeyRight, kKeyRight, kKeyEsc, 'q', 'q'});
+  MainLoop(program);
+  EXPECT_EQ(Before(1).RowText(2), Before(0).RowText(2));
+  EXPECT_EQ(Before(4).RowText(1), Padded("Save the letter to a file on disk."));
+}
+
+TEST_F(ProgramTest, QuitClearsTheScreenInTheStartUpAttribute) {
+  backend.Script({'q', kKeyEnter});
+  MainLoop(program);
+  ShutDown(program);
+  const Screen& s = backend.Shown();
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(s.RowText(r), std::string(80, ' ')) << "row " << r;
+    for (uint8_t a : s.RowAttrs(r)) ASSERT_EQ(a, 0x07) << "row " << r;
+  }
+  EXPECT_EQ(s.cursor_shape, CursorShape::Normal);
+}
+
+TEST_F(ProgramTest, MonochromeDisplayTakesTheMonochromeSet) {
+  MemoryBackend mono(false);
+  Program p;
+  StartUp(p, mono);
+  mono.Script({'q', 'q'});
+  MainLoop(p);
+  EXPECT_EQ(mono.ShownAtWaits().at(0).At(1, 1).attr, 0x70);  // help line
+  EXPECT_EQ(mono.ShownAtWaits().at(0).At(5, 2).attr, 0x70);  // highlighted item
+  EXPECT_EQ(mono.ShownAtWaits().at(0).At(1, 3).attr, 0x70);  // status row
+}
+
+}  // namespace
