@@ -1,0 +1,414 @@
+#include "ui/prompts.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+constexpr int kMaxText = 255;
+constexpr int kMaxNumberWidth = 6;  // "-32768"
+constexpr int kMessageLimit = 32;   // wider prompts show the message instead of the bell
+constexpr std::string_view kInvalidNumber = "Invalid number. Press any key...";
+
+// Control characters as their low-byte values (Ctrl-A is 1).
+constexpr uint8_t kCtrlA = 0x01, kCtrlD = 0x04, kCtrlF = 0x06, kCtrlG = 0x07, kCtrlH = 0x08,
+                  kCtrlL = 0x0C, kCtrlM = 0x0D, kCtrlP = 0x10, kCtrlQ = 0x11, kCtrlR = 0x12,
+                  kCtrlS = 0x13, kCtrlT = 0x14, kCtrlV = 0x16, kCtrlY = 0x19, kEscChar = 0x1B,
+                  kDelChar = 0x7F;
+
+// Where a prompt's field sits on the screen.
+struct Field {
+  int row = 1;         // absolute
+  int col = 1;         // absolute column of the first field cell
+  int width = 1;       // visible cells
+  int max_length = 0;  // characters the text may hold
+  uint8_t text_attr = 0x07;
+  uint8_t ctrl_attr = 0x07;
+};
+
+// The area positions count from, and the column a field may not pass.
+Rect PromptArea(const Crt& crt) { return crt.prompt_options.window_relative ? ActiveArea(crt) : kFullScreen; }
+
+// A field that would run past the right edge of the area (or the screen) is
+// narrowed to fit; the text scrolls inside it instead.
+int VisibleWidth(const Crt& crt, int field_col, int wanted) {
+  int right = std::min(PromptArea(crt).right, kScreenCols);
+  return std::max(1, std::min(wanted, right - field_col + 1));
+}
+
+bool IsTypedChar(uint8_t ch) { return ch >= 32 && ch != kDelChar; }
+
+bool IsWordChar(uint8_t ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch >= 0x80;
+}
+
+uint8_t UpperCase(uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
+  switch (ch) {
+    case 0x81: return 0x9A;  // u umlaut
+    case 0x82: return 0x90;  // e acute
+    case 0x84: return 0x8E;  // a umlaut
+    case 0x86: return 0x8F;  // a ring
+    case 0x87: return 0x80;  // c cedilla
+    case 0x91: return 0x92;  // ae
+    case 0x94: return 0x99;  // o umlaut
+    case 0xA4: return 0xA5;  // n tilde
+    default: return ch;
+  }
+}
+
+bool AnyChar(uint8_t) { return true; }
+bool NumberChar(uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == '-' || ch == ' '; }
+
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+void PutCell(Crt& crt, int col, int row, uint8_t ch, uint8_t attr) {
+  if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
+  crt.screen.At(col, row) = Cell{ch, attr};
+}
+
+void DrawField(Crt& crt, const Field& f, const std::string& text, int scroll) {
+  for (int i = 0; i < f.width; ++i) {
+    size_t at = static_cast<size_t>(scroll + i);
+    if (at >= text.size()) {
+      PutCell(crt, f.col + i, f.row, ' ', f.text_attr);
+      continue;
+    }
+    uint8_t ch = static_cast<uint8_t>(text[at]);
+    if (ch < 32)
+      PutCell(crt, f.col + i, f.row, static_cast<uint8_t>(ch + 64), f.ctrl_attr);
+    else
+      PutCell(crt, f.col + i, f.row, ch, f.text_attr);
+  }
+}
+
+// Keeps the cursor inside the field. It may stand on the cell just past the
+// field only when the text is full, so a full field shows all of itself.
+int ScrollFor(const Field& f, int len, int pos, int scroll) {
+  int reach = pos < f.max_length ? pos + 1 : pos;
+  int max_scroll = std::max(0, std::max(len, reach) - f.width);
+  scroll = std::min(scroll, max_scroll);
+  int limit = pos < f.max_length ? f.width - 1 : f.width;
+  if (pos < scroll) scroll = pos;
+  if (pos - scroll > limit) scroll = pos - limit;
+  return std::max(scroll, 0);
+}
+
+int WordLeft(const std::string& t, int pos) {
+  auto at = [&](int i) { return static_cast<uint8_t>(t[static_cast<size_t>(i)]); };
+  while (pos > 0 && !IsWordChar(at(pos - 1))) --pos;
+  while (pos > 0 && IsWordChar(at(pos - 1))) --pos;
+  return pos;
+}
+
+int WordRight(const std::string& t, int pos) {
+  int len = static_cast<int>(t.size());
+  auto at = [&](int i) { return static_cast<uint8_t>(t[static_cast<size_t>(i)]); };
+  while (pos < len && IsWordChar(at(pos))) ++pos;
+  while (pos < len && !IsWordChar(at(pos))) ++pos;
+  return pos;
+}
+
+// End of the word deleted by Ctrl-T: the word (or one other character) at
+// the cursor and the blanks after it.
+int WordDeleteEnd(const std::string& t, int pos) {
+  int len = static_cast<int>(t.size());
+  auto at = [&](int i) { return static_cast<uint8_t>(t[static_cast<size_t>(i)]); };
+  if (pos >= len) return pos;
+  if (IsWordChar(at(pos))) {
+    while (pos < len && IsWordChar(at(pos))) ++pos;
+  } else if (at(pos) != ' ') {
+    ++pos;
+  }
+  while (pos < len && at(pos) == ' ') ++pos;
+  return pos;
+}
+
+enum class EditEnd { Accepted, Escaped };
+
+// Edits text in the field until Enter or Esc, with the prompt options in
+// force. The text is edited in place; the caller keeps the original.
+EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string& text) {
+  const PromptOptions& opt = crt.prompt_options;
+  if (static_cast<int>(text.size()) > f.max_length) text.resize(static_cast<size_t>(f.max_length));
+  const std::string original = text;
+  auto len = [&] { return static_cast<int>(text.size()); };
+  int pos = opt.cursor_at_end ? len() : 0;
+  bool insert = !opt.start_in_overtype;
+  bool first_key = true;
+  int scroll = 0;
+
+  for (;;) {
+    scroll = ScrollFor(f, len(), pos, scroll);
+    DrawField(crt, f, text, scroll);
+    GotoXY(crt, f.col + pos - scroll, f.row);
+    SetCursorShape(crt, insert ? CursorShape::Thick : CursorShape::Normal);
+
+    KeyCode key = ReadKeyWord(crt);
+    uint8_t ch = KeyChar(key);
+    uint8_t scan = KeyScan(key);
+    // Grey keys of the enhanced keyboard carry 0xE0 instead of 0.
+    if (ch == 0xE0 && scan != 0) ch = 0;
+    bool literal = false;
+    if (ch == kCtrlP) {
+      KeyCode next = ReadKeyWord(crt);
+      ch = KeyChar(next);
+      scan = KeyScan(next);
+      if (ch == 0 || (ch == 0xE0 && scan != 0) || IsMouseKey(next)) {
+        first_key = false;
+        continue;
+      }
+      literal = true;
+    }
+    bool was_first = first_key;
+    first_key = false;
+
+    if (literal || IsTypedChar(ch)) {
+      if (was_first && opt.clear_on_first_char) {
+        text.clear();
+        pos = 0;
+      }
+      if (!accept(ch)) continue;
+      if (opt.force_upper_case) ch = UpperCase(ch);
+      if (!insert && pos < len()) {
+        text[static_cast<size_t>(pos++)] = static_cast<char>(ch);
+      } else if (len() < f.max_length) {
+        text.insert(static_cast<size_t>(pos++), 1, static_cast<char>(ch));
+      }
+      continue;
+    }
+
+    if (ch == kCtrlQ) {
+      KeyCode next = ReadKeyWord(crt);
+      uint8_t c2 = KeyChar(next);
+      if (c2 >= 'a' && c2 <= 'z') c2 = static_cast<uint8_t>(c2 - 'a' + 'A');
+      if (c2 >= 'A' && c2 <= 'Z') c2 = static_cast<uint8_t>(c2 - 'A' + 1);
+      switch (c2) {
+        case kCtrlS: pos = 0; break;
+        case kCtrlD: pos = len(); break;
+        case kCtrlY: text.resize(static_cast<size_t>(pos)); break;
+        case kCtrlL:
+          text = original;
+          pos = opt.cursor_at_end ? len() : 0;
+          break;
+        default: break;
+      }
+      continue;
+    }
+
+    if (ch == kCtrlM) return EditEnd::Accepted;
+    if (ch == kEscChar || key == kMouseRight) return EditEnd::Escaped;
+
+    bool backspace = ch == kCtrlH || (ch == kDelChar && scan == KeyScan(kKeyBackspace));
+    if (backspace) {
+      if (pos > 0) text.erase(static_cast<size_t>(--pos), 1);
+      continue;
+    }
+
+    if (ch != 0) {
+      switch (ch) {
+        case kCtrlS: pos = std::max(pos - 1, 0); break;
+        case kCtrlD: pos = std::min(pos + 1, len()); break;
+        case kCtrlA: pos = WordLeft(text, pos); break;
+        case kCtrlF: pos = WordRight(text, pos); break;
+        case kCtrlG:
+          if (pos < len()) text.erase(static_cast<size_t>(pos), 1);
+          break;
+        case kCtrlY:
+          text.clear();
+          pos = 0;
+          break;
+        case kCtrlT: text.erase(static_cast<size_t>(pos), static_cast<size_t>(WordDeleteEnd(text, pos) - pos)); break;
+        case kCtrlV: insert = !insert; break;
+        case kCtrlR:
+          text = original;
+          pos = opt.cursor_at_end ? len() : 0;
+          break;
+        default: break;  // other control characters are not typed
+      }
+      continue;
+    }
+
+    switch (MakeKey(scan, 0)) {
+      case kKeyLeft: pos = std::max(pos - 1, 0); break;
+      case kKeyRight: pos = std::min(pos + 1, len()); break;
+      case kKeyHome: pos = 0; break;
+      case kKeyEnd: pos = len(); break;
+      case kKeyCtrlLeft: pos = WordLeft(text, pos); break;
+      case kKeyCtrlRight: pos = WordRight(text, pos); break;
+      case kKeyDel:
+        if (pos < len()) text.erase(static_cast<size_t>(pos), 1);
+        break;
+      case kKeyCtrlEnd: text.resize(static_cast<size_t>(pos)); break;
+      case kKeyIns: insert = !insert; break;
+      default: break;  // other keys and mouse buttons do nothing here
+    }
+  }
+}
+
+// The cursor as it was before a prompt, put back when it ends.
+struct SavedCursor {
+  int col, row;
+  CursorShape shape;
+};
+
+SavedCursor SaveCursor(const Crt& crt) { return {WhereXAbs(crt), WhereYAbs(crt), GetCursorShape(crt)}; }
+
+void RestoreCursor(Crt& crt, const SavedCursor& c) {
+  GotoXY(crt, c.col, c.row);
+  SetCursorShape(crt, c.shape);
+}
+
+// Whole number in 16 bits, within lowest..highest unless they are equal.
+bool ParseNumber(const std::string& text, int lowest, int highest, int16_t& out) {
+  std::string t = Trimmed(text);
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && t[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i == t.size()) return false;
+  long value = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    value = value * 10 + (t[i] - '0');
+    if (value > 32768) return false;
+  }
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return false;
+  if (lowest != highest && (value < lowest || value > highest)) return false;
+  out = static_cast<int16_t>(value);
+  return true;
+}
+
+std::string NumberText(int16_t value, int width) {
+  std::string t = std::to_string(value);
+  if (static_cast<int>(t.size()) > width) t.resize(static_cast<size_t>(width));
+  return t;
+}
+
+}  // namespace
+
+void ReadString(Crt& crt, std::string_view prompt, int row, int col, int max_length, uint8_t prompt_attr,
+                uint8_t text_attr, uint8_t ctrl_attr, bool& escaped, std::string& text) {
+  const SavedCursor cursor = SaveCursor(crt);
+  Rect area = PromptArea(crt);
+  Field f;
+  f.row = area.top + row - 1;
+  f.col = area.left + col - 1 + static_cast<int>(prompt.size());
+  f.max_length = std::clamp(max_length, 0, kMaxText);
+  int wanted = crt.prompt_options.field_width > 0 ? crt.prompt_options.field_width : f.max_length;
+  f.width = VisibleWidth(crt, f.col, wanted);
+  f.text_attr = text_attr;
+  f.ctrl_attr = ctrl_attr;
+
+  FastWrite(crt, prompt, f.row, area.left + col - 1, prompt_attr);
+  std::string edit = text;
+  if (EditField(crt, f, AnyChar, edit) == EditEnd::Escaped) {
+    escaped = true;
+    DrawField(crt, f, text, 0);
+  } else {
+    escaped = false;
+    text = Trimmed(edit);
+    DrawField(crt, f, text, 0);
+  }
+  RestoreCursor(crt, cursor);
+}
+
+void ReadInteger(Crt& crt, std::string_view prompt, int row, int col, int field_width, uint8_t prompt_attr,
+                 uint8_t text_attr, int lowest, int highest, bool& escaped, int16_t& value) {
+  const SavedCursor cursor = SaveCursor(crt);
+  Rect area = PromptArea(crt);
+  const int prompt_row = area.top + row - 1;
+  const int prompt_col = area.left + col - 1;
+  const int width = field_width > 0 ? std::min(field_width, kMaxText) : kMaxNumberWidth;
+  Field f;
+  f.row = prompt_row;
+  f.col = prompt_col + static_cast<int>(prompt.size());
+  f.max_length = width;
+  f.width = VisibleWidth(crt, f.col, width);
+  f.text_attr = text_attr;
+  f.ctrl_attr = text_attr;
+  const int message_width = static_cast<int>(prompt.size()) + width + 1;
+
+  FastWrite(crt, prompt, prompt_row, prompt_col, prompt_attr);
+  std::string edit = NumberText(value, width);
+  for (;;) {
+    if (EditField(crt, f, NumberChar, edit) == EditEnd::Escaped) {
+      escaped = true;
+      break;
+    }
+    int16_t parsed = 0;
+    if (ParseNumber(edit, lowest, highest, parsed)) {
+      escaped = false;
+      value = parsed;
+      break;
+    }
+    if (message_width <= kMessageLimit) {
+      Bell(crt);
+      continue;
+    }
+    // The message covers the prompt, the field and the cell after it; what
+    // was under that cell comes back with the prompt.
+    Rect under{std::max(prompt_col, 1), prompt_row, std::min(prompt_col + message_width - 1, kScreenCols),
+               prompt_row};
+    std::vector<Cell> saved;
+    bool on_screen = prompt_row >= 1 && prompt_row <= kScreenRows && under.left <= under.right;
+    if (on_screen) saved = SaveRect(crt, under);
+    std::string message(kInvalidNumber);
+    message.resize(static_cast<size_t>(message_width), ' ');
+    FastWrite(crt, message, prompt_row, prompt_col, text_attr);
+    GotoXY(crt, prompt_col + static_cast<int>(kInvalidNumber.size()), prompt_row);
+    ReadKeyWord(crt);
+    if (on_screen) RestoreRect(crt, under, saved);
+    FastWrite(crt, prompt, prompt_row, prompt_col, prompt_attr);
+  }
+  DrawField(crt, f, NumberText(value, width), 0);
+  RestoreCursor(crt, cursor);
+}
+
+bool YesOrNo(Crt& crt, std::string_view prompt, int row, int col, uint8_t attr, char default_char) {
+  const SavedCursor cursor = SaveCursor(crt);
+  uint8_t def = UpperCase(static_cast<uint8_t>(default_char));
+  bool has_default = def == 'Y' || def == 'N';
+  std::string shown(prompt);
+  if (has_default) {
+    shown += " [";
+    shown += static_cast<char>(def);
+    shown += "] ";
+  }
+  Rect area = PromptArea(crt);
+  int abs_row = area.top + row - 1;
+  int abs_col = area.left + col - 1;
+  FastWrite(crt, shown + " ", abs_row, abs_col, attr);
+  GotoXY(crt, abs_col + static_cast<int>(shown.size()), abs_row);
+  NormalCursor(crt);
+
+  bool answer = false;
+  for (;;) {
+    KeyCode key = ReadKeyWord(crt);
+    if (IsMouseKey(key)) continue;
+    uint8_t ch = UpperCase(KeyChar(key));
+    if (ch == 'Y' || ch == 'N') {
+      answer = ch == 'Y';
+      break;
+    }
+    if (ch == kCtrlM && has_default) {
+      answer = def == 'Y';
+      break;
+    }
+  }
+  RestoreCursor(crt, cursor);
+  return answer;
+}
+
+}  // namespace ui
