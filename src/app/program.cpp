@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "letter/status_line.h"
@@ -12,7 +10,6 @@
 #include "shell/messages.h"
 #include "shell/screen_setup.h"
 #include "ui/menu.h"
-#include "ui/terminal_backend.h"
 
 namespace {
 
@@ -87,19 +84,4 @@ void ShutDown(Program& program) {
   ui::ClearScreen(crt);
   ui::NormalCursor(crt);
   ui::Present(crt);
-}
-
-int RunProgram() {
-  std::string error;
-  std::unique_ptr<ui::TerminalBackend> terminal = ui::TerminalBackend::Open(error);
-  if (!terminal) {
-    std::fprintf(stderr, "inkpost: %s\n", error.c_str());
-    return 1;
-  }
-  Program program;
-  StartUp(program, *terminal);
-  MainLoop(program);
-  ShutDown(program);
-  terminal->Restore();
-  return 0;
 }
