@@ -1,0 +1,46 @@
+// Turns the bytes a terminal sends into PC key codes and mouse buttons.
+// Pure: the caller keeps the pending bytes and the clock, so the decoder is
+// tested with byte strings and a flag instead of a terminal and sleeps.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ui/backend.h"
+
+namespace ui {
+
+// How long the first pending byte of an unfinished sequence waits for the
+// rest; after that a lone Esc is the Esc key. No one types faster than this,
+// and terminals send a whole sequence in one write.
+inline constexpr int kEscTimeoutMs = 25;
+
+// What the decoder remembers between calls.
+struct KeyDecoder {
+  // Mouse buttons held down (bit 0 left, 1 middle, 2 right), so a press of
+  // the second of left and right reads as both buttons.
+  uint8_t buttons_down = 0;
+  // Inside a bracketed paste, CR and LF are both Enter; CR LF is one Enter.
+  bool in_paste = false;
+  bool paste_after_cr = false;
+};
+
+enum class DecodeStatus : uint8_t {
+  Key,       // event holds a key or mouse button
+  NeedMore,  // the bytes so far start a sequence: wait for more or the timeout
+  Drop,      // the bytes mean nothing to the program (or only change decoder state)
+};
+
+struct DecodeResult {
+  DecodeStatus status = DecodeStatus::NeedMore;
+  size_t consumed = 0;  // bytes to remove from the front of the pending input
+  InputEvent event;
+};
+
+// Decodes the front of pending. With timed_out set (the first pending byte
+// has waited kEscTimeoutMs), an unfinished sequence is settled as it stands,
+// so the result for non-empty input is then never NeedMore. Key and Drop
+// always consume at least one byte.
+DecodeResult DecodeInput(KeyDecoder& decoder, std::string_view pending, bool timed_out);
+
+}  // namespace ui

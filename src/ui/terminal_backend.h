@@ -1,0 +1,87 @@
+// The backend on a real terminal: raw mode, the alternate screen, mouse and
+// bracketed paste on; keys decoded by key_decoder, frames encoded by
+// terminal_output. A terminal smaller than the screen shows a request to
+// enlarge it instead; keys typed meanwhile are still delivered.
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/backend.h"
+#include "ui/key_decoder.h"
+#include "ui/terminal_output.h"
+
+namespace ui {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal on standard input and output. Fails, with the
+  // reason in error, when they are not a terminal or one is already open.
+  static std::unique_ptr<TerminalBackend> Open(std::string& error);
+  ~TerminalBackend() override;
+
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Colour when terminfo gives the terminal 8 colours or more (an unknown
+  // TERM counts as colour) and NO_COLOR is not set.
+  bool ColorDisplay() const override { return color_; }
+  void Present(const Screen& screen) override;
+  bool ReadEvent(int timeout_ms, InputEvent& event) override;
+  uint64_t NowMs() override;
+  void Sleep(int ms) override;
+  // The terminal's bell, then a pause as long as the tone.
+  void Beep(int frequency_hz, int duration_ms) override;
+  void Bell() override;
+  void Restore() override;
+
+  // Draws the whole screen anew.
+  void Repaint();
+
+  // Called when the terminal goes away (end of input or a read error); it is
+  // expected not to return. Unset, or if it returns, the terminal is
+  // restored and the program ends with exit code 1.
+  std::function<void()> on_hangup;
+
+ private:
+  struct Modes;  // termios and signal dispositions, saved to be given back
+
+  TerminalBackend();
+  bool Start(std::string& error);
+  void InstallSignalHandlers();
+  void RestoreSignalHandlers();
+  // Gives the terminal back; uses only write and tcsetattr, so a fatal
+  // signal's handler can call it too.
+  void UndoModes();
+  static void OnFatalSignal(int signal);
+  void Write(const std::string& bytes);
+  void QuerySize();
+  bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
+  void Draw();
+  bool TakeEvent(InputEvent& event);
+  // Waits up to wait_ms (negative: without limit) for input or a signal.
+  void WaitForInput(int wait_ms);
+  void HandleSignals();
+  [[noreturn]] void HangUp();
+
+  bool color_ = true;
+  bool active_ = false;     // between Start and Restore
+  volatile std::sig_atomic_t restored_ = 0;  // also set by a fatal signal's handler
+  bool hanging_up_ = false;
+  std::unique_ptr<Modes> modes_;
+  int signal_pipe_[2] = {-1, -1};
+  int cols_ = kScreenCols;
+  int rows_ = kScreenRows;
+  TerminalOutput output_;
+  bool request_shown_ = false;  // the terminal shows the size request
+  bool has_screen_ = false;
+  Screen screen_;  // the latest screen presented
+  KeyDecoder decoder_;
+  std::string pending_;  // bytes read and not yet decoded
+  std::optional<uint64_t> pending_since_;  // when the unfinished head of pending_ began to wait
+};
+
+}  // namespace ui

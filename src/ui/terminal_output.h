@@ -1,0 +1,54 @@
+// Turns screens into the escape sequences that make a terminal show them.
+// Pure: it keeps the grid the terminal shows and sends only what changed,
+// so its output is tested as bytes without a terminal.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ui/screen.h"
+
+namespace ui {
+
+// The terminal's drawing state as far as the encoder knows it.
+struct TerminalPen {
+  int fg = -1;  // SGR colour codes (30-37, 90-97 / 40-47); -1 the terminal's default
+  int bg = -1;
+  bool bold = false;
+  bool underline = false;
+  bool blink = false;
+  bool reverse = false;
+  friend bool operator==(const TerminalPen&, const TerminalPen&) = default;
+};
+
+enum class Tristate : uint8_t { Unknown, No, Yes };
+enum class TerminalCursorStyle : uint8_t { Unknown, Underline, Block };
+
+struct TerminalOutput {
+  // No colours: attributes as a monochrome monitor shows them.
+  bool monochrome = false;
+  // False until the terminal holds a frame of ours; the next frame then
+  // clears it and draws every cell.
+  bool synced = false;
+  Screen shown;  // the cells the terminal shows, when synced
+  // Where the terminal's cursor is (0: unknown, as after writing the last column).
+  int cursor_col = 0;
+  int cursor_row = 0;
+  bool pen_known = false;
+  TerminalPen pen;
+  Tristate cursor_visible = Tristate::Unknown;
+  TerminalCursorStyle cursor_style = TerminalCursorStyle::Unknown;
+};
+
+// Forgets what the terminal shows, so the next frame repaints it whole
+// (after a resize, a stop, or the size request).
+void ForgetTerminal(TerminalOutput& out);
+
+// The bytes that change the terminal from what it shows to screen: changed
+// cells, then the cursor. Empty when nothing changed.
+std::string EncodeFrame(TerminalOutput& out, const Screen& screen);
+
+// What a terminal of cols x rows, too small for the screen, shows instead:
+// a one-line request to enlarge it, centred. Forgets the terminal.
+std::string EncodeSizeRequest(TerminalOutput& out, int cols, int rows);
+
+}  // namespace ui
