@@ -1,0 +1,53 @@
+// inkpost-keys: shows the PC key code of every key and mouse button as the
+// program receives it, to check what a terminal sends. Ctrl-C three times
+// in a row ends it.
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "ui/crt.h"
+#include "ui/terminal_backend.h"
+
+namespace {
+
+std::string Describe(const ui::InputEvent& e) {
+  char text[64];
+  if (ui::IsMouseKey(e.key)) {
+    std::snprintf(text, sizeof text, "%04X mouse at column %d, row %d", e.key, e.col, e.row);
+  } else {
+    std::snprintf(text, sizeof text, "%04X scan %02X char %02X", e.key, ui::KeyScan(e.key), ui::KeyChar(e.key));
+  }
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  std::string error;
+  std::unique_ptr<ui::TerminalBackend> terminal = ui::TerminalBackend::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "inkpost-keys: %s\n", error.c_str());
+    return 1;
+  }
+  ui::Crt crt;
+  ui::InitCrt(crt, *terminal);
+  ui::HiddenCursor(crt);
+  std::deque<std::string> lines;
+  int interrupts = 0;
+  int count = 0;
+  while (interrupts < 3) {
+    ui::ClearScreen(crt);
+    ui::FastWrite(crt, "Press keys to see their codes; Ctrl-C three times ends.", 1, 1, 0x0F);
+    int row = 3;
+    for (const std::string& line : lines) ui::FastWrite(crt, line, row++, 1, 0x07);
+    ui::InputEvent event;
+    ui::Present(crt);
+    if (!terminal->ReadEvent(-1, event)) continue;
+    interrupts = event.key == ui::CtrlKey('c') ? interrupts + 1 : 0;
+    lines.push_back(std::to_string(++count) + ": " + Describe(event));
+    if (lines.size() > 22) lines.pop_front();
+  }
+  terminal->Restore();
+  return 0;
+}
