@@ -1,6 +1,6 @@
 // inkpost-keys: shows the PC key code of every key and mouse button as the
-// program receives it, to check what a terminal sends. Ctrl-C three times
-// in a row ends it.
+// program receives it, and the 256 characters of the PC character set, to
+// check what a terminal sends and shows. Ctrl-C three times in a row ends it.
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -41,12 +41,22 @@ int main() {
     ui::FastWrite(crt, "Press keys to see their codes; Ctrl-C three times ends.", 1, 1, 0x0F);
     int row = 3;
     for (const std::string& line : lines) ui::FastWrite(crt, line, row++, 1, 0x07);
+    // The whole character set, so a terminal's font can be checked too.
+    ui::FastWrite(crt, "Character set:", 21, 1, 0x0F);
+    for (int block = 0; block < 4; ++block) {
+      char label[16];
+      std::snprintf(label, sizeof label, "%02X-%02X: ", block * 64, block * 64 + 63);
+      std::string glyphs;
+      for (int b = block * 64; b < block * 64 + 64; ++b) glyphs += static_cast<char>(b);
+      ui::FastWrite(crt, label, 22 + block, 1, 0x07);
+      ui::FastWrite(crt, glyphs, 22 + block, 8, 0x07);
+    }
     ui::InputEvent event;
     ui::Present(crt);
     if (!terminal->ReadEvent(-1, event)) continue;
     interrupts = event.key == ui::CtrlKey('c') ? interrupts + 1 : 0;
     lines.push_back(std::to_string(++count) + ": " + Describe(event));
-    if (lines.size() > 22) lines.pop_front();
+    if (lines.size() > 17) lines.pop_front();
   }
   terminal->Restore();
   return 0;
