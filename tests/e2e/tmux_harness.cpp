@@ -1,0 +1,550 @@
+#include "e2e/tmux_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A lone Esc needs this much quiet before the next key, or the program reads Alt + key.
+constexpr auto kEscapeQuiet = std::chrono::milliseconds(100);
+constexpr auto kPollStep = std::chrono::milliseconds(20);
+
+// Length of the UTF-8 sequence that starts with byte b (1 for stray continuation bytes).
+size_t Utf8Length(unsigned char b) {
+  if (b >= 0xF0) return 4;
+  if (b >= 0xE0) return 3;
+  if (b >= 0xC0) return 2;
+  return 1;
+}
+
+std::vector<std::string> SplitGlyphs(std::string_view text) {
+  std::vector<std::string> glyphs;
+  for (size_t i = 0; i < text.size();) {
+    size_t n = Utf8Length(static_cast<unsigned char>(text[i]));
+    if (i + n > text.size()) n = text.size() - i;
+    glyphs.emplace_back(text.substr(i, n));
+    i += n;
+  }
+  return glyphs;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// ANSI colour numbers to PC colour numbers (the two orders of red and blue differ).
+int AnsiToPc(int ansi) {
+  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kMap[ansi & 7] + (ansi & 8);
+}
+
+// Applies one SGR parameter list to the current state.
+void ApplySgr(const std::vector<int>& params, Cell& state) {
+  if (params.empty()) {
+    state = Cell{};
+    return;
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    const int p = params[i];
+    if (p == 0) {
+      state = Cell{};
+    } else if (p == 1) {
+      state.bold = true;
+    } else if (p == 22) {
+      state.bold = false;
+    } else if (p == 5 || p == 6) {
+      state.blink = true;
+    } else if (p == 25) {
+      state.blink = false;
+    } else if (p == 7) {
+      state.reverse = true;
+    } else if (p == 27) {
+      state.reverse = false;
+    } else if (p >= 30 && p <= 37) {
+      state.fg = AnsiToPc(p - 30);
+    } else if (p >= 90 && p <= 97) {
+      state.fg = AnsiToPc(p - 90 + 8);
+    } else if (p == 39) {
+      state.fg = -1;
+    } else if (p >= 40 && p <= 47) {
+      state.bg = AnsiToPc(p - 40);
+    } else if (p >= 100 && p <= 107) {
+      state.bg = AnsiToPc(p - 100 + 8);
+    } else if (p == 49) {
+      state.bg = -1;
+    } else if (p == 38 || p == 48) {
+      int& target = p == 38 ? state.fg : state.bg;
+      if (i + 2 < params.size() && params[i + 1] == 5) {
+        const int n = params[i + 2];
+        // Palette entries above 15 have no PC colour; keep them visible as out of range.
+        target = n < 16 ? AnsiToPc(n) : 100 + n;
+        i += 2;
+      } else if (i + 4 < params.size() && params[i + 1] == 2) {
+        target = 1000;  // direct colour: no PC colour
+        i += 4;
+      } else {
+        i = params.size();
+      }
+    }
+  }
+}
+
+// Reads both pipes to their end without letting either fill up.
+void DrainPipes(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  int open_count = 2;
+  char buf[4096];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      const ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        (k == 0 ? out : err).append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+// The environment for tmux itself: without TMUX, so that a test run inside tmux does not
+// talk to the user's server.
+std::vector<std::string> TmuxEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("TMUX=") || entry.starts_with("TMUX_PANE=")) continue;
+    env.emplace_back(entry);
+  }
+  return env;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (auto& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+}  // namespace
+
+int PcAttr(const Cell& cell) {
+  int fg = cell.fg < 0 ? 7 : cell.fg;
+  int bg = cell.bg < 0 ? 0 : cell.bg;
+  // Without colours, intensity shows as bold, as on a monochrome text screen.
+  if (cell.bold && fg < 8) fg += 8;
+  if (cell.reverse) std::swap(fg, bg);
+  return (fg & 0xFF) | ((bg & 0x0F) << 4) | (cell.blink ? 0x80 : 0);
+}
+
+int ColumnCount(std::string_view text) { return static_cast<int>(SplitGlyphs(text).size()); }
+
+std::string Columns(const std::string& row, int col, int len) {
+  const std::vector<std::string> glyphs = SplitGlyphs(row);
+  std::string result;
+  for (int c = col; c < col + len; ++c) {
+    if (c >= 1 && c <= static_cast<int>(glyphs.size())) result += glyphs[static_cast<size_t>(c - 1)];
+  }
+  return result;
+}
+
+std::string Padded(std::string_view text, int width) {
+  std::vector<std::string> glyphs = SplitGlyphs(text);
+  glyphs.resize(static_cast<size_t>(width), " ");
+  std::string result;
+  for (const auto& g : glyphs) result += g;
+  return result;
+}
+
+std::string Dump(const Screen& screen) {
+  std::ostringstream out;
+  const int width = screen.empty() ? 0 : ColumnCount(screen[0]);
+  out << "    ";
+  for (int c = 1; c <= width; ++c) out << (c % 10 == 0 ? static_cast<char>('0' + (c / 10) % 10) : ' ');
+  out << "\n    ";
+  for (int c = 1; c <= width; ++c) out << static_cast<char>('0' + c % 10);
+  out << "\n";
+  for (size_t r = 0; r < screen.size(); ++r) {
+    char label[24];
+    std::snprintf(label, sizeof label, "%2zu |", r + 1);
+    out << label << screen[r] << "|\n";
+  }
+  return out.str();
+}
+
+std::string DumpAttrs(const AttrScreen& attrs, int row) {
+  std::string out;
+  if (row < 1 || row > static_cast<int>(attrs.size())) return out;
+  for (const Cell& cell : attrs[static_cast<size_t>(row - 1)]) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X ", PcAttr(cell) & 0xFF);
+    out += hex;
+  }
+  return out;
+}
+
+CommandResult RunCommand(const std::vector<std::string>& argv) {
+  CommandResult result;
+  if (argv.empty()) return result;
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = TmuxEnvironment();
+  std::vector<char*> c_args = CStrings(args);
+  std::vector<char*> c_env = CStrings(env);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, c_args[0], &actions, nullptr, c_args.data(), c_env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (rc != 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    result.err = std::string("cannot run ") + argv[0] + ": " + std::strerror(rc);
+    return result;
+  }
+  DrainPipes(out_pipe[0], err_pipe[0], result.out, result.err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions options)
+    : cols_(options.cols), rows_(options.rows) {
+  char dir_template[] = "/tmp/inkpost-e2e-XXXXXX";
+  if (mkdtemp(dir_template) == nullptr) {
+    error_ = std::string("mkdtemp: ") + std::strerror(errno);
+    return;
+  }
+  dir_ = dir_template;
+  socket_ = dir_ + "/tmux.sock";
+  target_ = "e2e:0.0";
+  // The program gets a directory of its own, so the socket never shows up among its files.
+  work_dir_ = options.work_dir.empty() ? dir_ + "/work" : options.work_dir;
+  if (options.work_dir.empty() && mkdir(work_dir_.c_str(), 0700) != 0) {
+    error_ = std::string("mkdir: ") + std::strerror(errno);
+    return;
+  }
+
+  // The program's environment is fixed here so that the caller's terminal settings
+  // (size variables, NO_COLOR, a real printer) never leak into a test.
+  std::vector<std::string> program = {
+      "env", "-u", "NO_COLOR", "-u", "COLUMNS", "-u", "LINES", "LC_ALL=C.UTF-8",
+      "TERM=tmux-256color", "INKPOST_PRINTER=" + dir_ + "/printer.out"};
+  for (const auto& entry : options.env) program.push_back(entry);
+  for (auto& arg : command) program.push_back(std::move(arg));
+
+  std::vector<std::string> args = {
+      "start-server", ";", "set", "-g", "default-terminal", "tmux-256color", ";",
+      "set", "-g", "remain-on-exit", "on", ";",
+      // No "Pane is dead" line over the last row of the dead pane.
+      "set", "-g", "remain-on-exit-format", "", ";",
+      "set", "-g", "status", "off", ";",
+      // Ctrl-Enter, Ctrl-Tab and Ctrl-Backspace only exist with this, set before the pane.
+      "set", "-s", "extended-keys", "always", ";",
+      "new-session", "-d", "-s", "e2e", "-x", std::to_string(cols_), "-y", std::to_string(rows_),
+      "-c", work_dir_, "--"};
+  for (auto& arg : program) args.push_back(std::move(arg));
+  const CommandResult r = Tmux(std::move(args));
+  if (r.status != 0) {
+    error_ = "tmux did not start (status " + std::to_string(r.status) + "): " + r.err;
+    return;
+  }
+  started_ = true;
+}
+
+TmuxSession::~TmuxSession() {
+  if (!socket_.empty()) Tmux({"kill-server"});
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+}
+
+CommandResult TmuxSession::Tmux(std::vector<std::string> args) {
+  std::vector<std::string> argv = {"tmux", "-S", socket_, "-f", "/dev/null"};
+  for (auto& a : args) argv.push_back(std::move(a));
+  return RunCommand(argv);
+}
+
+void TmuxSession::PaceAfterEscape() {
+  if (!escape_sent_) return;
+  const auto since = Clock::now() - escape_time_;
+  if (since < kEscapeQuiet) std::this_thread::sleep_for(kEscapeQuiet - since);
+  escape_sent_ = false;
+}
+
+bool TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  bool ok = true;
+  for (const auto& key : keys) {
+    PaceAfterEscape();
+    ok = Tmux({"send-keys", "-t", target_, key}).status == 0 && ok;
+    if (key == "Escape" || key == "C-[") {
+      escape_sent_ = true;
+      escape_time_ = Clock::now();
+    }
+  }
+  return ok;
+}
+
+bool TmuxSession::SendText(const std::string& text) {
+  PaceAfterEscape();
+  return Tmux({"send-keys", "-t", target_, "-l", text}).status == 0;
+}
+
+bool TmuxSession::SendHex(const std::vector<unsigned char>& bytes) {
+  PaceAfterEscape();
+  std::vector<std::string> args = {"send-keys", "-t", target_, "-H"};
+  for (unsigned char b : bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    args.emplace_back(hex);
+  }
+  const bool ok = Tmux(std::move(args)).status == 0;
+  if (!bytes.empty() && bytes.back() == 0x1B) {
+    escape_sent_ = true;
+    escape_time_ = Clock::now();
+  }
+  return ok;
+}
+
+Screen TmuxSession::Capture() {
+  const CommandResult r = Tmux({"capture-pane", "-p", "-N", "-t", target_});
+  Screen screen = SplitLines(r.out);
+  screen.resize(static_cast<size_t>(rows_));
+  for (auto& row : screen) row = Padded(row, cols_);
+  return screen;
+}
+
+AttrScreen TmuxSession::CaptureAttrs() {
+  const CommandResult r = Tmux({"capture-pane", "-p", "-e", "-N", "-t", target_});
+  AttrScreen attrs;
+  std::vector<Cell> row;
+  Cell state;
+  const std::string& s = r.out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b == '\n') {
+      attrs.push_back(row);
+      row.clear();
+      ++i;
+    } else if (b == 0x1B && i + 1 < s.size() && s[i + 1] == '[') {
+      // CSI: parameters up to the final byte; only SGR changes the state.
+      size_t j = i + 2;
+      std::vector<int> params;
+      int value = 0;
+      bool have_value = false;
+      while (j < s.size() && (static_cast<unsigned char>(s[j]) < 0x40 ||
+                              static_cast<unsigned char>(s[j]) > 0x7E)) {
+        if (s[j] >= '0' && s[j] <= '9') {
+          value = value * 10 + (s[j] - '0');
+          have_value = true;
+        } else if (s[j] == ';' || s[j] == ':') {
+          params.push_back(have_value ? value : 0);
+          value = 0;
+          have_value = false;
+        }
+        ++j;
+      }
+      if (have_value || !params.empty()) params.push_back(have_value ? value : 0);
+      if (j < s.size() && s[j] == 'm') ApplySgr(params, state);
+      i = j + 1;
+    } else if (b == 0x1B) {
+      i += 2;  // other escapes carry no cell
+    } else {
+      row.push_back(state);
+      i += Utf8Length(b);
+    }
+  }
+  if (!row.empty()) attrs.push_back(row);
+  // Cells never written read as the defaults.
+  attrs.resize(static_cast<size_t>(rows_));
+  for (auto& cells : attrs) cells.resize(static_cast<size_t>(cols_), Cell{});
+  return attrs;
+}
+
+std::string TmuxSession::Display(const std::string& format) {
+  std::string out = Tmux({"display-message", "-p", "-t", target_, format}).out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+CursorState TmuxSession::Cursor() {
+  CursorState cursor;
+  int x = -1;
+  int y = -1;
+  int flag = 0;
+  const std::string out = Display("#{cursor_x} #{cursor_y} #{cursor_flag}");
+  if (std::sscanf(out.c_str(), "%d %d %d", &x, &y, &flag) == 3) {
+    cursor.col = x + 1;
+    cursor.row = y + 1;
+    cursor.visible = flag != 0;
+  }
+  return cursor;
+}
+
+::testing::AssertionResult TmuxSession::WaitFor(const std::function<bool(const Screen&)>& predicate,
+                                                const std::string& what, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  Screen screen;
+  while (true) {
+    screen = Capture();
+    if (predicate(screen)) return ::testing::AssertionSuccess();
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return ::testing::AssertionFailure() << "timed out after " << timeout_ms << " ms waiting for "
+                                       << what << (PaneDead() ? " (the pane is dead)" : "")
+                                       << "; the screen:\n"
+                                       << Dump(screen);
+}
+
+::testing::AssertionResult TmuxSession::WaitForRow(int row, std::string_view text, int timeout_ms) {
+  const std::string expected = Padded(text, cols_);
+  return WaitFor(
+      [&](const Screen& s) { return row >= 1 && row <= static_cast<int>(s.size()) && s[static_cast<size_t>(row - 1)] == expected; },
+      "row " + std::to_string(row) + " to be exactly |" + expected + "|", timeout_ms);
+}
+
+::testing::AssertionResult TmuxSession::WaitForText(int row, int col, std::string_view text,
+                                                    int timeout_ms) {
+  const int len = ColumnCount(text);
+  return WaitFor(
+      [&](const Screen& s) {
+        return row >= 1 && row <= static_cast<int>(s.size()) &&
+               Columns(s[static_cast<size_t>(row - 1)], col, len) == text;
+      },
+      "\"" + std::string(text) + "\" at row " + std::to_string(row) + ", column " + std::to_string(col),
+      timeout_ms);
+}
+
+::testing::AssertionResult TmuxSession::WaitForSubstring(std::string_view text, int timeout_ms) {
+  return WaitFor(
+      [&](const Screen& s) {
+        for (const auto& row : s)
+          if (row.find(text) != std::string::npos) return true;
+        return false;
+      },
+      "\"" + std::string(text) + "\" anywhere on the screen", timeout_ms);
+}
+
+::testing::AssertionResult TmuxSession::WaitForExit(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto next_nudge = Clock::now() + std::chrono::milliseconds(100);
+  while (ExitStatus() < 0) {
+    // tmux 3.3 now and then misses the SIGCHLD of a pane's process and leaves it a zombie
+    // with no status; another SIGCHLD to our own server makes it reap.
+    if (Clock::now() >= next_nudge && PaneDead()) {
+      const int server = std::atoi(Display("#{pid}").c_str());
+      if (server > 1) kill(server, SIGCHLD);
+      next_nudge = Clock::now() + std::chrono::milliseconds(100);
+    }
+    if (Clock::now() >= deadline)
+      return ::testing::AssertionFailure() << "the program was still running after " << timeout_ms
+                                           << " ms; the screen:\n"
+                                           << Dump(Capture());
+    std::this_thread::sleep_for(kPollStep);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool TmuxSession::PaneDead() { return Display("#{pane_dead}") == "1"; }
+
+int TmuxSession::ExitStatus() {
+  // tmux sees the pane's end (pty closed) before it reaps the process: until then neither
+  // the status nor the signal is known.
+  const std::string out = Display("#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}");
+  int dead = 0;
+  int status = -1;
+  int signal = -1;
+  if (std::sscanf(out.c_str(), "%d:%d:", &dead, &status) == 2 && dead == 1) return status;
+  if (std::sscanf(out.c_str(), "%d::%d", &dead, &signal) == 2 && dead == 1) return 128 + signal;
+  return -1;
+}
+
+bool TmuxSession::Resize(int cols, int rows) {
+  if (Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)})
+          .status != 0)
+    return false;
+  cols_ = cols;
+  rows_ = rows;
+  return true;
+}
+
+std::string InkpostBarRow() {
+  std::string row(80, ' ');
+  for (const auto& [col, text] : {std::pair<int, std::string>{5, "Address"}, {26, "Write"},
+                                  {42, "Save"}, {56, "Load"}, {73, "Quit"}})
+    row.replace(static_cast<size_t>(col - 1), text.size(), text);
+  return row;
+}
+
+std::string InkpostStartStatusRow() {
+  // "V01" at the left; from column 40 "File: ", two blank drive columns, the name in 13
+  // columns, "F1:HELP" and two blanks.
+  std::string row(80, ' ');
+  row.replace(0, 3, "V01");
+  row.replace(39, 30, "File:   " + Padded("INKPO.TMP", 13) + "F1:HELP  ");
+  return row;
+}
+
+::testing::AssertionResult WaitForInkpostMenu(TmuxSession& session) {
+  if (!session.Started()) return ::testing::AssertionFailure() << session.Error();
+  const std::string help = Padded(kHelpAddress, 80);
+  const std::string bar = InkpostBarRow();
+  const std::string status = InkpostStartStatusRow();
+  return session.WaitFor(
+      [&](const Screen& s) { return s.size() >= 3 && s[0] == help && s[1] == bar && s[2] == status; },
+      "the start-up menu on rows 1-3:\n 1 |" + help + "|\n 2 |" + bar + "|\n 3 |" + status + "|");
+}
+
+}  // namespace e2e
