@@ -56,6 +56,21 @@ constexpr ReverseTable kReverse;
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 
+uint8_t UpperCaseCp437(uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
+  switch (ch) {
+    case 0x81: return 0x9A;  // u umlaut
+    case 0x82: return 0x90;  // e acute
+    case 0x84: return 0x8E;  // a umlaut
+    case 0x86: return 0x8F;  // a ring
+    case 0x87: return 0x80;  // c cedilla
+    case 0x91: return 0x92;  // ae
+    case 0x94: return 0x99;  // o umlaut
+    case 0xA4: return 0xA5;  // n tilde
+    default: return ch;
+  }
+}
+
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   const auto& e = kReverse.entries;
   auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{code_point, 0});

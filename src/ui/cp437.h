@@ -13,4 +13,8 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // Covers 0x20-0xFE; control codes are never produced from text.
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
+// The capital of a letter: a-z and the accented small letters that have a
+// capital of their own in the PC character set; any other byte unchanged.
+uint8_t UpperCaseCp437(uint8_t ch);
+
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/menu.h"
 
+#include "ui/cp437.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -40,18 +42,6 @@ Rect HelpRowRect(const MenuLevel& level) { return Rect{1, level.help_row, kScree
 
 bool HasSubMenu(const Menu& menu, const MenuItem& item) {
   return item.sublevel >= 0 && !menu.levels[static_cast<size_t>(item.sublevel)].items.empty();
-}
-
-// Case folding for select characters: ASCII letters and the CP437 letters
-// that come in both cases.
-uint8_t UpperCase(uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
-  static constexpr std::pair<uint8_t, uint8_t> kPairs[] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90},
-                                                           {0x84, 0x8E}, {0x86, 0x8F}, {0x91, 0x92},
-                                                           {0x94, 0x99}, {0xA4, 0xA5}};
-  for (auto [lower, upper] : kPairs)
-    if (ch == lower) return upper;
-  return ch;
 }
 
 int SelectChar(const MenuItem& item) {
@@ -144,7 +134,7 @@ Move DecodeMove(KeyCode key) {
 
 // The second key of Ctrl-Q R / Ctrl-Q C, with or without Ctrl held.
 Move DecodeQuickMove(KeyCode key) {
-  uint8_t ch = UpperCase(KeyChar(key));
+  uint8_t ch = UpperCaseCp437(KeyChar(key));
   if (ch == 'R' || ch == kCtrlR) return Move::First;
   if (ch == 'C' || ch == kCtrlC) return Move::Last;
   return Move::None;
@@ -258,10 +248,10 @@ struct Choice {
 
   void SelectCharacter(uint8_t ch) {
     MenuLevel& level = Top();
-    uint8_t wanted = UpperCase(ch);
+    uint8_t wanted = UpperCaseCp437(ch);
     for (int i = 0; i < static_cast<int>(level.items.size()); ++i) {
       int select = SelectChar(level.items[static_cast<size_t>(i)]);
-      if (select >= 0 && UpperCase(static_cast<uint8_t>(select)) == wanted) {
+      if (select >= 0 && UpperCaseCp437(static_cast<uint8_t>(select)) == wanted) {
         Highlight(crt, level, i);
         Act(ch);
         return;

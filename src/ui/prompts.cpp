@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/cp437.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -43,21 +44,6 @@ bool IsTypedChar(uint8_t ch) { return ch >= 32 && ch != kDelChar; }
 
 bool IsWordChar(uint8_t ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch >= 0x80;
-}
-
-uint8_t UpperCase(uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
-  switch (ch) {
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o umlaut
-    case 0xA4: return 0xA5;  // n tilde
-    default: return ch;
-  }
 }
 
 bool AnyChar(uint8_t) { return true; }
@@ -177,7 +163,7 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
         pos = 0;
       }
       if (!accept(ch)) continue;
-      if (opt.force_upper_case) ch = UpperCase(ch);
+      if (opt.force_upper_case) ch = UpperCaseCp437(ch);
       if (!insert && pos < len()) {
         text[static_cast<size_t>(pos++)] = static_cast<char>(ch);
       } else if (len() < f.max_length) {
@@ -378,7 +364,7 @@ void ReadInteger(Crt& crt, std::string_view prompt, int row, int col, int field_
 
 bool YesOrNo(Crt& crt, std::string_view prompt, int row, int col, uint8_t attr, char default_char) {
   const SavedCursor cursor = SaveCursor(crt);
-  uint8_t def = UpperCase(static_cast<uint8_t>(default_char));
+  uint8_t def = UpperCaseCp437(static_cast<uint8_t>(default_char));
   bool has_default = def == 'Y' || def == 'N';
   std::string shown(prompt);
   if (has_default) {
@@ -397,7 +383,7 @@ bool YesOrNo(Crt& crt, std::string_view prompt, int row, int col, uint8_t attr, 
   for (;;) {
     KeyCode key = ReadKeyWord(crt);
     if (IsMouseKey(key)) continue;
-    uint8_t ch = UpperCase(KeyChar(key));
+    uint8_t ch = UpperCaseCp437(KeyChar(key));
     if (ch == 'Y' || ch == 'N') {
       answer = ch == 'Y';
       break;
