@@ -271,15 +271,13 @@ TEST(Menu, HarmlessAndUnknownKeysDoNotDisturbIt) {
   ASSERT_TRUE(s.SendKey("Down"));
   ASSERT_TRUE(WaitForSubMenu(s, base, Menu("Save"), 1));
 
-  // On the bar, the unknown sequence is dropped whole and 'w' starts the editor: the bar
-  // stays and the editor clears the message line.
+  // On the bar, the unknown sequence is dropped whole and the 'w' after it
+  // still chooses Write: its help text takes row 1 and the bar stays.
   ASSERT_TRUE(s.SendKey("Escape"));
   ASSERT_TRUE(WaitForBar(s, base, "Save the letter to a file on disk."));
   ASSERT_TRUE(s.SendHex({0x1b, 0x5b, 0x39, 0x39, 0x7a}));
   ASSERT_TRUE(s.SendText("w"));
-  ASSERT_TRUE(s.WaitFor(
-      [&](const Screen& screen) { return screen[0] == std::string(80, ' ') && screen[1] == base[1]; },
-      "the editor: row 1 blank, the bar unchanged on row 2"));
+  ASSERT_TRUE(WaitForBar(s, base, "Write a letter."));
 }
 
 }  // namespace
