@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/escaped_bytes.h"
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -14,32 +16,17 @@ namespace {
 
 std::string Esc(const std::string& rest) { return "\x1b" + rest; }
 
-// The bytes as C escapes, for failure messages.
-std::string Shown(const std::string& bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (b >= 0x20 && b < 0x7F && b != '\\') {
-      out += static_cast<char>(b);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // Decodes what pending holds, as a backend would: until the decoder wants
 // more; with timed_out, until nothing is left.
 void Drain(KeyDecoder& decoder, std::string& pending, bool timed_out, std::vector<InputEvent>& events) {
   for (;;) {
     DecodeResult r = DecodeInput(decoder, pending, timed_out);
     if (r.status == DecodeStatus::NeedMore) {
-      ASSERT_FALSE(timed_out && !pending.empty()) << "NeedMore after the timeout: " << Shown(pending);
+      ASSERT_FALSE(timed_out && !pending.empty()) << "NeedMore after the timeout: " << EscapedBytes(pending);
       return;
     }
-    ASSERT_GE(r.consumed, 1u) << Shown(pending);
-    ASSERT_LE(r.consumed, pending.size()) << Shown(pending);
+    ASSERT_GE(r.consumed, 1u) << EscapedBytes(pending);
+    ASSERT_LE(r.consumed, pending.size()) << EscapedBytes(pending);
     pending.erase(0, r.consumed);
     if (r.status == DecodeStatus::Key) events.push_back(r.event);
   }
@@ -221,7 +208,7 @@ const std::vector<KeyCase>& KeyCases() {
 
 TEST(KeyDecoder, DecodesEveryKeyWholeAndByteByByte) {
   for (const KeyCase& c : KeyCases()) {
-    SCOPED_TRACE(Shown(c.bytes));
+    SCOPED_TRACE(EscapedBytes(c.bytes));
     EXPECT_EQ(DecodeKeys(c.bytes, c.timed_out), c.keys);
     EXPECT_EQ(DecodeKeys(c.bytes, c.timed_out, 1), c.keys);
   }
@@ -272,7 +259,7 @@ TEST(KeyDecoder, EscWaitsForTheTimeoutThenIsEsc) {
 
 TEST(KeyDecoder, UnfinishedSequenceWaitsThenGoesWhole) {
   for (const std::string& s : {Esc("[1;5"), Esc("[<0;12"), Esc("[M "), Esc("O5"), Esc("[["), std::string("\xe2\x94")}) {
-    SCOPED_TRACE(Shown(s));
+    SCOPED_TRACE(EscapedBytes(s));
     KeyDecoder decoder;
     EXPECT_EQ(DecodeInput(decoder, s, false).status, DecodeStatus::NeedMore);
     DecodeResult r = DecodeInput(decoder, s, true);
@@ -299,7 +286,7 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesGoWholeAndKeepTheKeysAfter) {
       {Esc("[e") + "r", {CharKey('r')}},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(Shown(c.bytes));
+    SCOPED_TRACE(EscapedBytes(c.bytes));
     EXPECT_EQ(DecodeKeys(c.bytes), c.keys);
     EXPECT_EQ(DecodeKeys(c.bytes, true, 1), c.keys);
   }
@@ -317,7 +304,7 @@ TEST(KeyDecoder, InvalidUtf8GoesByTheByte) {
       {"\xff\xfe" "b", {CharKey('b')}},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(Shown(c.bytes));
+    SCOPED_TRACE(EscapedBytes(c.bytes));
     EXPECT_EQ(DecodeKeys(c.bytes), c.keys);
   }
   KeyDecoder decoder;
@@ -367,7 +354,7 @@ TEST(KeyDecoder, MouseButtonsWithTheirCell) {
       {X10(0, 5, 6) + "a", {kMouseLeft, CharKey('a')}, 0, 0},
   };
   for (const MouseCase& c : cases) {
-    SCOPED_TRACE(Shown(c.bytes));
+    SCOPED_TRACE(EscapedBytes(c.bytes));
     for (size_t chunk : {0u, 1u}) {
       std::vector<InputEvent> events = DecodeEvents(c.bytes, true, chunk);
       EXPECT_EQ(Keys(events), c.keys);
@@ -389,7 +376,7 @@ TEST(KeyDecoder, PasteDecodesAsTypedWithEveryLineEndAsEnter) {
       {Esc("[200~") + "\xc3\xa9" + Esc("[201~") + "\n", {0x0082, 0x240A}},  // after it LF is Ctrl-J again
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(Shown(c.bytes));
+    SCOPED_TRACE(EscapedBytes(c.bytes));
     EXPECT_EQ(DecodeKeys(c.bytes), c.keys);
     EXPECT_EQ(DecodeKeys(c.bytes, true, 1), c.keys);
   }
@@ -406,7 +393,7 @@ TEST(KeyDecoder, ArbitraryBytesAlwaysMakeProgress) {
     for (int i = 0; i < length; ++i) {
       bytes += random() % 4 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
     }
-    SCOPED_TRACE(Shown(bytes));
+    SCOPED_TRACE(EscapedBytes(bytes));
     DecodeEvents(bytes, true, random() % 4);
     if (HasFatalFailure()) return;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/escaped_bytes.h"
+
 #include <array>
 #include <cstdio>
 #include <random>
@@ -13,20 +15,6 @@
 
 namespace ui {
 namespace {
-
-std::string Shown(std::string_view bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    if (b >= 0x20 && b < 0x7F) {
-      out += static_cast<char>(b);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 // A small terminal that understands exactly what the encoder may send and
 // records anything else as an error. Writing the last column leaves the
@@ -256,9 +244,9 @@ TEST(TerminalOutput, OneChangedCellWritesOnlyThatCell) {
   Screen screen = Filled(' ', 0x17);
   TerminalOutput out = SyncedTo(screen);
   screen.At(10, 5).ch = 'X';
-  EXPECT_EQ(Shown(EncodeFrame(out, screen)), Shown("\x1b[5;10HX"));
+  EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10HX"));
   screen.At(10, 5).ch = 0x82;  // é
-  EXPECT_EQ(Shown(EncodeFrame(out, screen)), Shown("\x1b[5;10H\xc3\xa9"));
+  EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10H\xc3\xa9"));
 }
 
 TEST(TerminalOutput, CursorMovesOnlyWhereCellsAreSkipped) {
@@ -271,7 +259,7 @@ TEST(TerminalOutput, CursorMovesOnlyWhereCellsAreSkipped) {
   screen.At(1, 6).ch = 'E';
   screen.At(80, 7).ch = 'F';
   screen.At(1, 8).ch = 'G';
-  EXPECT_EQ(Shown(EncodeFrame(out, screen)), Shown("\x1b[5;10HABC\x1b[3CD\x1b[6HE\x1b[7;80HF\x1b[8HG"));
+  EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10HABC\x1b[3CD\x1b[6HE\x1b[7;80HF\x1b[8HG"));
 }
 
 struct SgrCase {
@@ -296,7 +284,7 @@ TEST(TerminalOutput, SgrCarriesOnlyWhatChanged) {
       Screen screen = Filled(' ', c.from);
       TerminalOutput out = SyncedTo(screen, monochrome);
       screen.At(10, 5) = Cell{'X', c.to};
-      EXPECT_EQ(Shown(EncodeFrame(out, screen)), Shown(std::string("\x1b[5;10H") + c.sgr + "X"));
+      EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(std::string("\x1b[5;10H") + c.sgr + "X"));
     }
   }
 }
@@ -316,7 +304,7 @@ TEST(TerminalOutput, NoControlByteReachesTheTerminalAsText) {
     }
     text += bytes[i];
   }
-  for (unsigned char b : text) ASSERT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int{b} << " in " << Shown(text);
+  for (unsigned char b : text) ASSERT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int{b} << " in " << EscapedBytes(text);
   // And each byte shows as its glyph: 0x00 and 0xFF as blanks.
   VirtualTerminal vt(80, 25);
   vt.Feed(bytes);
@@ -384,11 +372,11 @@ TEST(TerminalOutput, CursorIsSentOnlyWhenItChanges) {
   Screen screen = Filled(' ', 0x07);
   TerminalOutput out = SyncedTo(screen);
   for (const Step& step : steps) {
-    SCOPED_TRACE(Shown(step.bytes));
+    SCOPED_TRACE(EscapedBytes(step.bytes));
     screen.cursor_shape = step.shape;
     screen.cursor_col = step.col;
     screen.cursor_row = step.row;
-    EXPECT_EQ(Shown(EncodeFrame(out, screen)), Shown(step.bytes));
+    EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(step.bytes));
   }
 }
 
