@@ -33,8 +33,7 @@ std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
   std::snprintf(percent, sizeof percent, "%3d", free_percent);
   Put(line, 20, percent, 3);
   Put(line, 31, info.insert ? "Insert  " : "Typeover", 8);
-  // No drive letters here: the drive columns stay blank.
-  Put(line, 46, "", 2);
+  // No drive letters here: the drive columns 46-47 keep the template's blanks.
   Put(line, 48, NamePart(file_name), 13);
   Put(line, 72, info.modified ? "Changed  " : "Unchanged", 9);
   return line;

@@ -5,11 +5,9 @@
 void WriteHelpKeyLine(ui::Crt& crt) { ui::FastWrite(crt, HelpKeyLine, 1, 1, kHelpKeyLineAttr); }
 
 void ShowHelpTopic(ui::Crt& crt, ShellState& shell, uint16_t topic) {
-  shell.PickMouse = false;
   WriteHelpKeyLine(crt);
-  const bool shown = shell.HelpOpen && shell.ShowTopic && shell.ShowTopic(crt, topic);
+  const bool shown = shell.ShowTopic && shell.ShowTopic(crt, topic);
   if (!shown) ui::Sound(crt, kBeepHz, kBeepMs);
-  shell.PickMouse = crt.mouse_present;
 }
 
 void HelpHook(ui::Crt& crt, ShellState& shell, uint8_t unit_code, const void* requester, uint16_t help_index) {

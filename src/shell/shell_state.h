@@ -29,13 +29,9 @@ struct ShellState {
   bool QuitRequested = false;
   uint8_t SelectKey = 0;
 
-  // Whether the built-in help could be opened; every help request beeps
-  // while it could not.
-  bool HelpOpen = false;
-  // The help viewer: shows a topic, false when it cannot.
+  // The help viewer, installed once the built-in help is open: shows a
+  // topic, false when it cannot. Unset, every help request beeps.
   std::function<bool(ui::Crt&, uint16_t)> ShowTopic;
-  // The pick lists' mouse support, switched off while help is shown.
-  bool PickMouse = true;
   // The state list of the criteria screen, which alone of the pick lists
   // has a help topic (identified by its entry text operation).
   const void* StateListIdentity = nullptr;

@@ -299,14 +299,9 @@ void ReadString(Crt& crt, std::string_view prompt, int row, int col, int max_len
 
   FastWrite(crt, prompt, f.row, area.left + col - 1, prompt_attr);
   std::string edit = text;
-  if (EditField(crt, f, AnyChar, edit) == EditEnd::Escaped) {
-    escaped = true;
-    DrawField(crt, f, text, 0);
-  } else {
-    escaped = false;
-    text = Trimmed(edit);
-    DrawField(crt, f, text, 0);
-  }
+  escaped = EditField(crt, f, AnyChar, edit) == EditEnd::Escaped;
+  if (!escaped) text = Trimmed(edit);
+  DrawField(crt, f, text, 0);
   RestoreCursor(crt, cursor);
 }
 

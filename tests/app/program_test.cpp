@@ -16,7 +16,6 @@ struct ProgramTest : ::testing::Test {
   void SetUp() override { StartUp(program, backend); }
   // Pretends a help viewer is installed and records what it was asked for.
   void RecordHelp() {
-    program.Shell.HelpOpen = true;
     program.Shell.ShowTopic = [this](Crt&, uint16_t topic) {
       topics.push_back(topic);
       return true;

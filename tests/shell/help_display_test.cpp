@@ -13,7 +13,6 @@ struct HelpDisplayTest : ::testing::Test {
   std::vector<uint16_t> shown_topics;
   void SetUp() override { ui::InitCrt(crt, backend); }
   void InstallViewer(bool succeeds) {
-    shell.HelpOpen = true;
     shell.ShowTopic = [this, succeeds](ui::Crt&, uint16_t topic) {
       shown_topics.push_back(topic);
       return succeeds;
