@@ -1,6 +1,11 @@
-// The letter's names and print settings.
+// The letter: its buffer and editor state, its names and print settings.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/printer.h"
+#include "ui/memo.h"
 
 struct LetterState {
   // No drive letters on this system: WorkDrive stays empty.
@@ -11,6 +16,14 @@ struct LetterState {
   std::string LetterFileName;
   // Printed lines per page, 50 to 66.
   int PageLength = 55;
+
+  // Taken once at start-up and kept.
+  std::vector<uint8_t> LetterBuffer;
+  uint16_t LetterBufferSize = 0;
+  ui::Memo LetterMemo;
+
+  // Open for the whole run; also used by the placements.
+  platform::PrinterChannel Printer;
 };
 
 inline constexpr size_t kFileNameCapacity = 79;

@@ -1,0 +1,28 @@
+// Loading, starting, saving and naming the letter, and the work directory.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "letter/letter_state.h"
+#include "shell/shell_state.h"
+#include "ui/crt.h"
+
+// Asks to save a changed letter, then: NewEdit off, loads a file chosen in
+// the directory picker; NewEdit on, reloads LetterFileName, or starts the
+// scratch letter when the name is empty.
+void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit);
+// New edit: offers to save a changed letter, then starts the scratch letter.
+void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
+// Saves the letter under LetterFileName, keeping the old file as its backup.
+void SaveLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
+// Save to...: asks a new name and saves under it.
+void SaveLetterAs(ui::Crt& crt, ShellState& shell, LetterState& letter);
+// New DIR: asks a directory and makes it the work directory.
+void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter);
+// Asks a file name with name as default; name changes only when confirmed.
+void AskFileName(ui::Crt& crt, ShellState& shell, std::string& name);
+
+// The file name with its extension replaced by BAK.
+std::string BackupName(std::string_view file_name);
+// Everything up to the last '/', without it unless it is the root.
+std::string DirectoryPart(std::string_view file_name);

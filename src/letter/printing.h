@@ -1,0 +1,10 @@
+// Printing the letter and the page length.
+#pragma once
+#include "letter/letter_state.h"
+#include "shell/shell_state.h"
+#include "ui/crt.h"
+
+// Sends the letter to the printer with a form feed after every PageLength lines.
+void PrintLetter(ui::Crt& crt, LetterState& letter);
+// Set Page: asks a page length from 50 to 66.
+void SetPageLength(ui::Crt& crt, ShellState& shell, LetterState& letter);

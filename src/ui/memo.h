@@ -1,0 +1,123 @@
+// The memo editor: a full-screen editor over one block of text with CR LF
+// line ends and the end mark 26. The line under the cursor is edited in a
+// line buffer and stored back into the block when the cursor leaves it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/crt.h"
+#include "ui/keys.h"
+
+namespace ui {
+
+inline constexpr uint8_t kEndMark = 26;
+// Longest line the editor keeps; typing past it is ignored.
+inline constexpr int kMemoLineLimit = 127;
+// Room of the line buffer while a line is edited.
+inline constexpr int kMemoLineBufferSize = 255;
+inline constexpr uint16_t kMemoMaxBufferSize = 65521;
+
+// The code EditMemo returns for Esc and the right mouse button.
+inline constexpr uint8_t kMemoQuit = 4;
+// Commands from this code up make EditMemo return with their code.
+inline constexpr uint8_t kMemoFirstUserCommand = 35;
+inline constexpr uint8_t kMemoLastUserCommand = 54;
+
+// Codes handed to the error routine.
+inline constexpr uint8_t kMemoBufferFull = 1;
+inline constexpr uint8_t kMemoLineTooLong = 2;
+inline constexpr uint8_t kMemoLineLimitReached = 3;
+inline constexpr uint8_t kMemoLineLimitExceeded = 4;
+
+// What the status line shows.
+struct MemoStatus {
+  int line = 1;
+  int column = 1;
+  uint32_t text_length = 1;  // raised by the growth of the line being edited
+  uint32_t buffer_size = 0;
+  bool insert = true;
+  bool modified = false;
+};
+
+struct MemoBinding {
+  uint8_t command = 0;
+  int key_count = 1;
+  KeyCode first = 0;
+  KeyCode second = 0;
+};
+
+struct Memo {
+  // Editing window on the screen, 1-based, no frame.
+  int left = 1, top = 4, right = kScreenCols, bottom = kScreenRows;
+  uint8_t* buffer = nullptr;
+  uint16_t buffer_size = 0;
+  int16_t max_lines = 0x7FFF;
+  // Bytes up to and including the end mark.
+  uint16_t text_length = 1;
+  int16_t line_count = 1;
+  int top_line = 1;
+  uint32_t top_pos = 0;
+  int current_line = 1;
+  uint32_t current_pos = 0;
+  int current_column = 1;  // 1 to 128
+  int horizontal_offset = 0;
+  uint8_t text_attr = 0x0A;
+  uint8_t ctrl_attr = 0x1C;
+  bool insert = true;
+  bool auto_indent = true;
+  bool read_only = false;
+  bool word_wrap = true;
+  bool modified = false;
+  uint8_t tab_size = 8;
+  uint8_t right_margin = 78;
+  uint16_t help_index = 0;
+  bool mouse = false;
+
+  // The program's routines: the status line (called before each key), the
+  // error display and the editor's own help command.
+  std::function<void(Crt&, const MemoStatus&, std::string_view file_name, bool short_form)> status_routine;
+  std::function<void(Crt&, uint8_t code)> error_routine;
+  std::function<void(Crt&, uint16_t help_index)> help_routine;
+
+  std::vector<MemoBinding> commands;
+
+  // Working state of the line being edited.
+  std::string line;           // the current line while loaded
+  bool line_loaded = false;
+  uint32_t line_stored_length = 0;  // its length in the block
+  std::string line_on_arrival;      // for restore line
+};
+
+// Fills the settings and the default command table. right_margin 0 means the
+// window width; it is never more than kMemoLineLimit. max_lines <= 0 means 32,767.
+void InitMemo(Memo& memo, int left, int top, int right, int bottom, uint8_t text_attr, uint8_t ctrl_attr,
+              bool insert, bool auto_indent, bool word_wrap, uint8_t tab_size, uint16_t help_index,
+              int right_margin, int max_lines, uint16_t buffer_size, uint8_t* buffer);
+// Binds a sequence of one or two keys to a command; a sequence already bound
+// gets the new command. False when the table cannot take it.
+bool AddMemoCommand(Memo& memo, uint8_t command, int key_count, KeyCode first, KeyCode second);
+void EnableMemoMouse(Memo& memo);
+
+// Attaches a buffer whose text ends with an end mark (one is placed at
+// buffer_size - 1 when none is found) and resets to line 1, column 1, top
+// line 1, modified off.
+void AttachMemoText(Memo& memo, uint8_t* buffer, uint16_t buffer_size);
+// Stores the line buffer back into the block, removing its trailing blanks.
+void StoreMemoLine(Memo& memo);
+// The text up to and including its end mark (after StoreMemoLine).
+std::string_view MemoText(const Memo& memo);
+
+// Runs the editor until a command that ends it; returns that command's code
+// (kMemoQuit, or a bound code from 35 up). The line is stored back first.
+uint8_t EditMemo(Crt& crt, Memo& memo, bool read_only, const std::vector<uint8_t>& preset_commands,
+                 std::string_view file_name);
+// Redraws the editing window from the text.
+void DrawMemoWindow(Crt& crt, const Memo& memo);
+MemoStatus MemoStatusOf(const Memo& memo);
+// Calls the status routine.
+void DrawMemoStatus(Crt& crt, const Memo& memo, std::string_view file_name, bool short_form);
+
+}  // namespace ui
