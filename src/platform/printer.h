@@ -3,12 +3,15 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 struct PrinterChannel {
   // The device or file from INKPOST_PRINTER; empty: the spooler.
   std::string device;
+  // The spooler command, run without a shell with the job on its input.
+  std::vector<std::string> spooler = {"lp", "-o", "raw"};
   // The bytes of the job being printed (spooler jobs are sent at the end).
   std::string job;
   int fd = -1;
@@ -19,12 +22,16 @@ struct PrinterChannel {
 
 // Opens the channel once at start-up (from the environment).
 void OpenPrinter(PrinterChannel& printer);
+// Opens the channel on a device or file (appended to); an empty name
+// chooses the spooler. A device that cannot be opened fails every job.
+void OpenPrinterDevice(PrinterChannel& printer, std::string_view device);
 void ClosePrinter(PrinterChannel& printer);
 // One command's bytes form one job.
 void BeginPrintJob(PrinterChannel& printer);
-// False once the job has failed.
+// False once the job has failed. Bytes outside a job start one.
 bool PrintBytes(PrinterChannel& printer, std::string_view bytes);
-// Ends the job; false (error set) when any of it failed.
+// Ends the job; false (error set) when any of it failed. An empty spooler
+// job starts no spooler.
 bool EndPrintJob(PrinterChannel& printer);
 
 }  // namespace platform

@@ -1,0 +1,88 @@
+#include "platform/files.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+bool FileExists(std::string_view name) {
+  if (name.empty()) return false;
+  struct stat st {};
+  return stat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  return stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(std::string_view name) {
+  if (name.empty()) return false;
+  return unlink(std::string(name).c_str()) == 0 || errno == ENOENT;
+}
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  if (from.empty() || to.empty()) return false;
+  return std::rename(std::string(from).c_str(), std::string(to).c_str()) == 0;
+}
+
+std::string HomeDirectory() {
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env != nullptr && *env != '\0') {
+    home = env;
+  } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    home = pw->pw_dir;
+  }
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home;
+}
+
+std::string ExpandHome(std::string_view path) {
+  if (path == "~") return HomeDirectory();
+  if (path.substr(0, 2) == "~/") {
+    const std::string home = HomeDirectory();
+    if (!home.empty()) return (home == "/" ? std::string() : home) + std::string(path.substr(1));
+  }
+  return std::string(path);
+}
+
+std::string PathFrom(std::string_view base, std::string_view path) {
+  std::string expanded = ExpandHome(path);
+  if (expanded.empty() || expanded.front() == '/' || base.empty()) return expanded;
+  std::string full(base);
+  if (full.back() != '/') full += '/';
+  return full + expanded;
+}
+
+bool FullDirectoryPath(std::string_view path, std::string& full) {
+  if (!DirectoryExists(path)) return false;
+  char* resolved = realpath(std::string(path).c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  full = resolved;
+  std::free(resolved);
+  if (full.empty() || full.back() != '/') full += '/';
+  return true;
+}
+
+std::string ContainingDirectory(std::string_view name) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(name.substr(0, slash));
+}
+
+std::string BackupFileName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.rfind('/');
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || slash < dot))
+    return std::string(name.substr(0, dot)) + ".BAK";
+  return std::string(name) + ".BAK";
+}
+
+}  // namespace platform

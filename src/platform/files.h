@@ -1,0 +1,37 @@
+// Files and paths of the host system: what the letter commands need to know
+// about names before they open anything.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True for an existing regular file (links followed); false for a
+// directory, a device, a missing file or an empty name.
+bool FileExists(std::string_view name);
+// True for an existing directory.
+bool DirectoryExists(std::string_view path);
+// Removes a file; true when it is gone afterwards (a missing file included).
+bool DeleteFile(std::string_view name);
+// Renames, replacing a file of the new name; false on failure.
+bool RenameFile(std::string_view from, std::string_view to);
+
+// The user's home directory without a trailing '/' ("" when unknown).
+std::string HomeDirectory();
+// "~" and a leading "~/" become the home directory; other paths stay.
+std::string ExpandHome(std::string_view path);
+// path with "~/" expanded, taken from base when relative (base ends in '/'
+// or is a directory name).
+std::string PathFrom(std::string_view base, std::string_view path);
+// The full, resolved path of an existing directory with a trailing '/';
+// false when it does not exist or is no directory.
+bool FullDirectoryPath(std::string_view path, std::string& full);
+// The directory a file lives in, for creating files beside it: everything
+// before the last '/', "/" for a file in the root, "." without any '/'.
+std::string ContainingDirectory(std::string_view name);
+
+// The name with its extension replaced by BAK: after the last dot when no
+// '/' follows it, otherwise ".BAK" is appended.
+std::string BackupFileName(std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+void OpenDevice(PrinterChannel& printer) {
+  printer.fd = open(printer.device.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+}
+
+void Fail(PrinterChannel& printer, std::string error) {
+  printer.failed = true;
+  printer.error = std::move(error);
+}
+
+bool WriteAll(int fd, std::string_view bytes, int& error) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    if (n == 0) {
+      error = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// The first line of what the spooler said, without trailing blanks.
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
+  return line;
+}
+
+// Hands the job to the spooler on its standard input. The input is a socket
+// so that a spooler that stops reading gives an error, not SIGPIPE.
+bool RunSpooler(PrinterChannel& printer) {
+  const std::string program = printer.spooler.empty() ? std::string() : printer.spooler.front();
+  if (program.empty()) {
+    Fail(printer, "no print spooler");
+    return false;
+  }
+  int input[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0) {
+    Fail(printer, "cannot start " + program + ": " + ErrnoText(errno));
+    return false;
+  }
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    Fail(printer, "cannot start " + program + ": " + ErrnoText(errno));
+    CloseFd(input[0]);
+    CloseFd(input[1]);
+    return false;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[1], 0);
+  // Its chatter ("request id is ...") must not reach the screen.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigset_t no_mask;
+  sigemptyset(&no_mask);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &no_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> argv;
+  for (std::string& arg : printer.spooler) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  CloseFd(input[1]);
+  CloseFd(errors[1]);
+  if (spawned != 0) {
+    CloseFd(input[0]);
+    CloseFd(errors[0]);
+    Fail(printer, "cannot start " + program + ": " + ErrnoText(spawned));
+    return false;
+  }
+
+  fcntl(input[0], F_SETFL, fcntl(input[0], F_GETFL) | O_NONBLOCK);
+  fcntl(errors[0], F_SETFL, fcntl(errors[0], F_GETFL) | O_NONBLOCK);
+  const std::string_view job = printer.job;
+  size_t written = 0;
+  bool input_refused = false;
+  std::string said;
+  if (job.empty()) CloseFd(input[0]);
+  while (input[0] >= 0 || errors[0] >= 0) {
+    pollfd fds[2] = {{input[0], POLLOUT, 0}, {errors[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (input[0] >= 0 && fds[0].revents != 0) {
+      const ssize_t n = send(input[0], job.data() + written, job.size() - written, MSG_NOSIGNAL);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 && errno != EINTR && errno != EAGAIN) input_refused = true;
+      if (written == job.size() || input_refused) CloseFd(input[0]);
+    }
+    if (errors[0] >= 0 && fds[1].revents != 0) {
+      char buffer[512];
+      const ssize_t n = read(errors[0], buffer, sizeof buffer);
+      if (n > 0 && said.size() < 4096) said.append(buffer, static_cast<size_t>(n));
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) CloseFd(errors[0]);
+    }
+  }
+  CloseFd(input[0]);
+  CloseFd(errors[0]);
+
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      Fail(printer, program + ": " + ErrnoText(errno));
+      return false;
+    }
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !input_refused) return true;
+  std::string error = FirstLine(said);
+  if (error.empty()) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+      error = program + " ended with status " + std::to_string(WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+      error = program + " was stopped by signal " + std::to_string(WTERMSIG(status));
+    else
+      error = program + " did not take the whole job";
+  }
+  Fail(printer, error);
+  return false;
+}
+
+}  // namespace
+
+void OpenPrinter(PrinterChannel& printer) {
+  const char* device = std::getenv("INKPOST_PRINTER");
+  OpenPrinterDevice(printer, device != nullptr ? device : "");
+}
+
+void OpenPrinterDevice(PrinterChannel& printer, std::string_view device) {
+  ClosePrinter(printer);
+  printer.device = std::string(device);
+  if (!printer.device.empty()) OpenDevice(printer);
+}
+
+void ClosePrinter(PrinterChannel& printer) {
+  CloseFd(printer.fd);
+  printer.in_job = false;
+  printer.job.clear();
+}
+
+void BeginPrintJob(PrinterChannel& printer) {
+  printer.in_job = true;
+  printer.failed = false;
+  printer.error.clear();
+  printer.job.clear();
+  if (printer.device.empty()) return;
+  // A device that was not there at start-up may have come since.
+  if (printer.fd < 0) OpenDevice(printer);
+  if (printer.fd < 0) Fail(printer, "cannot open " + printer.device + ": " + ErrnoText(errno));
+}
+
+bool PrintBytes(PrinterChannel& printer, std::string_view bytes) {
+  if (!printer.in_job) BeginPrintJob(printer);
+  if (printer.failed) return false;
+  if (printer.device.empty()) {
+    printer.job.append(bytes);
+    return true;
+  }
+  int error = 0;
+  if (!WriteAll(printer.fd, bytes, error)) {
+    Fail(printer, "cannot write to " + printer.device + ": " + ErrnoText(error));
+    return false;
+  }
+  return true;
+}
+
+bool EndPrintJob(PrinterChannel& printer) {
+  if (!printer.in_job) return !printer.failed;
+  printer.in_job = false;
+  bool ok = !printer.failed;
+  if (ok && printer.device.empty() && !printer.job.empty()) ok = RunSpooler(printer);
+  printer.job.clear();
+  return ok;
+}
+
+}  // namespace platform

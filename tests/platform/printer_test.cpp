@@ -1,0 +1,144 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+struct PrinterTest : ::testing::Test {
+  std::string dir;
+  PrinterChannel printer;
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-printer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern + "/";
+  }
+  void TearDown() override {
+    ClosePrinter(printer);
+    std::filesystem::remove_all(dir);
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // A spooler that writes its input to a file.
+  void SpoolTo(const std::string& name) { printer.spooler = {"/bin/sh", "-c", "cat > '" + dir + name + "'"}; }
+};
+
+TEST_F(PrinterTest, DeviceGetsEveryByteAppendedInOrder) {
+  std::ofstream(dir + "lpt", std::ios::binary) << "old";
+  OpenPrinterDevice(printer, dir + "lpt");
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
+  BeginPrintJob(printer);
+  EXPECT_TRUE(PrintBytes(printer, all_bytes));
+  EXPECT_TRUE(PrintBytes(printer, "\x0c"));
+  EXPECT_TRUE(EndPrintJob(printer));
+  BeginPrintJob(printer);
+  EXPECT_TRUE(PrintBytes(printer, "next\r\n"));
+  EXPECT_TRUE(EndPrintJob(printer));
+  EXPECT_EQ(Read("lpt"), "old" + all_bytes + "\x0c" + "next\r\n");
+}
+
+TEST_F(PrinterTest, OpenPrinterTakesTheDeviceFromTheEnvironment) {
+  setenv("INKPOST_PRINTER", (dir + "env-lpt").c_str(), 1);
+  OpenPrinter(printer);
+  unsetenv("INKPOST_PRINTER");
+  EXPECT_EQ(printer.device, dir + "env-lpt");
+  EXPECT_GE(printer.fd, 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "env-lpt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(PrintBytes(printer, "a"));
+  EXPECT_TRUE(EndPrintJob(printer));
+  EXPECT_EQ(Read("env-lpt"), "a");
+
+  OpenPrinter(printer);
+  EXPECT_TRUE(printer.device.empty());
+  EXPECT_LT(printer.fd, 0);
+}
+
+TEST_F(PrinterTest, DeviceThatCannotBeOpenedFailsEachJobWithItsReason) {
+  OpenPrinterDevice(printer, dir + "no-such-dir/lpt");
+  for (int job = 0; job < 2; ++job) {
+    BeginPrintJob(printer);
+    EXPECT_FALSE(PrintBytes(printer, "x"));
+    EXPECT_FALSE(EndPrintJob(printer));
+    EXPECT_NE(printer.error.find("cannot open " + dir + "no-such-dir/lpt"), std::string::npos) << printer.error;
+  }
+}
+
+TEST_F(PrinterTest, WriteErrorStopsTheJob) {
+  OpenPrinterDevice(printer, "/dev/full");
+  ASSERT_GE(printer.fd, 0);
+  BeginPrintJob(printer);
+  EXPECT_FALSE(PrintBytes(printer, "page"));
+  EXPECT_FALSE(PrintBytes(printer, "more"));
+  EXPECT_FALSE(EndPrintJob(printer));
+  EXPECT_NE(printer.error.find("cannot write to /dev/full"), std::string::npos) << printer.error;
+  // The next job starts afresh.
+  BeginPrintJob(printer);
+  EXPECT_FALSE(printer.failed);
+  EXPECT_TRUE(printer.error.empty());
+}
+
+TEST_F(PrinterTest, SpoolerGetsEachJobWhole) {
+  SpoolTo("job1");
+  std::string big(200000, 'x');  // larger than a pipe holds
+  big[0] = '\0';
+  big[199999] = '\x1a';
+  BeginPrintJob(printer);
+  EXPECT_TRUE(PrintBytes(printer, big.substr(0, 1000)));
+  EXPECT_TRUE(PrintBytes(printer, big.substr(1000)));
+  EXPECT_FALSE(std::filesystem::exists(dir + "job1"));  // nothing until the job ends
+  EXPECT_TRUE(EndPrintJob(printer)) << printer.error;
+  EXPECT_EQ(Read("job1"), big);
+  EXPECT_TRUE(printer.job.empty());
+
+  SpoolTo("job2");
+  BeginPrintJob(printer);
+  EXPECT_TRUE(PrintBytes(printer, "second"));
+  EXPECT_TRUE(EndPrintJob(printer));
+  EXPECT_EQ(Read("job2"), "second");
+}
+
+TEST_F(PrinterTest, EmptySpoolerJobStartsNoSpooler) {
+  SpoolTo("never");
+  BeginPrintJob(printer);
+  EXPECT_TRUE(EndPrintJob(printer));
+  EXPECT_FALSE(std::filesystem::exists(dir + "never"));
+}
+
+TEST_F(PrinterTest, SpoolerFailuresAreToldWithTheirReason) {
+  struct Case {
+    std::vector<std::string> spooler;
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {{"false"}, "false ended with status 1"},
+      {{"/bin/sh", "-c", "echo 'lp: no default destination' >&2; exit 1"}, "lp: no default destination"},
+      {{"/bin/sh", "-c", "kill -9 $$"}, "stopped by signal 9"},
+      {{"inkpost-no-such-spooler"}, "cannot start inkpost-no-such-spooler"},
+      {{}, "no print spooler"},
+  };
+  for (const Case& c : cases) {
+    printer.spooler = c.spooler;
+    BeginPrintJob(printer);
+    EXPECT_TRUE(PrintBytes(printer, std::string(100000, 'p')));
+    EXPECT_FALSE(EndPrintJob(printer)) << c.error_part;
+    EXPECT_NE(printer.error.find(c.error_part), std::string::npos) << printer.error;
+  }
+}
+
+}  // namespace
+}  // namespace platform
