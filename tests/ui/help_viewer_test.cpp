@@ -1,0 +1,505 @@
+#include "ui/help_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/keys.h"
+#include "ui/memory_backend.h"
+
+namespace {
+
+using ui::KeyCode;
+
+// Distinct colours, so every role can be told apart on screen.
+constexpr ui::HelpColorSet kColors = {0x1F, 0x17, 0x1E, 0x4F, 0x1B, 0x1A, 0x1C, 0x1D};
+constexpr uint8_t kFrameAttr = 0x1F, kTextAttr = 0x17, kHeaderAttr = 0x1E, kSelectedAttr = 0x4F, kRefAttr = 0x1B;
+constexpr size_t kNameSize = 37;
+
+struct TestTopic {
+  std::string name;
+  std::string text;  // unpacked bytes without the end byte; empty: no such topic
+};
+
+std::string Ref(uint16_t topic, const std::string& shown) {
+  std::string s = "\x04";
+  s += static_cast<char>(topic & 0xFF);
+  s += static_cast<char>(topic >> 8);
+  s += "\x05" + shown + "\x05";
+  return s;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (size_t i = 0; i < lines.size(); ++i) s += (i ? "\r" : "") + lines[i];
+  return s;
+}
+
+// A "TPH2" block: names, topic table, index in the given order, texts packed
+// with a small character table and the escape for every other byte.
+struct BlockMaker {
+  std::vector<TestTopic> topics;
+  std::vector<uint16_t> index;  // empty: topic order
+  int unpack_size = -1;         // -1: the largest unpacked topic
+  std::vector<std::vector<uint8_t>> raw;  // packed bytes given as they are, by topic
+
+  static constexpr char kTable[16] = " etaoinsrhldcum";
+
+  std::vector<uint8_t> Make() const {
+    std::vector<uint8_t> b = {'T', 'P', 'H', '2'};
+    auto put16 = [&](size_t v) {
+      b.push_back(static_cast<uint8_t>(v & 0xFF));
+      b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    const size_t count = topics.size();
+    std::vector<uint16_t> order = index;
+    if (order.empty())
+      for (size_t k = 0; k < count; ++k) order.push_back(static_cast<uint16_t>(k + 1));
+    std::vector<std::vector<uint8_t>> packed(count);
+    size_t largest = 0;
+    for (size_t k = 0; k < count; ++k) {
+      if (k < raw.size() && !raw[k].empty()) {
+        packed[k] = raw[k];
+        continue;
+      }
+      if (topics[k].text.empty()) continue;
+      std::vector<uint8_t> codes;
+      std::string text = topics[k].text + std::string(1, '\0');
+      for (char c : text) {
+        const char* at = c == '\0' ? nullptr : std::char_traits<char>::find(kTable, 15, c);
+        if (at) {
+          codes.push_back(static_cast<uint8_t>(at - kTable));
+        } else {
+          codes.push_back(15);
+          codes.push_back(static_cast<uint8_t>(c) & 0x0F);
+          codes.push_back(static_cast<uint8_t>(c) >> 4);
+        }
+      }
+      if (codes.size() % 2) codes.push_back(0);
+      largest = std::max(largest, text.size() + 1);
+      for (size_t i = 0; i < codes.size(); i += 2)
+        packed[k].push_back(static_cast<uint8_t>(codes[i] | (codes[i + 1] << 4)));
+    }
+    put16(count);
+    put16(unpack_size < 0 ? largest : static_cast<size_t>(unpack_size));
+    put16(order.size());
+    b.push_back(kNameSize);
+    b.push_back(55);
+    for (int i = 0; i < 15; ++i) b.push_back(static_cast<uint8_t>(kTable[i]));
+    b.push_back(13);
+    for (const TestTopic& t : topics) {
+      b.push_back(static_cast<uint8_t>(t.name.size()));
+      for (size_t i = 0; i < kNameSize - 1; ++i) b.push_back(i < t.name.size() ? static_cast<uint8_t>(t.name[i]) : 0);
+    }
+    size_t offset = b.size() + count * 6 + order.size() * 2;
+    for (size_t k = 0; k < count; ++k) {
+      if (packed[k].empty()) {
+        put16(0xFFFF);
+        put16(0xFFFF);
+        put16(0);
+        continue;
+      }
+      put16(offset & 0xFFFF);
+      put16(offset >> 16);
+      put16(packed[k].size());
+      offset += packed[k].size();
+    }
+    for (uint16_t t : order) put16(t);
+    for (const auto& p : packed) b.insert(b.end(), p.begin(), p.end());
+    return b;
+  }
+};
+
+size_t TopicEntryAt(size_t count, uint16_t topic) { return 28 + count * kNameSize + (topic - 1u) * 6; }
+
+struct HelpViewerTest : ::testing::Test {
+  ui::MemoryBackend backend;
+  ui::Crt crt;
+  ui::HelpViewer help;
+  std::vector<uint8_t> block;
+
+  void SetUp() override { ui::InitCrt(crt, backend); }
+
+  void Open(const BlockMaker& maker) {
+    block = maker.Make();
+    ASSERT_EQ(ui::OpenHelpBlock(help, block, 10, 10, 20, kColors), ui::kHelpOpenOk);
+  }
+  void Open(const std::vector<TestTopic>& topics) {
+    BlockMaker maker;
+    maker.topics = topics;
+    Open(maker);
+  }
+
+  // The screen before scripted key i was read.
+  const ui::Screen& AtWait(size_t i) const { return backend.ShownAtWaits().at(i); }
+  static std::string Text(const ui::Screen& s, int row, int col, int length) {
+    return s.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(length));
+  }
+  // The first help line of the page shown (row 11, interior column 2).
+  static std::string FirstLine(const ui::Screen& s, int length = 8) { return Text(s, 11, 12, length); }
+  static std::string Header(const ui::Screen& s) {
+    std::string row = Text(s, 10, 11, 53);
+    const size_t start = row.find_first_not_of('\xCD');
+    const size_t end = row.find_last_not_of('\xCD');
+    return start == std::string::npos ? "" : row.substr(start, end - start + 1);
+  }
+};
+
+std::string NumberedLines(int count, const std::string& prefix = "line ") {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back(prefix + (i < 10 ? "0" : "") + std::to_string(i));
+  return Lines(lines);
+}
+
+TEST_F(HelpViewerTest, DrawsFramePagesHighlightsAndReferences) {
+  const std::string long_line(60, 'x');
+  std::vector<std::string> lines = {"plain \x01one\x01 \x02two\x02 \x03three\x03 " + Ref(2, "first") + " " + Ref(2, "next"),
+                                    long_line};
+  for (int i = 3; i <= 12; ++i) lines.push_back("line " + std::to_string(i));
+  Open({{"Some Topic", Lines(lines)}, {"Other", "other"}});
+  const ui::Screen before = crt.screen;
+  backend.Script({ui::kKeyPgDn, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+
+  const ui::Screen& first = AtWait(0);
+  // Frame at columns 10 to 64, rows 10 to 20, the name between blanks.
+  EXPECT_EQ(first.At(10, 10).ch, 0xD5);
+  EXPECT_EQ(first.At(64, 10).ch, 0xB8);
+  EXPECT_EQ(first.At(10, 20).ch, 0xD4);
+  EXPECT_EQ(first.At(64, 20).ch, 0xBE);
+  EXPECT_EQ(first.At(10, 15).attr, kFrameAttr);
+  EXPECT_EQ(first.At(65, 15), before.At(65, 15));
+  EXPECT_EQ(Header(first), " Some Topic ");
+  const size_t name_col = first.RowText(10).find("Some Topic") + 1;
+  EXPECT_EQ(first.At(static_cast<int>(name_col), 10).attr, kHeaderAttr);
+  // Text from interior column 2; 51 characters at most.
+  EXPECT_EQ(first.At(11, 11).ch, ' ');
+  EXPECT_EQ(Text(first, 11, 12, 6), "plain ");
+  EXPECT_EQ(Text(first, 12, 12, 51), std::string(51, 'x'));
+  EXPECT_EQ(first.At(63, 12).ch, ' ');
+  EXPECT_EQ(Text(first, 19, 12, 6), "line 9");
+  // Colours: text, highlights 1 to 3, the selected and another reference.
+  const struct {
+    int col;
+    uint8_t attr;
+  } colours[] = {{12, kTextAttr}, {18, 0x1A}, {22, 0x1C}, {26, 0x1D}, {32, kSelectedAttr}, {38, kRefAttr}};
+  EXPECT_EQ(Text(first, 11, 12, 31), "plain one two three first next ");
+  for (const auto& c : colours) EXPECT_EQ(first.At(c.col, 11).attr, c.attr) << "column " << c.col;
+  // More pages after this one: the PgDn mark only.
+  EXPECT_NE(first.RowText(20).find("PgDn"), std::string::npos);
+  EXPECT_EQ(first.RowText(20).find("PgUp"), std::string::npos);
+
+  const ui::Screen& second = AtWait(1);
+  EXPECT_EQ(Text(second, 11, 12, 7), "line 10");
+  EXPECT_EQ(Text(second, 13, 12, 7), "line 12");
+  EXPECT_EQ(Text(second, 14, 12, 7), std::string(7, ' '));
+  EXPECT_NE(second.RowText(20).find("PgUp"), std::string::npos);
+  EXPECT_EQ(second.RowText(20).find("PgDn"), std::string::npos);
+  // Leaving restores the screen.
+  EXPECT_EQ(crt.screen, before);
+}
+
+TEST_F(HelpViewerTest, PagingKeys) {
+  // Three pages: a 12-line first stretch (two pages) and one after a page break.
+  Open({{"Paged", NumberedLines(12) + "\x0c" + "after break"}});
+  const KeyCode ctrl_q = ui::CtrlKey('Q');
+  struct Case {
+    std::vector<KeyCode> keys;
+    std::string first_line;
+  } cases[] = {
+      {{}, "line 01"},
+      {{ui::kKeyPgUp}, "line 01"},
+      {{ui::kKeyPgDn}, "line 10"},
+      {{ui::kKeyPgDn, ui::kKeyPgDn}, "after b"},
+      {{ui::kKeyPgDn, ui::kKeyPgDn, ui::kKeyPgDn}, "after b"},
+      {{ui::CtrlKey('C'), ui::CtrlKey('C'), ui::CtrlKey('R')}, "line 10"},
+      {{ui::kKeyEnd}, "after b"},
+      {{ui::kKeyEnd, ui::kKeyHome}, "line 01"},
+      {{ctrl_q, ui::CharKey('c')}, "after b"},
+      {{ctrl_q, ui::CtrlKey('C'), ctrl_q, ui::CharKey('R')}, "line 01"},
+      {{ui::kKeyEnd, ctrl_q, ui::CtrlKey('R')}, "line 01"},
+      {{ctrl_q, ui::CharKey('x')}, "line 01"},
+  };
+  for (const Case& c : cases) {
+    ui::MemoryBackend b;
+    ui::InitCrt(crt, b);
+    for (KeyCode k : c.keys) b.Script(k);
+    b.Script(ui::kKeyEsc);
+    ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+    EXPECT_EQ(FirstLine(b.ShownAtWaits().back(), 7), c.first_line) << "after " << c.keys.size() << " keys";
+  }
+}
+
+// Topic 1: two references on line 1, one on line 3, one on page 2.
+std::vector<TestTopic> LinkedTopics() {
+  std::vector<std::string> lines = {Ref(2, "aa") + " " + Ref(3, "bb"), "", Ref(3, "cc")};
+  for (int i = 4; i <= 9; ++i) lines.push_back("filler");
+  lines.push_back("page two " + Ref(2, "dd"));
+  return {{"Start", Lines(lines)}, {"Second", "second " + Ref(1, "back")}, {"Third", "third"}};
+}
+
+TEST_F(HelpViewerTest, ReferenceSelectionMovesByLineAndOrder) {
+  Open(LinkedTopics());
+  struct Case {
+    std::vector<KeyCode> keys;
+    int col, row;  // the cell of the selected reference
+  } cases[] = {
+      {{}, 12, 11},                                        // the first reference on the page
+      {{ui::kKeyRight}, 15, 11},                           // next in order
+      {{ui::kKeyRight, ui::kKeyLeft}, 12, 11},             // and back
+      {{ui::kKeyLeft}, 12, 11},                            // no earlier one
+      {{ui::kKeyDown}, 12, 13},                            // the next line with one
+      {{ui::CtrlKey('D'), ui::CtrlKey('X')}, 12, 13},      // from the second on line 1
+      {{ui::kKeyDown, ui::kKeyUp}, 12, 11},                // first reference of the earlier line
+      {{ui::CtrlKey('Z'), ui::CtrlKey('E')}, 12, 11},
+      {{ui::kKeyDown, ui::kKeyDown}, 21, 11},              // onto page 2, "page two dd"
+      {{ui::kKeyDown, ui::kKeyDown, ui::CtrlKey('W')}, 12, 13},
+      {{ui::kKeyRight, ui::kKeyRight, ui::kKeyRight}, 21, 11},
+      {{ui::kKeyPgDn}, 21, 11},                            // paging selects the page's first
+      {{ui::kKeyPgDn, ui::CtrlKey('S')}, 12, 13},
+  };
+  for (const Case& c : cases) {
+    ui::MemoryBackend b;
+    ui::InitCrt(crt, b);
+    for (KeyCode k : c.keys) b.Script(k);
+    b.Script(ui::kKeyEsc);
+    ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+    const ui::Screen& s = b.ShownAtWaits().back();
+    int selected = 0;
+    for (int row = 11; row <= 19; ++row)
+      for (int col = 11; col <= 63; ++col)
+        if (s.At(col, row).attr == kSelectedAttr) ++selected;
+    EXPECT_EQ(s.At(c.col, c.row).attr, kSelectedAttr) << "after " << c.keys.size() << " keys";
+    EXPECT_EQ(selected, 2) << "one two-letter reference selected, after " << c.keys.size() << " keys";
+  }
+}
+
+TEST_F(HelpViewerTest, EnterFollowsAndAltF1ReturnsToPageAndSelection) {
+  Open(LinkedTopics());
+  // Page 2's reference leads to topic 2; Alt-F1 comes back to page 2 with it selected.
+  backend.Script({ui::kKeyPgDn, ui::kKeyEnter, ui::kKeyAltF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(Header(AtWait(2)), " Second ");
+  EXPECT_EQ(Text(AtWait(2), 11, 12, 6), "second");
+  const ui::Screen& back = AtWait(3);
+  EXPECT_EQ(Header(back), " Start ");
+  EXPECT_EQ(Text(back, 11, 12, 8), "page two");
+  EXPECT_EQ(back.At(21, 11).attr, kSelectedAttr);
+
+  // The second reference of line 1, followed and returned to.
+  ui::MemoryBackend b;
+  ui::InitCrt(crt, b);
+  b.Script({ui::kKeyRight, ui::kKeyEnter, ui::kKeyAltF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(Header(b.ShownAtWaits()[2]), " Third ");
+  EXPECT_EQ(b.ShownAtWaits()[3].At(15, 11).attr, kSelectedAttr);
+  EXPECT_EQ(b.ShownAtWaits()[3].At(12, 11).attr, kRefAttr);
+}
+
+TEST_F(HelpViewerTest, HistoryIsEmptyAtFirstAndKeptAcrossCalls) {
+  Open(LinkedTopics());
+  backend.Script({ui::kKeyAltF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 3));
+  EXPECT_EQ(Header(AtWait(1)), " Third ");  // nothing earlier to go back to
+
+  backend.Script({ui::kKeyAltF1, ui::kKeyAltF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 2));
+  EXPECT_EQ(Header(AtWait(3)), " Third ");   // the topic left with Esc
+  EXPECT_EQ(Header(AtWait(4)), " Third ");   // and nothing before it
+
+  // At most 19 earlier topics are kept.
+  for (int i = 0; i < 25; ++i) {
+    backend.Script(ui::kKeyEsc);
+    ASSERT_TRUE(ui::ShowHelp(crt, help, static_cast<uint16_t>(1 + i % 3)));
+  }
+  EXPECT_EQ(help.history.size(), static_cast<size_t>(ui::kHelpHistoryMax));
+}
+
+TEST_F(HelpViewerTest, TopicIndexListsEntriesInIndexOrder) {
+  BlockMaker maker;
+  maker.topics = {{"Cherry", "c"}, {"apple", "a"}, {"Banana", "b"}};
+  maker.index = {2, 3, 1};
+  Open(maker);
+  backend.Script({ui::kKeyF1, ui::kKeyUp, ui::kKeyEnter, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  const ui::Screen& index = AtWait(1);
+  EXPECT_NE(index.RowText(10).find(" Topics "), std::string::npos);
+  EXPECT_EQ(Text(index, 11, 11, 7), " apple ");
+  EXPECT_EQ(Text(index, 12, 11, 7), " Banana");
+  EXPECT_EQ(Text(index, 13, 11, 7), " Cherry");
+  EXPECT_EQ(index.At(12, 13).attr, kSelectedAttr);  // starts at the topic shown
+  EXPECT_EQ(Header(AtWait(3)), " Banana ");
+}
+
+TEST_F(HelpViewerTest, EscInTheIndexLeavesHelp) {
+  Open(LinkedTopics());
+  const ui::Screen before = crt.screen;
+  backend.Script({ui::kKeyF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  EXPECT_EQ(crt.screen, before);
+}
+
+TEST_F(HelpViewerTest, MouseFollowsPagesLeavesAndOpensTheIndex) {
+  Open(LinkedTopics());
+  // The PgDn mark, the reference "dd" on page 2, both buttons, Esc.
+  ui::MemoryBackend b;
+  ui::InitCrt(crt, b);
+  b.ScriptMouse(ui::kMouseLeft, 60, 20);  // PgDn mark at columns 59 to 62
+  b.ScriptMouse(ui::kMouseLeft, 22, 11);  // "dd"
+  b.ScriptMouse(ui::kMouseBoth, 30, 15);  // the index
+  b.Script(ui::kKeyEsc);                  // Esc in the index leaves help
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(Text(b.ShownAtWaits()[1], 11, 12, 8), "page two");
+  EXPECT_EQ(Header(b.ShownAtWaits()[2]), " Second ");
+  EXPECT_NE(b.ShownAtWaits()[3].RowText(10).find(" Topics "), std::string::npos);
+
+  ui::MemoryBackend r;
+  ui::InitCrt(crt, r);
+  r.ScriptMouse(ui::kMouseLeft, 40, 16);  // no reference there
+  r.ScriptMouse(ui::kMouseRight, 1, 1);
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(Header(r.ShownAtWaits()[1]), " Start ");
+  EXPECT_EQ(r.ScriptLeft(), 0u);
+}
+
+TEST_F(HelpViewerTest, TopicsThatCannotBeShownFailWithoutDrawing) {
+  Open({{"One", "one"}, {"Empty", ""}, {"Ended", std::string("\0after", 6)}});
+  const ui::Screen before = crt.screen;
+  for (uint16_t topic : {0, 2, 3, 4, 31}) {
+    EXPECT_FALSE(ui::ShowHelp(crt, help, topic)) << "topic " << topic;
+    EXPECT_EQ(crt.screen, before);
+  }
+  ui::HelpViewer closed;
+  EXPECT_FALSE(ui::ShowHelp(crt, closed, 1));
+}
+
+// A bad block: shown as far as it can be, or refused, never read past.
+TEST_F(HelpViewerTest, BadBlocksAreRefusedOrShownAsFarAsTheyGo) {
+  BlockMaker good;
+  good.topics = {{"One", "one " + Ref(0, "zero") + " " + Ref(31, "past")}, {"Two", "two"}};
+  const std::vector<uint8_t> base = good.Make();
+  const size_t count = 2;
+
+  // Blocks cut short: the header or its tables missing.
+  for (size_t size : {size_t{0}, size_t{3}, size_t{27}, size_t{28}, size_t{28 + 2 * kNameSize + 5}}) {
+    std::vector<uint8_t> cut(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(size));
+    ui::HelpViewer h;
+    EXPECT_NE(ui::OpenHelpBlock(h, cut, 10, 10, 20, kColors), ui::kHelpOpenOk) << "size " << size;
+    EXPECT_FALSE(ui::ShowHelp(crt, h, 1));
+  }
+  struct Case {
+    const char* what;
+    void (*change)(std::vector<uint8_t>& b);
+    bool opens;
+  } refused[] = {
+      {"wrong identification", [](std::vector<uint8_t>& b) { b[3] = '1'; }, false},
+      {"too many topics", [](std::vector<uint8_t>& b) { b[4] = 200; }, false},
+      {"name size 0", [](std::vector<uint8_t>& b) { b[10] = 0; }, false},
+      {"window wider than the screen", [](std::vector<uint8_t>& b) { b[11] = 100; }, false},
+  };
+  for (const Case& c : refused) {
+    std::vector<uint8_t> b = base;
+    c.change(b);
+    ui::HelpViewer h;
+    EXPECT_NE(ui::OpenHelpBlock(h, b, 10, 10, 20, kColors), ui::kHelpOpenOk) << c.what;
+  }
+
+  // Texts cut off or pointing past the end: that topic fails, the other shows.
+  auto expect_topic = [&](std::vector<uint8_t> b, uint16_t topic, bool shown, const char* what) {
+    ui::HelpViewer h;
+    ASSERT_EQ(ui::OpenHelpBlock(h, b, 10, 10, 20, kColors), ui::kHelpOpenOk) << what;
+    ui::MemoryBackend mb;
+    ui::InitCrt(crt, mb);
+    if (shown) mb.Script({ui::kKeyEnter, ui::kKeyDown, ui::kKeyRight, ui::kKeyEnter, ui::kKeyEsc});
+    EXPECT_EQ(ui::ShowHelp(crt, h, topic), shown) << what;
+    EXPECT_EQ(mb.ScriptLeft(), 0u) << what;
+  };
+  std::vector<uint8_t> cut_text(base.begin(), base.end() - 2);
+  expect_topic(cut_text, 2, false, "last text cut short");
+  expect_topic(cut_text, 1, true, "the text before it");
+  std::vector<uint8_t> far = base;
+  far[TopicEntryAt(count, 1) + 2] = 0x7F;  // offset high half
+  expect_topic(far, 1, false, "offset past the end");
+  std::vector<uint8_t> long_length = base;
+  long_length[TopicEntryAt(count, 2) + 5] = 0xFF;
+  expect_topic(long_length, 2, false, "length past the end");
+  // The references to topics 0 and 31 are selectable but lead nowhere.
+  expect_topic(base, 1, true, "references to topics 0 and 31");
+}
+
+TEST_F(HelpViewerTest, EscapeCutOffByTheEndOfTheTextGivesNothing) {
+  // Codes o n e, then an escape in the last half-byte; o n, then an escape
+  // with only its low half.
+  BlockMaker maker;
+  maker.topics = {{"One", "x"}, {"Two", "x"}};
+  maker.raw = {{0x64, 0xF1}, {0x64, 0x2F}};
+  maker.unpack_size = 10;
+  Open(maker);
+  std::vector<uint8_t> text;
+  ASSERT_TRUE(ui::UnpackHelpTopic(help, 1, text));
+  EXPECT_EQ(std::string(text.begin(), text.end()), "one");
+  ASSERT_TRUE(ui::UnpackHelpTopic(help, 2, text));
+  EXPECT_EQ(std::string(text.begin(), text.end()), "on");
+  backend.Script(ui::kKeyEsc);
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(Text(AtWait(0), 11, 12, 4), "one ");
+}
+
+TEST_F(HelpViewerTest, UnpackSizeTooSmallShowsTheStart) {
+  BlockMaker maker;
+  maker.topics = {{"One", "one two three"}};
+  maker.unpack_size = 7;
+  Open(maker);
+  backend.Script(ui::kKeyEsc);
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(Text(AtWait(0), 11, 12, 13), "one two      ");
+
+  maker.unpack_size = 0;
+  Open(maker);
+  EXPECT_FALSE(ui::ShowHelp(crt, help, 1));
+}
+
+TEST_F(HelpViewerTest, MoreThanTwentyPagesAndFiftyReferencesAreCut) {
+  std::string pages;
+  for (int p = 1; p <= 25; ++p) pages += (p > 1 ? "\x0c" : "") + std::string("page ") + std::to_string(p);
+  std::string refs;
+  for (int r = 0; r < 55; ++r) refs += Ref(1, "r");
+  Open({{"Pages", pages}, {"Refs", refs}, {"Long", NumberedLines(200)}});
+  backend.Script({ui::kKeyEnd, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  EXPECT_EQ(FirstLine(AtWait(1), 7), "page 20");
+  EXPECT_EQ(AtWait(1).RowText(20).find("PgDn"), std::string::npos);
+
+  backend.Script({ui::kKeyEnd, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 3));
+  EXPECT_EQ(FirstLine(AtWait(3), 8), "line 172");  // 20 pages of 9 lines
+
+  // The 50th reference is the last that can be selected; the 51st shows as one.
+  for (int i = 0; i < 60; ++i) backend.Script(ui::kKeyRight);
+  backend.Script(ui::kKeyEsc);
+  ASSERT_TRUE(ui::ShowHelp(crt, help, 2));
+  const ui::Screen& s = backend.ShownAtWaits().back();
+  EXPECT_EQ(s.At(12 + 49, 11).attr, kSelectedAttr);
+  EXPECT_EQ(s.At(12 + 50, 11).attr, kRefAttr);
+  EXPECT_EQ(s.At(12, 11).attr, kRefAttr);
+}
+
+TEST_F(HelpViewerTest, NamesAreCutToTheirEntryAndBadIndexEntriesSkipped) {
+  BlockMaker maker;
+  maker.topics = {{"Alpha", "a"}, {"Beta", "b"}};
+  maker.index = {0, 2, 99, 1};
+  std::vector<uint8_t> b = maker.Make();
+  b[28] = 200;  // a name length past its entry
+  ui::HelpViewer h;
+  ASSERT_EQ(ui::OpenHelpBlock(h, b, 10, 10, 20, kColors), ui::kHelpOpenOk);
+  EXPECT_EQ(ui::HelpTopicNameOf(h, 1).size(), kNameSize - 1);
+  backend.Script({ui::kKeyF1, ui::kKeyEnter, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(crt, h, 2));
+  EXPECT_EQ(Text(AtWait(1), 11, 11, 5), " Beta");
+  EXPECT_EQ(Text(AtWait(1), 12, 11, 6), " Alpha");
+  EXPECT_EQ(AtWait(1).At(12, 13).attr, kFrameAttr);  // two entries only: the frame below them
+}
+
+}  // namespace
