@@ -1,0 +1,213 @@
+#include "letter/letter_files.h"
+
+#include "letter/status_line.h"
+#include "platform/files.h"
+#include "shell/messages.h"
+#include "ui/dir_picker.h"
+#include "ui/memo_file.h"
+#include "ui/menu.h"
+#include "ui/prompts.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr uint8_t kWindowAttr = 0x0F;
+constexpr uint8_t kFrameAttr = 0x0E;
+constexpr uint8_t kTitleAttr = 0x02;
+constexpr uint8_t kPromptAttr = 0x0F;
+constexpr uint8_t kFieldAttr = 0x4E;
+constexpr int kMessageMs = 2000;
+constexpr int kNameMaxLength = 200;
+constexpr int kNameFieldWidth = 30;
+constexpr size_t kPathCapacity = 255;
+
+constexpr ui::Rect kSaveQuestionRect{15, 9, 60, 11};
+constexpr ui::Rect kSaveToRect{30, 9, 70, 12};
+constexpr ui::Rect kFileNameRect{1, 8, 40, 11};
+constexpr ui::Rect kNewDirRect{30, 9, 70, 11};
+constexpr ui::PickColorSet kPickerColors = {0x07, 0x07, 0x0F, 0x70, 0x0F, 0x78};
+
+std::string Cut(std::string text, size_t capacity) {
+  if (text.size() > capacity) text.resize(capacity);
+  return text;
+}
+
+std::string NamePart(std::string_view file_name) {
+  const size_t slash = file_name.rfind('/');
+  return std::string(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
+}
+
+bool OpenWindow(ui::Crt& crt, ui::Window& w, const ui::Rect& rect, const char* title) {
+  return ui::MakeWindow(w, rect, true, true, false, kWindowAttr, kFrameAttr, kTitleAttr, title) &&
+         ui::DisplayWindow(crt, w);
+}
+
+void CloseWindow(ui::Crt& crt, ui::Window& w) {
+  if (w.on_screen) ui::EraseTopWindow(crt);
+  ui::DisposeWindow(w);
+}
+
+void DrawShortStatus(ui::Crt& crt, const ShellState& shell, std::string_view name) {
+  DrawStatusLine(crt, StatusInfo{}, name, true, StatusAttr(shell.MonochromeFlag));
+}
+
+// The file-name prompts keep names as typed: names are case-sensitive here.
+void SetFileNamePromptOptions(ui::Crt& crt) {
+  crt.prompt_options.force_upper_case = false;
+  crt.prompt_options.start_in_overtype = false;
+  crt.prompt_options.field_width = kNameFieldWidth;
+}
+
+// "File:" and, for an existing file, "File already exists. Overwrite?".
+// True with the answer when the user confirmed a name.
+bool AskNewName(ui::Crt& crt, const ShellState& shell, const std::string& default_name, std::string& answer) {
+  SetFileNamePromptOptions(crt);
+  answer = default_name;
+  bool escaped = false;
+  ui::ReadString(crt, "File:", 1, 2, kNameMaxLength, kPromptAttr, kFieldAttr, shell.CtrlCharColor, escaped,
+                 answer);
+  if (escaped) return false;
+  if (!platform::FileExists(answer)) return true;
+  return ui::YesOrNo(crt, "File already exists. Overwrite?", 2, 2, kPromptAttr, 'N');
+}
+
+void AskToSaveChanges(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+  ui::Window w;
+  if (!OpenWindow(crt, w, kSaveQuestionRect, "Save Changes?")) return;
+  if (ui::YesOrNo(crt, "Current editor has changes. Save?", 1, 2, kPromptAttr, 'Y')) SaveLetter(crt, shell, letter);
+  CloseWindow(crt, w);
+}
+
+// The directory picker over the letter's directory. True with a name chosen.
+bool PickLetterFile(ui::Crt& crt, const LetterState& letter, std::string& name) {
+  std::string dir = DirectoryPart(letter.LetterFileName);
+  if (dir.empty()) dir = letter.WorkDirectory;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  name.clear();
+  if (ui::PickFile(crt, dir + "*.*", 10, 5, 20, 2, kPickerColors, name) != 0) {
+    ShowTimedMessage(crt, "Error finding files.", kMessageMs);
+    name.clear();
+  }
+  return !name.empty();
+}
+
+// The scratch letter starts empty; a letter left in it by an earlier run
+// is kept as its backup rather than deleted.
+void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+  letter.LetterFileName = Cut(letter.WorkDirectory + kScratchLetterName, kFileNameCapacity);
+  DrawShortStatus(crt, shell, letter.LetterFileName);
+  if (platform::FileExists(letter.LetterFileName))
+    platform::RenameFile(letter.LetterFileName, platform::BackupFileName(letter.LetterFileName));
+  ui::ClearMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
+}
+
+// Loads name into the editor. The letter takes the name only when its text
+// came from that file: after a failed load the old name and text stay, so a
+// save cannot put text into a file it did not come from.
+void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name) {
+  DrawShortStatus(crt, shell, name);
+  uint32_t file_size = 0;
+  bool refilled = false;
+  const int code = ui::LoadMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize,
+                                    name, false, file_size, refilled);
+  std::string message = ui::MemoFileMessage(code, name);
+  if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
+  if (!message.empty()) ShowTimedMessage(crt, message, kMessageMs);
+  if (refilled) {
+    letter.LetterFileName = name;
+  } else {
+    DrawShortStatus(crt, shell, letter.LetterFileName);
+  }
+}
+
+}  // namespace
+
+std::string BackupName(std::string_view file_name) { return platform::BackupFileName(file_name); }
+
+std::string DirectoryPart(std::string_view file_name) {
+  const size_t slash = file_name.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  if (slash == 0) return "/";
+  return std::string(file_name.substr(0, slash));
+}
+
+void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit) {
+  if (letter.LetterMemo.modified) AskToSaveChanges(crt, shell, letter);
+  if (!NewEdit) {
+    std::string name;
+    if (!PickLetterFile(crt, letter, name)) return;
+    ui::EraseMenuOpenLevel(crt, shell.Menu);
+    LoadLetter(crt, shell, letter, Cut(name, kFileNameCapacity));
+  } else if (letter.LetterFileName.empty()) {
+    StartScratchLetter(crt, shell, letter);
+  } else {
+    LoadLetter(crt, shell, letter, letter.LetterFileName);
+  }
+}
+
+void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+  ui::EraseMenuOpenLevel(crt, shell.Menu);
+  if (letter.LetterMemo.modified) AskToSaveChanges(crt, shell, letter);
+  letter.LetterFileName.clear();
+  StartScratchLetter(crt, shell, letter);
+}
+
+void SaveLetter(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
+  if (letter.LetterFileName.empty()) return;
+  ShowTimedMessage(crt, "Saving file...", 1);
+  const int code = ui::StoreMemoFile(letter.LetterMemo, letter.LetterFileName, true);
+  const std::string message = ui::MemoFileMessage(code, letter.LetterFileName);
+  if (!message.empty()) ShowTimedMessage(crt, message, kMessageMs);
+  ClearMessageLine(crt);
+}
+
+void SaveLetterAs(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+  ui::Window w;
+  if (OpenWindow(crt, w, kSaveToRect, "Save to...")) {
+    std::string answer;
+    // An empty answer would leave the letter without a name: like Esc.
+    if (AskNewName(crt, shell, letter.LetterFileName, answer) && !answer.empty()) {
+      letter.LetterFileName = Cut(answer, kFileNameCapacity);
+      SaveLetter(crt, shell, letter);
+    }
+    CloseWindow(crt, w);
+  }
+  ui::EraseMenuOpenLevel(crt, shell.Menu);
+  DrawShortStatus(crt, shell, letter.LetterFileName);
+}
+
+void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+  ui::Window w;
+  if (OpenWindow(crt, w, kNewDirRect, "New Dir")) {
+    crt.prompt_options.force_upper_case = false;
+    crt.prompt_options.start_in_overtype = false;
+    crt.prompt_options.field_width = kNameFieldWidth;
+    std::string answer = letter.WorkDirectory;
+    bool escaped = false;
+    ui::ReadString(crt, "Directory:", 1, 2, static_cast<int>(kPathCapacity), kPromptAttr, kFieldAttr,
+                   shell.CtrlCharColor, escaped, answer);
+    crt.prompt_options.start_in_overtype = false;
+    crt.prompt_options.field_width = 0;
+    std::string full;
+    // A directory that is not there changes nothing, as a missing drive did.
+    if (!escaped && !answer.empty() &&
+        platform::FullDirectoryPath(platform::PathFrom(letter.WorkDirectory, answer), full) &&
+        full.size() <= kPathCapacity) {
+      letter.WorkDirectory = full;
+      // The letter is not saved here: the next save writes it there.
+      if (!letter.LetterFileName.empty())
+        letter.LetterFileName = Cut(full + NamePart(letter.LetterFileName), kFileNameCapacity);
+    }
+    CloseWindow(crt, w);
+  }
+  ui::EraseMenuOpenLevel(crt, shell.Menu);
+  if (!letter.LetterFileName.empty()) DrawShortStatus(crt, shell, letter.LetterFileName);
+}
+
+void AskFileName(ui::Crt& crt, ShellState& shell, std::string& name) {
+  ui::Window w;
+  if (!OpenWindow(crt, w, kFileNameRect, "Enter File Name")) return;
+  std::string answer;
+  if (AskNewName(crt, shell, name, answer)) name = Cut(answer, kPathCapacity);
+  CloseWindow(crt, w);
+}

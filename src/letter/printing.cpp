@@ -1,0 +1,53 @@
+#include "letter/printing.h"
+
+#include <string>
+
+#include "shell/messages.h"
+#include "ui/memo.h"
+#include "ui/prompts.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kLineFeed = 10;
+constexpr int kLowestPageLength = 50;
+constexpr int kHighestPageLength = 66;
+constexpr int kMessageMs = 2000;
+
+}  // namespace
+
+void PrintLetter(ui::Crt& crt, LetterState& letter) {
+  const std::string_view text = ui::MemoText(letter.LetterMemo);
+  const int page_length = letter.PageLength > 0 ? letter.PageLength : 1;
+  // The whole letter is one job: the spooler must get it in one piece.
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 40);
+  int line_end = 1;
+  for (const char ch : text) {
+    if (static_cast<uint8_t>(ch) == ui::kEndMark) break;
+    bytes += ch;
+    if (static_cast<uint8_t>(ch) == kLineFeed) {
+      if (line_end % page_length == 0) bytes += static_cast<char>(kFormFeed);
+      ++line_end;
+    }
+  }
+  platform::PrinterChannel& printer = letter.Printer;
+  platform::BeginPrintJob(printer);
+  if (!bytes.empty()) platform::PrintBytes(printer, bytes);
+  if (!platform::EndPrintJob(printer)) ShowTimedMessage(crt, "Printer error: " + printer.error, kMessageMs);
+}
+
+void SetPageLength(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
+  ui::Window w;
+  if (!ui::MakeWindow(w, ui::Rect{40, 9, 65, 11}, true, true, false, 0x0F, 0x0E, 0x02, " Set Page Length ") ||
+      !ui::DisplayWindow(crt, w))
+    return;
+  int16_t value = static_cast<int16_t>(letter.PageLength);
+  bool escaped = false;
+  ui::ReadInteger(crt, "Length (50-66): ", 1, 3, 2, 0x0F, 0x4E, kLowestPageLength, kHighestPageLength, escaped,
+                  value);
+  if (!escaped) letter.PageLength = value;
+  ui::EraseTopWindow(crt);
+  ui::DisposeWindow(w);
+}

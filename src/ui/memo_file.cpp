@@ -1,0 +1,192 @@
+#include "ui/memo_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace ui {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads up to count bytes; fewer only at the end of the file or on an error.
+size_t ReadAll(int fd, uint8_t* into, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = read(fd, into + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void AttachAndDraw(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
+  AttachMemoText(memo, buffer, buffer_size);
+  DrawMemoWindow(crt, memo);
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Makes sure a rename survives a crash; a directory that cannot be synced
+// costs nothing but that.
+void SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+std::string MemoFileMessage(int code, std::string_view name) {
+  const std::string n(name);
+  switch (code) {
+    case kMemoBadPath:
+      return n + " is an invalid pathname";
+    case kMemoReadError:
+      return "Error reading " + n;
+    case kMemoTooLarge:
+      return n + " is too large to edit";
+    case kMemoCreateError:
+      return "Error creating " + n;
+    case kMemoWriteError:
+      return "Error writing to " + n;
+    case kMemoCloseError:
+      return "Error closing " + n;
+    case kMemoRenameError:
+      return "Error renaming " + n;
+    default:
+      return "";
+  }
+}
+
+void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
+  if (buffer == nullptr || buffer_size < 3) return;
+  buffer[0] = kEndMark;
+  AttachAndDraw(crt, memo, buffer, buffer_size);
+}
+
+int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
+                 bool allow_cutting, uint32_t& file_size, bool& refilled) {
+  file_size = 0;
+  refilled = false;
+  if (file_name.empty()) return kMemoNothingRead;
+  const std::string name(file_name);
+  // Non-blocking, so that a FIFO given as a name cannot hang the open.
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT && platform::DirectoryExists(platform::ContainingDirectory(name))) {
+      ClearMemoFile(crt, memo, buffer, buffer_size);
+      refilled = true;
+      return kMemoNothingRead;
+    }
+    if (error == ENOENT || error == ENOTDIR) return kMemoBadPath;
+    return kMemoNothingRead;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || buffer == nullptr || buffer_size < 3) {
+    close(fd);
+    return kMemoNothingRead;
+  }
+  file_size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  const size_t limit = buffer_size - 3u;
+  size_t wanted = static_cast<size_t>(st.st_size);
+  bool cut = false;
+  if (wanted > limit) {
+    if (!allow_cutting) {
+      close(fd);
+      return kMemoTooLarge;
+    }
+    wanted = limit;
+    cut = true;
+  }
+  // Read aside first: a read that fails half-way must not cost the text
+  // in the editor.
+  std::vector<uint8_t> bytes(wanted);
+  const size_t got = ReadAll(fd, bytes.data(), wanted);
+  if (got < wanted) {
+    close(fd);
+    return kMemoReadError;
+  }
+  const bool closed = close(fd) == 0;
+  if (got > 0) std::memcpy(buffer, bytes.data(), got);
+  buffer[got] = kEndMark;
+  AttachAndDraw(crt, memo, buffer, buffer_size);
+  refilled = true;
+  if (!closed) return kMemoCloseError;
+  if (cut) return kMemoCut;
+  return got == 0 ? kMemoNothingRead : kMemoFileOk;
+}
+
+int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
+  if (file_name.empty()) return kMemoCreateError;
+  const std::string name(file_name);
+  struct stat old {};
+  const bool had_old = stat(name.c_str(), &old) == 0;
+  // A directory or device of that name is never replaced.
+  if (had_old && !S_ISREG(old.st_mode)) return kMemoCreateError;
+
+  StoreMemoLine(memo);
+  const std::string_view text = MemoText(memo);
+
+  const std::string dir = platform::ContainingDirectory(name);
+  std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".inkpo-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return kMemoCreateError;
+  if (had_old) {
+    // Only root may give the file away; the group may still follow.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    }
+  }
+  fchmod(fd, had_old ? (old.st_mode & 07777) : NewFileMode());
+
+  if (!WriteAll(fd, text) || fsync(fd) != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    return kMemoWriteError;
+  }
+  if (close(fd) != 0) {
+    unlink(temp.c_str());
+    return kMemoCloseError;
+  }
+
+  // The new text is safe on disk; only now is the old file moved aside.
+  const std::string backup = platform::BackupFileName(name);
+  const bool keep_backup = make_backup && had_old && backup != name;
+  if (keep_backup && std::rename(name.c_str(), backup.c_str()) != 0) {
+    unlink(temp.c_str());
+    return kMemoRenameError;
+  }
+  if (std::rename(temp.c_str(), name.c_str()) != 0) {
+    if (keep_backup) std::rename(backup.c_str(), name.c_str());
+    unlink(temp.c_str());
+    return kMemoRenameError;
+  }
+  SyncDirectory(dir);
+  memo.modified = false;
+  return kMemoFileOk;
+}
+
+}  // namespace ui

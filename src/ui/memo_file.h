@@ -1,0 +1,46 @@
+// Reading a file into the memo's buffer and writing its text back.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/crt.h"
+#include "ui/memo.h"
+
+namespace ui {
+
+// Result codes of the memo load and store.
+inline constexpr int kMemoFileOk = 0;
+// Nothing read: a missing or empty file (text emptied), an empty name, or a
+// file that exists but cannot be opened or is no regular file (text kept).
+inline constexpr int kMemoNothingRead = 1;
+inline constexpr int kMemoBadPath = 2;     // the directory does not exist
+inline constexpr int kMemoReadError = 3;   // fewer bytes read than the file holds
+inline constexpr int kMemoTooLarge = 4;    // more than buffer size - 3 bytes
+inline constexpr int kMemoCut = 5;         // cut to buffer size - 3 (cutting allowed)
+inline constexpr int kMemoCreateError = 6;
+inline constexpr int kMemoWriteError = 7;  // a write error or a short write
+inline constexpr int kMemoCloseError = 8;
+inline constexpr int kMemoRenameError = 9;  // the backup or the move into place failed
+
+// The message for a code ("" for none); name is the file's name.
+std::string MemoFileMessage(int code, std::string_view name);
+
+// Reads file_name into buffer: the bytes as they are, then an end mark; the
+// text ends at its first 26. When the text is replaced (refilled), the memo
+// is attached to the buffer at line 1, column 1, modified off, and its
+// window is redrawn. A failed read (codes 2, 3, 4, an unreadable file)
+// leaves buffer and memo as they were. file_size: the file's size in bytes.
+int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
+                 bool allow_cutting, uint32_t& file_size, bool& refilled);
+// Empties the text (the end mark alone) and attaches and redraws the memo.
+void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size);
+
+// Writes the memo's text, up to and including its end mark, to file_name.
+// The text goes to a new file beside it first; only when that is written
+// and flushed is the old file kept as its backup (make_backup) or replaced,
+// so a failure leaves the old file under its name or its backup name. The
+// new file takes the old one's permissions. On 0 the modified flag goes off.
+int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup);
+
+}  // namespace ui
