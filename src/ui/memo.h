@@ -32,6 +32,49 @@ inline constexpr uint8_t kMemoLineTooLong = 2;
 inline constexpr uint8_t kMemoLineLimitReached = 3;
 inline constexpr uint8_t kMemoLineLimitExceeded = 4;
 
+// The editor's own commands in its command table. kMemoQuit (4) is one of
+// them; codes from kMemoFirstUserCommand up belong to the program.
+enum MemoCommandCode : uint8_t {
+  kMemoLiteral = 1,          // the next key as a character
+  kMemoNewLine = 2,
+  kMemoRestoreLine = 3,
+  kMemoLineStart = 5,
+  kMemoLineEnd = 6,
+  kMemoCharLeft = 7,
+  kMemoCharRight = 8,
+  kMemoLineUp = 9,
+  kMemoLineDown = 10,
+  kMemoScrollUp = 11,        // the window moves up over the text by a line
+  kMemoScrollDown = 12,
+  kMemoPageUp = 13,
+  kMemoPageDown = 14,
+  kMemoWindowTop = 15,
+  kMemoWindowBottom = 16,
+  kMemoTextStart = 17,
+  kMemoTextEnd = 18,
+  kMemoWordLeft = 19,
+  kMemoWordRight = 20,
+  kMemoDeleteLeft = 21,
+  kMemoDeleteChar = 22,
+  kMemoDeleteLineEnd = 23,
+  kMemoDeleteLine = 24,
+  kMemoDeleteWord = 25,
+  kMemoTab = 26,
+  kMemoToggleInsert = 27,
+  kMemoToggleIndent = 28,
+  kMemoToggleWrap = 29,
+  kMemoReformatParagraph = 30,
+  kMemoReformatText = 31,
+  kMemoHelp = 32,
+  kMemoMouseCursor = 33,     // the left button: the cursor to the cell clicked
+};
+
+// Room of the command table.
+inline constexpr size_t kMemoMaxCommands = 128;
+
+// What needs drawing before the next key.
+enum class MemoRedraw : uint8_t { None, Line, Window };
+
 // What the status line shows.
 struct MemoStatus {
   int line = 1;
@@ -89,6 +132,8 @@ struct Memo {
   bool line_loaded = false;
   uint32_t line_stored_length = 0;  // its length in the block
   std::string line_on_arrival;      // for restore line
+  MemoRedraw redraw = MemoRedraw::Window;
+  bool commands_ready = false;      // the default table is in place
 };
 
 // Fills the settings and the default command table. right_margin 0 means the
@@ -114,8 +159,41 @@ std::string_view MemoText(const Memo& memo);
 // (kMemoQuit, or a bound code from 35 up). The line is stored back first.
 uint8_t EditMemo(Crt& crt, Memo& memo, bool read_only, const std::vector<uint8_t>& preset_commands,
                  std::string_view file_name);
+// Offsets in the block (the stored text; the line buffer is not looked at).
+// Length of the line starting at pos, up to its CR LF or the end mark.
+uint32_t MemoLineLength(const Memo& memo, uint32_t pos);
+// True when a line follows the one starting at pos.
+bool MemoHasNextLine(const Memo& memo, uint32_t pos);
+// Start of the line before the one starting at pos (pos > 0).
+uint32_t MemoPrevLine(const Memo& memo, uint32_t pos);
+// Start of the last line.
+uint32_t MemoLastLine(const Memo& memo);
+
+// Reflows text (lines separated by CR LF, no end mark) to the right margin.
+// Paragraphs are runs of lines that are not blank; words are kept in order,
+// one blank apart. A paragraph's first line keeps its indentation; the next
+// lines take the second line's, or with one line the first's when
+// auto_indent is on. Blank lines stay, emptied.
+std::string ReformatText(std::string_view text, int right_margin, bool auto_indent);
+
+// The steps of EditMemo, for callers that drive the editor themselves.
+// Starts a run: reports a text over the line limit, loads the line under
+// the cursor (splitting one that is too long) and marks the window for drawing.
+void BeginMemoEdit(Crt& crt, Memo& memo);
+// Before each key: draws what changed, places the cursor in its shape
+// (thick in insert mode) and calls the status routine.
+void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name);
+// Takes one key as the editor does (the second key of a sequence and the
+// key after Ctrl-P are read through ReadKeyWord). Returns the code of a
+// command that ends the editor, else 0.
+uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key);
+// Runs one command of the table; returns its code when it ends the editor, else 0.
+uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command);
+
 // Redraws the editing window from the text.
 void DrawMemoWindow(Crt& crt, const Memo& memo);
+// Redraws only the cursor's row from the line buffer.
+void DrawMemoLine(Crt& crt, const Memo& memo);
 MemoStatus MemoStatusOf(const Memo& memo);
 // Calls the status routine.
 void DrawMemoStatus(Crt& crt, const Memo& memo, std::string_view file_name, bool short_form);

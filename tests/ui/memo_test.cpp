@@ -1,0 +1,507 @@
+#include "ui/memo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "ui/memory_backend.h"
+
+namespace ui {
+namespace {
+
+constexpr uint8_t kText = 0x0A, kCtrl = 0x1C;
+constexpr int kTop = 4;
+
+// A key or a run of typed characters in a script.
+struct K {
+  std::vector<KeyCode> keys;
+  K(KeyCode k) : keys{k} {}  // NOLINT: scripts read best without casts
+  K(const char* text) {      // NOLINT
+    for (const char* p = text; *p != 0; ++p) keys.push_back(CharKey(static_cast<uint8_t>(*p)));
+  }
+};
+
+KeyCode C(char letter) { return CtrlKey(letter); }
+
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (static_cast<uint8_t>(c) < 32) out += "^" + std::string(1, static_cast<char>(c + 64));
+    else out += c;
+  }
+  return out;
+}
+
+// One editor on a buffer of its own, with the window of the letter (rows 4
+// to 25), recording the errors and status lines it reports.
+struct MemoFixture {
+  MemoryBackend backend;
+  Crt crt;
+  Memo memo;
+  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> errors;
+  std::vector<MemoStatus> statuses;
+  std::vector<uint16_t> help_calls;
+
+  explicit MemoFixture(std::string_view text, int right_margin = 78, int max_lines = 0x7FFF,
+                       uint16_t buffer_size = kMemoMaxBufferSize)
+      : buffer(buffer_size, 0) {
+    InitCrt(crt, backend);
+    InitMemo(memo, 1, kTop, 80, 25, kText, kCtrl, true, true, true, 8, 7, right_margin, max_lines, buffer_size,
+             buffer.data());
+    memo.error_routine = [this](Crt&, uint8_t code) { errors.push_back(code); };
+    memo.status_routine = [this](Crt&, const MemoStatus& s, std::string_view, bool) { statuses.push_back(s); };
+    memo.help_routine = [this](Crt&, uint16_t index) { help_calls.push_back(index); };
+    Load(text);
+  }
+
+  void Load(std::string_view text) {
+    std::copy(text.begin(), text.end(), buffer.begin());
+    buffer[text.size()] = kEndMark;
+    AttachMemoText(memo, buffer.data(), static_cast<uint16_t>(buffer.size()));
+  }
+
+  void Script(std::initializer_list<K> script) {
+    for (const K& k : script)
+      for (KeyCode key : k.keys) backend.Script(key);
+  }
+
+  // Runs the editor over the script and a final Esc; returns the code.
+  uint8_t Edit(std::initializer_list<K> script) {
+    Script(script);
+    backend.Script(kKeyEsc);
+    return EditMemo(crt, memo, false, {}, "LETTER.TXT");
+  }
+
+  // The text without its end mark, after checking the buffer form.
+  std::string Text() const {
+    const std::string_view t = MemoText(memo);
+    EXPECT_EQ(t.size(), memo.text_length);
+    EXPECT_EQ(static_cast<uint8_t>(t.back()), kEndMark);
+    int pairs = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+      if (t[i] == '\r' && t[i + 1] == '\n') ++pairs;
+    EXPECT_EQ(memo.line_count, pairs + 1) << Escaped(t);
+    return std::string(t.substr(0, t.size() - 1));
+  }
+
+  std::string Row(int window_row) const { return crt.screen.RowText(kTop + window_row - 1); }
+};
+
+struct EditCase {
+  const char* name;
+  const char* before;
+  std::initializer_list<K> keys;
+  const char* after;
+};
+
+TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
+  const KeyCode kCtrlBackspace = kKeyCtrlBackspace;
+  const EditCase cases[] = {
+      {"typing into an empty text", "", {"Hello"}, "Hello"},
+      {"Enter splits and indents", "  abcdef", {kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyEnter},
+       "  abc\r\n  def"},
+      {"Enter at the end, indented typing", "  abc", {kKeyEnd, kKeyEnter, "x"}, "  abc\r\n  x"},
+      {"Enter on an empty last line", "a\r\n", {kKeyCtrlPgDn, kKeyEnter}, "a\r\n\r\n"},
+      {"typeover", "abcd", {kKeyIns, "XY"}, "XYcd"},
+      {"Ctrl-V toggles insert too", "abcd", {C('v'), "X", C('v'), "Y"}, "XYbcd"},
+      {"typing past the end pads with blanks", "ab", {kKeyRight, kKeyRight, kKeyRight, "x"}, "ab x"},
+      {"Backspace", "abc", {kKeyEnd, kKeyBackspace}, "ab"},
+      {"Ctrl-Backspace", "abc", {kKeyEnd, kCtrlBackspace}, "ab"},
+      {"Backspace at column 1 joins", "ab\r\ncd", {kKeyDown, kKeyBackspace, "X"}, "abXcd"},
+      {"Del", "abc", {kKeyDel}, "bc"},
+      {"Ctrl-G", "abc", {kKeyRight, C('g')}, "ac"},
+      {"Del past the end joins, padded", "ab\r\ncd", {kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyDel}, "ab  cd"},
+      {"Ctrl-Y deletes the line", "a\r\nb\r\nc", {kKeyDown, C('y')}, "a\r\nc"},
+      {"Ctrl-Y on the last line empties it", "a\r\nb", {kKeyDown, C('y')}, "a\r\n"},
+      {"Ctrl-Q Ctrl-Y", "abcdef", {kKeyRight, kKeyRight, C('q'), C('y')}, "ab"},
+      {"Ctrl-Q y, second key without Ctrl", "abcdef", {kKeyRight, kKeyRight, C('q'), "y"}, "ab"},
+      {"Ctrl-Q Y, second key in capitals", "abcdef", {kKeyRight, kKeyRight, C('q'), "Y"}, "ab"},
+      {"Ctrl-T deletes a word and its blanks", "one two three", {C('t')}, "two three"},
+      {"Ctrl-T on blanks deletes them", "one   two", {kKeyRight, kKeyRight, kKeyRight, C('t')}, "onetwo"},
+      {"Ctrl-T past the end joins", "ab\r\ncd", {kKeyEnd, C('t')}, "abcd"},
+      {"Tab inside the line inserts blanks", "ab", {kKeyRight, kKeyTab}, "a       b"},
+      {"Tab past the end only moves", "ab", {kKeyEnd, kKeyTab, "x"}, "ab      x"},
+      {"Tab in typeover only moves", "abcdefghij", {kKeyIns, kKeyTab, "X"}, "abcdefghXj"},
+      {"Ctrl-I is Tab", "ab", {kKeyRight, C('i')}, "a       b"},
+      {"Ctrl-P Tab stores a Tab", "", {C('p'), kKeyTab}, "\t"},
+      {"Ctrl-P Ctrl-A stores the control byte", "x", {C('p'), C('a')}, "\x01x"},
+      {"Ctrl-P refuses the end mark", "x", {C('p'), C('z')}, "x"},
+      {"restore line", "abc\r\nd", {"xyz", kKeyDel, C('q'), C('l'), kKeyDown, kKeyHome, "!"}, "abc\r\n!d"},
+      {"trailing blanks go when the line is left", "", {"ab   ", kKeyEnter, "c  "}, "ab\r\nc"},
+      {"Home and Ctrl-Q Ctrl-S", "abc", {kKeyEnd, kKeyHome, "1", kKeyEnd, C('q'), C('s'), "2"}, "21abc"},
+      {"End and Ctrl-Q Ctrl-D", "abc\r\nd", {C('q'), C('d'), "!", kKeyDown, kKeyEnd, "?"}, "abc!\r\nd?"},
+      {"Ctrl-S and Ctrl-D", "abc", {C('d'), C('d'), C('s'), "X"}, "aXbc"},
+      {"Ctrl-E and Ctrl-X", "a\r\nb\r\nc", {C('x'), C('x'), C('e'), "X"}, "a\r\nXb\r\nc"},
+      {"Up stops at line 1", "a\r\nb", {kKeyUp, "X"}, "Xa\r\nb"},
+      {"Down stops at the last line", "a\r\nb", {kKeyDown, kKeyDown, "X"}, "a\r\nXb"},
+      {"end of text", "a\r\nbb", {kKeyCtrlPgDn, "!"}, "a\r\nbb!"},
+      {"Ctrl-Q Ctrl-C and Ctrl-Q Ctrl-R", "a\r\nbb", {C('q'), C('c'), "!", C('q'), C('r'), "?"}, "?a\r\nbb!"},
+      {"word right", "one two", {kKeyCtrlRight, "X"}, "one Xtwo"},
+      {"Ctrl-F over the line end", "one\r\n  two", {C('f'), "X"}, "one\r\n  Xtwo"},
+      {"word left", "one two", {kKeyEnd, kKeyCtrlLeft, "X"}, "one Xtwo"},
+      {"Ctrl-A over the line start", "one two\r\nx", {kKeyDown, C('a'), "X"}, "one Xtwo\r\nx"},
+      {"Ctrl-O Ctrl-I turns auto-indent off", "  ab", {kKeyEnd, C('o'), C('i'), kKeyEnter, "x"}, "  ab\r\nx"},
+      {"Enter in typeover does not indent", "  ab", {kKeyEnd, kKeyIns, kKeyEnter, "x"}, "  ab\r\nx"},
+      {"unbound sequence does nothing", "ab", {C('q'), "z", C('k'), "!"}, "!ab"},
+      {"Ctrl-B from the cursor to the paragraph end",
+       "one\r\ntwo\r\nthree\r\n\r\nfour\r\nfive",
+       {C('b'), "X"},
+       "one two three\r\nX\r\nfour\r\nfive"},
+      {"Alt-R the whole text", "aaa bbb\r\nccc\r\n\r\nddd\r\neee", {kKeyAltR}, "aaa bbb ccc\r\n\r\nddd eee"},
+  };
+  for (const EditCase& c : cases) {
+    MemoFixture f(c.before);
+    EXPECT_EQ(f.Edit(c.keys), kMemoQuit) << c.name;
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
+    EXPECT_TRUE(f.errors.empty()) << c.name;
+  }
+}
+
+TEST(MemoEdit, WordWrapAndReformatGiveTheLinesOnScreen) {
+  struct WrapCase {
+    const char* name;
+    const char* before;
+    std::initializer_list<K> keys;
+    std::vector<std::string> rows;  // window rows, blanks cut
+  };
+  const WrapCase cases[] = {
+      {"typing past the margin breaks at a blank", "", {"the quick brown fox jumps over"},
+       {"the quick brown fox", "jumps over"}},
+      {"the wrapped line keeps the indentation", "", {"   aaaa bbbb cccc dddd eeee"},
+       {"   aaaa bbbb cccc", "   dddd eeee"}},
+      {"a word longer than the margin stays whole", "", {"abcdefghijklmnopqrstuvwxyz"},
+       {"abcdefghijklmnopqrstuvwxyz"}},
+      {"Ctrl-O Ctrl-W turns wrapping off", "", {C('o'), C('w'), "the quick brown fox jumps"},
+       {"the quick brown fox jumps"}},
+      {"Ctrl-B", "aa bb cc dd ee ff gg hh ii jj\r\nkk ll\r\n\r\nzz", {C('b')},
+       {"aa bb cc dd ee ff gg", "hh ii jj kk ll", "", "zz"}},
+      {"Alt-R", "aa\r\nbb\r\ncc\r\n\r\n  dd ee ff gg hh ii jj kk\r\nll", {kKeyAltR},
+       {"aa bb cc", "", "  dd ee ff gg hh ii", "jj kk ll"}},
+  };
+  for (const WrapCase& c : cases) {
+    MemoFixture f(c.before, 20);
+    f.Edit(c.keys);
+    std::vector<std::string> rows;
+    for (int r = 1; r <= static_cast<int>(c.rows.size()) + 1; ++r) {
+      std::string row = f.Row(r);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    std::vector<std::string> expected = c.rows;
+    expected.push_back("");
+    EXPECT_EQ(rows, expected) << c.name;
+    std::string joined;
+    for (size_t i = 0; i < c.rows.size(); ++i) joined += (i ? "\r\n" : "") + c.rows[i];
+    EXPECT_EQ(Escaped(f.Text()), Escaped(joined)) << c.name;
+  }
+}
+
+TEST(MemoEdit, WrapMovesTheCursorWithTheWord) {
+  MemoFixture f("", 20);
+  f.Edit({"the quick brown fox jum", "ps"});
+  EXPECT_EQ(f.memo.current_line, 2);
+  EXPECT_EQ(f.memo.current_column, 6);
+}
+
+TEST(ReformatText, ParagraphsAndIndentation) {
+  struct Case {
+    const char* text;
+    int margin;
+    bool auto_indent;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", 10, true, ""},
+      {"a b c d e f", 5, true, "a b c\r\nd e f"},
+      {"  a b c d", 5, true, "  a b\r\n  c d"},
+      {"  a b c d", 5, false, "  a b\r\nc d"},
+      {"  aa\r\nbb cc dd", 6, true, "  aa\r\nbb cc\r\ndd"},
+      {"a   b\r\n   \r\nc", 10, true, "a b\r\n\r\nc"},
+      {"verylongword x", 5, true, "verylongword\r\nx"},
+      {"a\r\n", 10, true, "a\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Escaped(ReformatText(c.text, c.margin, c.auto_indent)), Escaped(c.expected)) << Escaped(c.text);
+}
+
+TEST(MemoLimits, BufferFullRefusesTheInsertion) {
+  // Room for 8 bytes of text length: 7 characters and the end mark.
+  MemoFixture f("abcdef", 78, 0x7FFF, 10);
+  f.Edit({"xy", kKeyEnter, kKeyTab});
+  EXPECT_EQ(f.Text(), "xabcdef");
+  EXPECT_EQ(f.errors, (std::vector<uint8_t>{kMemoBufferFull, kMemoBufferFull, kMemoBufferFull}));
+  // The status counts the growth of the line being edited.
+  ASSERT_GE(f.statuses.size(), 2u);
+  EXPECT_EQ(f.statuses[1].text_length, 8u);
+}
+
+TEST(MemoLimits, LineLimitReachedRefusesTheLine) {
+  MemoFixture f("a\r\nb", 78, 2);
+  f.Edit({kKeyDown, kKeyEnd, kKeyEnter, "c"});
+  EXPECT_EQ(f.Text(), "a\r\nbc");
+  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoLineLimitReached});
+}
+
+TEST(MemoLimits, LineLimitExceededOnEntry) {
+  MemoFixture f("a\r\nb\r\nc", 78, 2);
+  f.Edit({});
+  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoLineLimitExceeded});
+}
+
+TEST(MemoLimits, TypingPastColumn127IsIgnored) {
+  const std::string full(127, 'a');
+  MemoFixture f(full);
+  f.Edit({kKeyEnd, "b", kKeyHome, "c"});
+  EXPECT_EQ(f.Text(), full);
+  EXPECT_EQ(f.memo.current_column, 1);
+}
+
+TEST(MemoLimits, LongLoadedLineIsSplitWhenReached) {
+  struct Case {
+    const char* name;
+    std::string line;
+    size_t first_length;
+  };
+  std::string words;
+  while (words.size() < 200) words += "word ";
+  words.resize(200);
+  const Case cases[] = {
+      {"at its last blank within 127", words, 124},
+      {"at 127 without a blank", std::string(200, 'x'), 127},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f("top\r\n" + c.line);
+    // Nothing happens until the cursor comes to the line.
+    f.Edit({});
+    EXPECT_TRUE(f.errors.empty()) << c.name;
+    f.Edit({kKeyDown});
+    EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoLineTooLong}) << c.name;
+    const std::string text = f.Text();
+    ASSERT_EQ(f.memo.line_count, 3) << c.name;
+    const size_t second = text.find("\r\n", 5);
+    EXPECT_EQ(second - 5, c.first_length) << c.name;
+    EXPECT_EQ(text.size() - second - 2, 200 - c.first_length - (c.first_length < 127 ? 1 : 0)) << c.name;
+  }
+}
+
+TEST(MemoScreen, ControlBytesShowInTheirColour) {
+  MemoFixture f("a\tb\x01");
+  f.Edit({});
+  EXPECT_EQ(f.Row(1).substr(0, 5), "aIbA ");
+  const auto attrs = f.crt.screen.RowAttrs(kTop);
+  EXPECT_EQ(attrs[0], kText);
+  EXPECT_EQ(attrs[1], kCtrl);
+  EXPECT_EQ(attrs[2], kText);
+  EXPECT_EQ(attrs[3], kCtrl);
+  EXPECT_EQ(attrs[4], kText);
+}
+
+TEST(MemoScreen, LiteralRefusedWhenTheColoursAreEqual) {
+  MemoFixture f("");
+  f.memo.ctrl_attr = kText;
+  // The refused Ctrl-P leaves the Tab to act as the Tab key.
+  f.Edit({C('p'), kKeyTab, "x"});
+  EXPECT_EQ(f.Text(), std::string(8, ' ') + "x");
+  EXPECT_EQ(f.memo.current_column, 10);
+}
+
+TEST(MemoScreen, HorizontalScrollFollowsTheCursor) {
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += static_cast<char>('0' + i % 10);
+  MemoFixture f(line + "\r\nshort");
+  f.Edit({kKeyEnd});
+  EXPECT_EQ(f.memo.horizontal_offset, 21);
+  EXPECT_EQ(f.Row(1), line.substr(21) + std::string(1, ' '));
+  EXPECT_EQ(f.Row(2), std::string(80, ' '));
+  EXPECT_EQ(f.crt.screen.cursor_col, 80);
+  f.Edit({kKeyHome});
+  EXPECT_EQ(f.memo.horizontal_offset, 0);
+  EXPECT_EQ(f.Row(2).substr(0, 6), "short ");
+}
+
+TEST(MemoScreen, CursorShapeFollowsInsertMode) {
+  MemoFixture f("abc");
+  f.Edit({kKeyIns});
+  const auto& waits = f.backend.ShownAtWaits();
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(waits[0].cursor_shape, CursorShape::Thick);
+  EXPECT_EQ(waits[1].cursor_shape, CursorShape::Normal);
+}
+
+TEST(MemoScreen, StatusBeforeEachKey) {
+  MemoFixture f("");
+  f.Edit({"ab", kKeyIns});
+  ASSERT_EQ(f.statuses.size(), 4u);
+  const MemoStatus& s = f.statuses[2];
+  EXPECT_EQ(s.line, 1);
+  EXPECT_EQ(s.column, 3);
+  EXPECT_EQ(s.text_length, 3u);
+  EXPECT_TRUE(s.modified);
+  EXPECT_TRUE(s.insert);
+  EXPECT_FALSE(f.statuses[3].insert);
+  EXPECT_FALSE(f.statuses[0].modified);
+}
+
+TEST(MemoModified, TrailingBlanksTurnItOnWhenTheLineIsLeft) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::initializer_list<K> keys;
+    bool modified;
+  };
+  const Case cases[] = {
+      {"moving over clean lines", "a\r\nb", {kKeyDown, kKeyUp}, false},
+      {"a visited line with trailing blanks", "a  \r\nb", {kKeyDown}, true},
+      {"a line below never visited", "a\r\nb  ", {}, false},
+      {"typing and restoring", "a", {"x", C('q'), C('l')}, true},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(c.text);
+    f.Edit(c.keys);
+    EXPECT_EQ(f.memo.modified, c.modified) << c.name;
+  }
+}
+
+TEST(MemoMoves, WindowAndPageMoves) {
+  std::string text;
+  for (int i = 1; i <= 100; ++i) text += (i > 1 ? "\r\nL" : "L") + std::to_string(i);
+  struct Case {
+    const char* name;
+    std::initializer_list<K> keys;
+    int line, top;
+  };
+  const Case cases[] = {
+      {"page down", {kKeyPgDn}, 23, 23},
+      {"Ctrl-C twice", {C('c'), C('c')}, 45, 45},
+      {"page down near the end stops at the last line", {kKeyCtrlPgDn, kKeyUp, kKeyPgDn}, 100, 80},
+      {"page up", {kKeyPgDn, kKeyDown, kKeyPgUp}, 2, 1},
+      {"Ctrl-R", {C('c'), C('c'), C('r')}, 23, 23},
+      {"Ctrl-Z scrolls, the cursor stays in the window", {C('z')}, 2, 2},
+      {"Ctrl-W scrolls back", {C('z'), C('z'), C('w')}, 3, 2},
+      {"Ctrl-W at the top does nothing", {C('w')}, 1, 1},
+      {"Ctrl-End", {kKeyCtrlEnd}, 22, 1},
+      {"Ctrl-Q Ctrl-X then Ctrl-Home", {C('q'), C('x'), kKeyCtrlHome}, 1, 1},
+      {"Ctrl-Q Ctrl-E", {kKeyPgDn, kKeyDown, C('q'), C('e')}, 23, 23},
+      {"down past the window scrolls one line", {kKeyCtrlEnd, kKeyDown}, 23, 2},
+      {"end of text", {kKeyCtrlPgDn}, 100, 79},
+      {"start of text", {kKeyCtrlPgDn, kKeyCtrlPgUp}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(text);
+    f.Edit(c.keys);
+    EXPECT_EQ(f.memo.current_line, c.line) << c.name;
+    EXPECT_EQ(f.memo.top_line, c.top) << c.name;
+    EXPECT_EQ(f.Row(1).substr(0, 4), ("L" + std::to_string(c.top) + "   ").substr(0, 4)) << c.name;
+    EXPECT_EQ(f.crt.screen.cursor_row, kTop + c.line - c.top) << c.name;
+  }
+}
+
+TEST(MemoMouse, ButtonsPlaceLeaveAndHelp) {
+  MemoFixture f("abc\r\ndefg");
+  EnableMemoMouse(f.memo);
+  f.backend.ScriptMouse(kMouseLeft, 3, kTop + 1);
+  f.Script({"X"});
+  f.backend.ScriptMouse(kMouseLeft, 5, 2);  // outside the window
+  f.Script({"Y"});
+  f.backend.ScriptMouse(kMouseBoth, 1, 1);
+  f.backend.ScriptMouse(kMouseRight, 1, 1);
+  EXPECT_EQ(EditMemo(f.crt, f.memo, false, {}, ""), kMemoQuit);
+  EXPECT_EQ(f.Text(), "abc\r\ndeXYfg");
+  EXPECT_EQ(f.help_calls, std::vector<uint16_t>{7});
+}
+
+TEST(MemoMouse, IgnoredUntilEnabled) {
+  MemoFixture f("abc");
+  f.backend.ScriptMouse(kMouseRight, 1, kTop);
+  f.Edit({"X"});
+  EXPECT_EQ(f.Text(), "Xabc");
+}
+
+TEST(MemoCommands, BindingsEndTheEditorAndReplaceOldOnes) {
+  MemoFixture f("abc");
+  AddMemoCommand(f.memo, 35, 2, 0x000B, 0x0013);  // Ctrl-K Ctrl-S
+  AddMemoCommand(f.memo, 37, 1, kKeyF1, 0);       // instead of the editor's help
+  f.Script({C('k'), "s"});
+  EXPECT_EQ(EditMemo(f.crt, f.memo, false, {}, ""), 35);
+  f.Script({"X", kKeyF1});
+  EXPECT_EQ(EditMemo(f.crt, f.memo, false, {}, ""), 37);
+  EXPECT_TRUE(f.help_calls.empty());
+  // Re-entering goes on where the cursor was, the line stored on each return.
+  EXPECT_EQ(f.Text(), "Xabc");
+  f.Edit({"Y"});
+  EXPECT_EQ(f.Text(), "XYabc");
+}
+
+TEST(MemoCommands, ReadOnlyRefusesEditing) {
+  MemoFixture f("abc");
+  f.Script({"x", kKeyDel, kKeyEnter, kKeyEnd, kKeyEsc});
+  EXPECT_EQ(EditMemo(f.crt, f.memo, true, {}, ""), kMemoQuit);
+  EXPECT_EQ(f.Text(), "abc");
+  EXPECT_EQ(f.memo.current_column, 4);
+  EXPECT_FALSE(f.memo.modified);
+}
+
+TEST(MemoCommands, PresetCommandsRunFirst) {
+  MemoFixture f("a\r\nb");
+  f.backend.Script(CharKey('X'));
+  f.backend.Script(kKeyEsc);
+  EditMemo(f.crt, f.memo, false, {kMemoTextEnd}, "");
+  EXPECT_EQ(f.Text(), "a\r\nbX");
+}
+
+TEST(MemoOffsets, LineMoves) {
+  struct Case {
+    const char* text;
+    uint32_t pos;
+    uint32_t length;
+    bool has_next;
+  };
+  const Case cases[] = {
+      {"", 0, 0, false},
+      {"ab", 0, 2, false},
+      {"ab\r\ncd", 0, 2, true},
+      {"ab\r\ncd", 4, 2, false},
+      {"a\rb\nc\r\n", 0, 5, true},  // a lone CR or LF stays in its line
+      {"a\r\n", 3, 0, false},
+      {"a\r", 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(c.text);
+    EXPECT_EQ(MemoLineLength(f.memo, c.pos), c.length) << Escaped(c.text);
+    EXPECT_EQ(MemoHasNextLine(f.memo, c.pos), c.has_next) << Escaped(c.text);
+  }
+  MemoFixture f("ab\r\n\r\ncd\r\nef");
+  EXPECT_EQ(MemoPrevLine(f.memo, 10), 6u);
+  EXPECT_EQ(MemoPrevLine(f.memo, 6), 4u);
+  EXPECT_EQ(MemoPrevLine(f.memo, 4), 0u);
+  EXPECT_EQ(MemoLastLine(f.memo), 10u);
+  EXPECT_EQ(f.memo.line_count, 4);
+}
+
+TEST(MemoSetUp, SettingsAndAttachedText) {
+  Memo m;
+  std::vector<uint8_t> buffer(100, 'x');
+  InitMemo(m, 1, 4, 80, 25, 0x07, 0x0F, true, true, true, 8, 0, 0, 0, 100, buffer.data());
+  EXPECT_EQ(m.right_margin, 80);
+  EXPECT_EQ(m.max_lines, 0x7FFF);
+  InitMemo(m, 1, 4, 80, 25, 0x07, 0x0F, true, true, true, 8, 0, 200, 10, 100, buffer.data());
+  EXPECT_EQ(m.right_margin, kMemoLineLimit);
+  EXPECT_EQ(m.max_lines, 10);
+  // No end mark in the buffer: one goes at its last byte.
+  AttachMemoText(m, buffer.data(), 100);
+  EXPECT_EQ(m.text_length, 100);
+  EXPECT_EQ(buffer[99], kEndMark);
+  buffer[5] = kEndMark;
+  AttachMemoText(m, buffer.data(), 100);
+  EXPECT_EQ(m.text_length, 6);
+  EXPECT_EQ(m.line_count, 1);
+}
+
+}  // namespace
+}  // namespace ui
