@@ -427,9 +427,11 @@ std::string HelpTopicNameOf(const HelpViewer& help, uint16_t topic) {
 bool UnpackHelpTopic(HelpViewer& help, uint16_t topic, std::vector<uint8_t>& text) {
   size_t length = 0;
   if (!UnpackInto(help, topic, length)) return false;
-  const auto begin = help.unpack_buffer.begin();
-  const auto end = std::find(begin, begin + static_cast<std::ptrdiff_t>(length), kEnd);
-  text.assign(begin, end);
+  // The end byte, not a zero half of a reference's topic number.
+  size_t end = 0;
+  while (end < length && help.unpack_buffer[end] != kEnd)
+    end += help.unpack_buffer[end] == kRefStart ? std::min<size_t>(3, length - end) : 1;
+  text.assign(help.unpack_buffer.begin(), help.unpack_buffer.begin() + static_cast<std::ptrdiff_t>(end));
   return true;
 }
 
