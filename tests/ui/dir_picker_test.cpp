@@ -203,6 +203,17 @@ TEST_F(DirPickerTest, LongNamesAreCutToKeepTheWindowOnTheScreen) {
                                       std::string(31, 'f') + "\xAF", "notes"}));
 }
 
+TEST_F(DirPickerTest, TitleTooLongForTheScreenKeepsTheEndOfTheMask) {
+  std::string deep = root + "/" + std::string(40, 'p') + "/" + std::string(30, 'q');
+  fs::create_directories(deep);
+  std::string mask = deep + "/*.*";
+  EXPECT_EQ(Pick(mask, "\x1b"), kPickFileOk);
+  Shown shown = At(0);
+  EXPECT_EQ(shown.right, kScreenCols);
+  // 69 columns inside: a blank, the mark, the last 66 characters, a blank.
+  EXPECT_EQ(shown.title_row, " \xAE" + mask.substr(mask.size() - 66) + " ");
+}
+
 TEST_F(DirPickerTest, FailuresReturnACodeAndNoName) {
   EXPECT_EQ(Pick(root + "/missing/*.*", ""), kPickFileUnreadable);
   EXPECT_EQ(name, "");
