@@ -1,0 +1,367 @@
+#include "letter/letter_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/screen_setup.h"
+#include "ui/memory_backend.h"
+
+namespace {
+
+using ui::kKeyEnter;
+using ui::kKeyEsc;
+
+class LetterFilesTest : public ::testing::Test {
+ protected:
+  ui::MemoryBackend backend;
+  ui::Crt crt;
+  ShellState shell;
+  LetterState letter;
+  std::string dir;
+
+  void SetUp() override {
+    ui::InitCrt(crt, backend);
+    SetUpScreen(shell, crt);
+    crt.prompt_options.window_relative = true;
+    letter.LetterBufferSize = ui::kMemoMaxBufferSize;
+    letter.LetterBuffer.assign(letter.LetterBufferSize, 0);
+    ui::InitMemo(letter.LetterMemo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF,
+                 letter.LetterBufferSize, letter.LetterBuffer.data());
+    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-letter-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern + "/";
+    letter.WorkDirectory = dir;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir + name); }
+  // The letter as if it had been loaded from name and then edited.
+  void Edited(const std::string& name, const std::string& text) {
+    letter.LetterFileName = name.empty() ? "" : dir + name;
+    std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
+    letter.LetterBuffer[text.size()] = ui::kEndMark;
+    ui::AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
+    letter.LetterMemo.modified = true;
+  }
+  std::string Text() const { return std::string(ui::MemoText(letter.LetterMemo)); }
+  void Type(const std::string& text) { backend.ScriptText(text); }
+  // The messages shown for a time, in order, with their times.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& s : backend.Sleeps()) {
+      std::string row = s.screen.RowText(1);
+      row.erase(row.find_last_not_of(' ') + 1);
+      out.push_back(row + " @" + std::to_string(s.ms));
+    }
+    return out;
+  }
+  std::string StatusRow() const { return crt.screen.RowText(3); }
+};
+
+TEST_F(LetterFilesTest, ScratchLetterStartsEmptyAndKeepsTheLastRunsLetterAsBackup) {
+  Write("INKPO.TMP", "last run's letter\x1a");
+  Write("INKPO.BAK", "older\x1a");
+  OpenLetter(crt, shell, letter, true);
+  EXPECT_EQ(letter.LetterFileName, dir + "INKPO.TMP");
+  EXPECT_EQ(Text(), "\x1a");
+  EXPECT_FALSE(letter.LetterMemo.modified);
+  EXPECT_EQ(Read("INKPO.BAK"), "last run's letter\x1a");
+  EXPECT_FALSE(Exists("INKPO.TMP"));
+  EXPECT_NE(StatusRow().find("File:   INKPO.TMP"), std::string::npos) << StatusRow();
+  EXPECT_TRUE(letter.WorkDrive.empty());
+
+  // Without an old scratch letter no backup appears.
+  std::filesystem::remove(dir + "INKPO.BAK");
+  letter.LetterFileName.clear();
+  OpenLetter(crt, shell, letter, true);
+  EXPECT_FALSE(Exists("INKPO.BAK"));
+}
+
+TEST_F(LetterFilesTest, SavingTwiceLeavesTheFirstVersionInTheBackup) {
+  Edited("INKPO.TMP", "first");
+  SaveLetter(crt, shell, letter);
+  EXPECT_FALSE(letter.LetterMemo.modified);
+  Edited("INKPO.TMP", "second");
+  SaveLetter(crt, shell, letter);
+  EXPECT_EQ(Read("INKPO.TMP"), "second\x1a");
+  EXPECT_EQ(Read("INKPO.BAK"), "first\x1a");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Saving file... @1", "Saving file... @1"}));
+  EXPECT_EQ(crt.screen.RowText(1), std::string(80, ' '));
+}
+
+TEST_F(LetterFilesTest, FailedSaveTellsWhatFailedAndKeepsTheChange) {
+  std::filesystem::create_directory(dir + "sub");
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no-dir/a.txt", "Error creating " + dir + "no-dir/a.txt @2000"},
+      {"sub", "Error creating " + dir + "sub @2000"},
+  };
+  for (const Case& c : cases) {
+    Edited(c.name, "text");
+    const size_t before = backend.Sleeps().size();
+    SaveLetter(crt, shell, letter);
+    ASSERT_EQ(backend.Sleeps().size(), before + 2) << c.name;
+    EXPECT_EQ(Messages()[before + 1], c.message);
+    EXPECT_TRUE(letter.LetterMemo.modified);
+    EXPECT_EQ(Text(), "text\x1a");
+  }
+}
+
+TEST_F(LetterFilesTest, LoadFileChoosesInThePickerAndLoads) {
+  Write("LETTER1.TXT", "first\x1a");
+  Write("z-letter.txt", "Dear Senator,\r\n\x1a" "junk");
+  Edited("LETTER1.TXT", "first");
+  letter.LetterMemo.modified = false;
+  backend.Script({ui::kKeyEnd, kKeyEnter});
+  OpenLetter(crt, shell, letter, false);
+  EXPECT_EQ(letter.LetterFileName, dir + "z-letter.txt");
+  EXPECT_EQ(Text(), "Dear Senator,\r\n\x1a");
+  EXPECT_NE(StatusRow().find("File:   z-letter.txt"), std::string::npos) << StatusRow();
+  // The picker showed the letter's directory.
+  const std::string title = backend.ShownAtWaits().front().RowText(5);
+  EXPECT_NE(title.find(" " + dir + "*.* "), std::string::npos) << title;
+  EXPECT_EQ(crt.screen.RowText(4).substr(0, 13), "Dear Senator,");
+}
+
+TEST_F(LetterFilesTest, LoadWithEscChangesNothingButOffersToSaveFirst) {
+  Write("LETTER1.TXT", "old\x1a");
+  Edited("LETTER1.TXT", "changed");
+  backend.Script({'n', kKeyEsc});
+  OpenLetter(crt, shell, letter, false);
+  const ui::Screen& question = backend.ShownAtWaits()[0];
+  EXPECT_NE(question.RowText(9).substr(14, 46).find("Save Changes?"), std::string::npos) << question.RowText(9);
+  EXPECT_EQ(question.RowText(10).substr(15, 39), " Current editor has changes. Save? [Y] ");
+  EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT");
+  EXPECT_EQ(Text(), "changed\x1a");
+  EXPECT_TRUE(letter.LetterMemo.modified);
+  EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a");
+  EXPECT_TRUE(backend.Sleeps().empty());
+}
+
+TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
+  Write("LETTER1.TXT", "old\x1a");
+  Write("y-big.txt", std::string(65519, 'b'));
+  ASSERT_EQ(mkfifo((dir + "z-fifo").c_str(), 0600), 0);
+  struct Case {
+    std::vector<ui::KeyCode> keys;  // in the picker
+    std::string chosen;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{ui::kKeyEnd, ui::kKeyUp, kKeyEnter}, "y-big.txt", dir + "y-big.txt is too large to edit @2000"},
+      {{ui::kKeyEnd, kKeyEnter}, "z-fifo", "Error opening " + dir + "z-fifo @2000"},
+  };
+  for (const Case& c : cases) {
+    Edited("LETTER1.TXT", "changed");
+    letter.LetterMemo.modified = false;  // nothing to ask
+    for (ui::KeyCode k : c.keys) backend.Script(k);
+    const size_t before = backend.Sleeps().size();
+    OpenLetter(crt, shell, letter, false);
+    ASSERT_EQ(backend.Sleeps().size(), before + 1) << c.chosen;
+    EXPECT_EQ(Messages()[before], c.message);
+    EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT") << c.chosen;
+    EXPECT_EQ(Text(), "changed\x1a") << c.chosen;
+    EXPECT_NE(StatusRow().find("File:   LETTER1.TXT"), std::string::npos) << StatusRow();
+  }
+  // So a save afterwards goes where the text came from.
+  letter.LetterMemo.modified = true;
+  SaveLetter(crt, shell, letter);
+  EXPECT_EQ(Read("LETTER1.TXT"), "changed\x1a");
+  EXPECT_EQ(Read("y-big.txt"), std::string(65519, 'b'));
+}
+
+TEST_F(LetterFilesTest, ReloadOfTheNamedLetter) {
+  Write("LETTER1.TXT", "Dear Representative Smith,\r\nold text\x1a");
+  Edited("LETTER1.TXT", "old text");
+  letter.LetterMemo.modified = false;
+  OpenLetter(crt, shell, letter, true);
+  EXPECT_EQ(Text(), "Dear Representative Smith,\r\nold text\x1a");
+  EXPECT_FALSE(letter.LetterMemo.modified);
+}
+
+TEST_F(LetterFilesTest, SaveToAnswersThatChangeNothing) {
+  Write("LETTER1.TXT", "old\x1a");
+  Write("OTHER.TXT", "other\x1a");
+  struct Case {
+    const char* what;
+    std::vector<ui::KeyCode> keys;
+  };
+  const Case cases[] = {
+      {"Esc", {kKeyEsc}},
+      {"empty answer", {ui::CtrlKey('Y'), kKeyEnter}},
+      {"blanks only", {' ', ' ', kKeyEnter}},
+  };
+  for (const Case& c : cases) {
+    Edited("LETTER1.TXT", "changed");
+    for (ui::KeyCode k : c.keys) backend.Script(k);
+    SaveLetterAs(crt, shell, letter);
+    EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT") << c.what;
+    EXPECT_TRUE(letter.LetterMemo.modified) << c.what;
+    EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a") << c.what;
+  }
+  // An existing name answered N.
+  Edited("LETTER1.TXT", "changed");
+  Type(dir + "OTHER.TXT");
+  backend.Script({kKeyEnter, 'N'});
+  SaveLetterAs(crt, shell, letter);
+  EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT");
+  EXPECT_EQ(Read("OTHER.TXT"), "other\x1a");
+  EXPECT_FALSE(Exists("OTHER.BAK"));
+  EXPECT_TRUE(letter.LetterMemo.modified);
+  const ui::Screen& asked = backend.ShownAtWaits().back();
+  EXPECT_EQ(asked.RowText(11).substr(31, 36), "File already exists. Overwrite? [N] ");
+  EXPECT_TRUE(backend.Sleeps().empty());
+}
+
+TEST_F(LetterFilesTest, SaveToSavesUnderTheNewName) {
+  Write("OTHER.TXT", "other\x1a");
+  Edited("LETTER1.TXT", "text one");
+  Type(dir + "New.txt");
+  backend.Script(kKeyEnter);
+  SaveLetterAs(crt, shell, letter);
+  EXPECT_EQ(letter.LetterFileName, dir + "New.txt");
+  EXPECT_EQ(Read("New.txt"), "text one\x1a");
+  EXPECT_TRUE(letter.WorkDrive.empty());
+  EXPECT_NE(StatusRow().find("File:   New.txt"), std::string::npos) << StatusRow();
+  const ui::Screen& window = backend.ShownAtWaits().front();
+  EXPECT_NE(window.RowText(9).substr(29, 41).find("Save to..."), std::string::npos);
+  EXPECT_EQ(window.RowText(10).substr(31, 5), "File:");
+  EXPECT_EQ(window.At(37, 10).attr, 0x4E);
+  EXPECT_EQ(crt.prompt_options.field_width, 30);
+
+  Edited("LETTER1.TXT", "text two");
+  Type(dir + "OTHER.TXT");
+  backend.Script({kKeyEnter, 'y'});
+  SaveLetterAs(crt, shell, letter);
+  EXPECT_EQ(letter.LetterFileName, dir + "OTHER.TXT");
+  EXPECT_EQ(Read("OTHER.TXT"), "text two\x1a");
+  EXPECT_EQ(Read("OTHER.BAK"), "other\x1a");
+  EXPECT_FALSE(letter.LetterMemo.modified);
+}
+
+TEST_F(LetterFilesTest, NewEditSavesTheChangedLetterThenStartsTheScratchLetter) {
+  Write("LETTER1.TXT", "old\x1a");
+  Edited("LETTER1.TXT", "changed");
+  backend.Script('y');
+  NewLetter(crt, shell, letter);
+  EXPECT_EQ(Read("LETTER1.TXT"), "changed\x1a");
+  EXPECT_EQ(Read("LETTER1.BAK"), "old\x1a");
+  EXPECT_EQ(letter.LetterFileName, dir + "INKPO.TMP");
+  EXPECT_EQ(Text(), "\x1a");
+  EXPECT_FALSE(letter.LetterMemo.modified);
+
+  // Answered N nothing is written.
+  Edited("LETTER1.TXT", "changed again");
+  backend.Script('n');
+  NewLetter(crt, shell, letter);
+  EXPECT_EQ(Read("LETTER1.TXT"), "changed\x1a");
+  EXPECT_EQ(Text(), "\x1a");
+}
+
+TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
+  std::filesystem::create_directories(dir + "sub/deeper");
+  Write("file", "x");
+  const std::string real = std::filesystem::canonical(dir).string() + "/";
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_home = old_home != nullptr ? old_home : "";
+  setenv("HOME", (dir + "sub").c_str(), 1);
+  struct Case {
+    std::vector<ui::KeyCode> keys;
+    std::string typed;  // replaces the default
+    std::string work_directory;
+  };
+  const Case cases[] = {
+      {{}, "sub", real + "sub/"},
+      {{}, "~/deeper", real + "sub/deeper/"},
+      {{}, dir + "sub/deeper/..", real + "sub/"},
+      {{}, "missing", real},
+      {{}, "file", real},
+      {{kKeyEsc}, "", real},
+      {{ui::CtrlKey('Y')}, "", real},
+  };
+  for (const Case& c : cases) {
+    letter.WorkDirectory = real;
+    letter.LetterFileName = real + "LETTER1.TXT";
+    for (ui::KeyCode k : c.keys) backend.Script(k);
+    Type(c.typed);
+    if (c.keys.empty() || c.keys[0] != kKeyEsc) backend.Script(kKeyEnter);
+    ChangeWorkDrive(crt, shell, letter);
+    EXPECT_EQ(letter.WorkDirectory, c.work_directory) << c.typed;
+    EXPECT_EQ(letter.LetterFileName, c.work_directory + "LETTER1.TXT") << c.typed;
+    EXPECT_EQ(crt.prompt_options.field_width, 0);
+    EXPECT_TRUE(letter.WorkDrive.empty());
+  }
+  if (old_home != nullptr) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+  const ui::Screen& window = backend.ShownAtWaits().front();
+  EXPECT_NE(window.RowText(9).substr(29, 41).find("New Dir"), std::string::npos) << window.RowText(9);
+  EXPECT_EQ(window.RowText(10).substr(31, 10), "Directory:");
+  EXPECT_NE(StatusRow().find("File:   LETTER1.TXT"), std::string::npos);
+  EXPECT_TRUE(backend.Sleeps().empty());
+}
+
+TEST_F(LetterFilesTest, AskFileNameChangesTheNameOnlyWhenConfirmed) {
+  Write("IPINFO.DAT", "x");
+  struct Case {
+    std::vector<ui::KeyCode> keys;  // after the typed name
+    std::string typed;
+    std::string result;
+  };
+  const Case cases[] = {
+      {{kKeyEnter}, dir + "fresh.dat", dir + "fresh.dat"},
+      {{kKeyEnter, 'n'}, dir + "IPINFO.DAT", "WP2ND.ASC"},
+      {{kKeyEnter, 'Y'}, dir + "IPINFO.DAT", dir + "IPINFO.DAT"},
+      {{kKeyEsc}, dir + "other", "WP2ND.ASC"},
+  };
+  for (const Case& c : cases) {
+    std::string name = "WP2ND.ASC";
+    Type(c.typed);
+    for (ui::KeyCode k : c.keys) backend.Script(k);
+    AskFileName(crt, shell, name);
+    EXPECT_EQ(name, c.result) << c.typed;
+  }
+  const ui::Screen& window = backend.ShownAtWaits().front();
+  EXPECT_NE(window.RowText(8).substr(0, 40).find("Enter File Name"), std::string::npos) << window.RowText(8);
+  EXPECT_EQ(window.RowText(9).substr(2, 5), "File:");
+  EXPECT_EQ(crt.screen.RowText(9), std::string(80, ' '));
+}
+
+TEST(LetterNamesTest, BackupNameAndDirectoryPart) {
+  struct Case {
+    const char* name;
+    const char* backup;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"/home/me/letters/INKPO.TMP", "/home/me/letters/INKPO.BAK", "/home/me/letters"},
+      {"/home/me/letter", "/home/me/letter.BAK", "/home/me"},
+      {"/a.b/letter", "/a.b/letter.BAK", "/a.b"},
+      {"/LETTER1.TXT", "/LETTER1.BAK", "/"},
+      {"NOTE.TXT", "NOTE.BAK", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BackupName(c.name), c.backup) << c.name;
+    EXPECT_EQ(DirectoryPart(c.name), c.directory) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include "ui/memo_file.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ui/memory_backend.h"
+
+namespace ui {
+namespace {
+
+constexpr uint16_t kSize = kMemoMaxBufferSize;
+
+std::string Bytes(std::initializer_list<int> codes) {
+  std::string s;
+  for (int c : codes) s += static_cast<char>(c);
+  return s;
+}
+
+// The text part of a file as the editor holds it: up to its first 26.
+std::string TextOf(const std::string& file) { return file.substr(0, file.find('\x1a')); }
+
+class MemoFileTest : public ::testing::Test {
+ protected:
+  MemoryBackend backend;
+  Crt crt;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kSize);
+  Memo memo;
+  std::string dir;
+
+  void SetUp() override {
+    InitCrt(crt, backend);
+    InitMemo(memo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF, kSize, buffer.data());
+    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-memo-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern + "/";
+    chmod(pattern.c_str(), 0755);  // other users may look in, as a home directory lets them
+  }
+  void TearDown() override {
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(dir);
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Puts text (without its end mark) into the editor as if typed.
+  void SetText(const std::string& text) {
+    std::copy(text.begin(), text.end(), buffer.begin());
+    buffer[text.size()] = kEndMark;
+    AttachMemoText(memo, buffer.data(), kSize);
+    memo.modified = true;
+  }
+  int Load(const std::string& name, bool& refilled, bool allow_cutting = false) {
+    uint32_t size = 0;
+    return LoadMemoFile(crt, memo, buffer.data(), kSize, name, allow_cutting, size, refilled);
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs f as a user without rights to the test's files (root passes every
+  // permission check); returns f's result.
+  int AsOtherUser(const std::function<int()>& f) {
+    if (geteuid() != 0) return f();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+      _exit(f());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(MemoFileTest, AnyBytesLoadAndAreWrittenBackAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const std::string all_high = [] {
+    std::string s;
+    for (int b = 128; b < 256; ++b) s += static_cast<char>(b);
+    return s;
+  }();
+  const Case cases[] = {
+      {"lines with an end mark", "Dear Senator,\r\nthank you.\r\n\x1a"},
+      {"no end mark", "Dear Senator,\r\nthank you."},
+      {"NUL and Tab", Bytes({'a', 0, 'b', 9, 'c', 13, 10, 0})},
+      {"26 in the middle", "kept\r\n\x1a" "dropped after the mark\r\n\x1a"},
+      {"lone CR and LF", "one\rtwo\nthree\r\n\n\r"},
+      {"bytes 128-255", all_high},
+      {"one 64 KB line", std::string(65000, 'w')},
+      {"only an end mark", "\x1a"},
+  };
+  for (const Case& c : cases) {
+    SetText("previous");
+    Write("in.txt", c.file);
+    bool refilled = false;
+    EXPECT_EQ(Load(dir + "in.txt", refilled), kMemoFileOk) << c.what;
+    EXPECT_TRUE(refilled) << c.what;
+    EXPECT_FALSE(memo.modified) << c.what;
+    EXPECT_EQ(MemoText(memo), TextOf(c.file) + "\x1a") << c.what;
+    EXPECT_EQ(memo.current_line, 1);
+    EXPECT_EQ(StoreMemoFile(memo, dir + "out.txt", true), kMemoFileOk) << c.what;
+    EXPECT_EQ(Read("out.txt"), TextOf(c.file) + "\x1a") << c.what;
+    std::filesystem::remove(dir + "out.txt");
+  }
+}
+
+TEST_F(MemoFileTest, LoadRedrawsTheWindow) {
+  SetText("old text");
+  DrawMemoWindow(crt, memo);
+  Write("a.txt", "Dear Representative,\r\n");
+  bool refilled = false;
+  ASSERT_EQ(Load(dir + "a.txt", refilled), kMemoFileOk);
+  EXPECT_EQ(crt.screen.RowText(4).substr(0, 21), "Dear Representative, ");
+  EXPECT_EQ(crt.screen.RowText(5).substr(0, 8), std::string(8, ' '));
+}
+
+TEST_F(MemoFileTest, FilesUpToTheBufferLimitLoadAndLargerAreRefused) {
+  Write("full.txt", std::string(kSize - 3, 'x'));
+  Write("over.txt", std::string(kSize - 2, 'y'));
+  bool refilled = false;
+  ASSERT_EQ(Load(dir + "full.txt", refilled), kMemoFileOk);
+  EXPECT_EQ(memo.text_length, kSize - 2);
+
+  SetText("kept");
+  EXPECT_EQ(Load(dir + "over.txt", refilled), kMemoTooLarge);
+  EXPECT_FALSE(refilled);
+  EXPECT_EQ(MemoText(memo), "kept\x1a");
+  EXPECT_TRUE(memo.modified);
+
+  ASSERT_EQ(Load(dir + "over.txt", refilled, true), kMemoCut);
+  EXPECT_TRUE(refilled);
+  EXPECT_EQ(MemoText(memo), std::string(kSize - 3, 'y') + "\x1a");
+}
+
+TEST_F(MemoFileTest, LoadsThatReadNothing) {
+  std::filesystem::create_directory(dir + "sub");
+  Write("empty.txt", "");
+  Write("plain", "x");
+  chmod((dir + "plain").c_str(), 0600);
+  struct Case {
+    std::string name;
+    int code;
+    bool refilled;  // false: the text in the editor stays
+  };
+  const Case cases[] = {
+      {dir + "missing.txt", kMemoNothingRead, true},
+      {dir + "empty.txt", kMemoNothingRead, true},
+      {dir + "no-dir/a.txt", kMemoBadPath, false},
+      {dir + "plain/a.txt", kMemoBadPath, false},
+      {dir + "sub", kMemoNothingRead, false},
+      {"", kMemoNothingRead, false},
+  };
+  for (const Case& c : cases) {
+    SetText("kept");
+    bool refilled = !c.refilled;
+    EXPECT_EQ(Load(c.name, refilled), c.code) << c.name;
+    EXPECT_EQ(refilled, c.refilled) << c.name;
+    EXPECT_EQ(MemoText(memo), c.refilled ? "\x1a" : "kept\x1a") << c.name;
+    EXPECT_EQ(memo.modified, !c.refilled) << c.name;
+  }
+  // A file that exists but may not be read.
+  SetText("kept");
+  const int seen = AsOtherUser([&] {
+    bool refilled = true;
+    const int code = Load(dir + "plain", refilled);
+    return code * 10 + (refilled ? 1 : 0) + (MemoText(memo) == "kept\x1a" ? 0 : 5);
+  });
+  EXPECT_EQ(seen, kMemoNothingRead * 10);
+}
+
+TEST_F(MemoFileTest, SavingTwiceKeepsTheFirstVersionAsBackup) {
+  SetText("first");
+  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", true), kMemoFileOk);
+  EXPECT_FALSE(memo.modified);
+  EXPECT_EQ(Read("INKPO.TMP"), "first\x1a");
+  EXPECT_FALSE(std::filesystem::exists(dir + "INKPO.BAK"));
+  SetText("second");
+  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", true), kMemoFileOk);
+  EXPECT_EQ(Read("INKPO.TMP"), "second\x1a");
+  EXPECT_EQ(Read("INKPO.BAK"), "first\x1a");
+  SetText("third");
+  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", true), kMemoFileOk);
+  EXPECT_EQ(Read("INKPO.BAK"), "second\x1a");
+  // No temporary file is left behind.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"INKPO.BAK", "INKPO.TMP"}));
+
+  // Without the backup flag the file is replaced alone; a name that is its
+  // own backup name is replaced, never lost.
+  SetText("fourth");
+  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", false), kMemoFileOk);
+  EXPECT_EQ(Read("INKPO.BAK"), "second\x1a");
+  Write("NOTE.BAK", "old\x1a");
+  ASSERT_EQ(StoreMemoFile(memo, dir + "NOTE.BAK", true), kMemoFileOk);
+  EXPECT_EQ(Read("NOTE.BAK"), "fourth\x1a");
+}
+
+TEST_F(MemoFileTest, SaveKeepsThePermissionsOfTheOldFile) {
+  Write("a.txt", "old\x1a");
+  chmod((dir + "a.txt").c_str(), 0640);
+  SetText("new");
+  ASSERT_EQ(StoreMemoFile(memo, dir + "a.txt", true), kMemoFileOk);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  const mode_t old_mask = umask(022);
+  ASSERT_EQ(StoreMemoFile(memo, dir + "fresh.txt", true), kMemoFileOk);
+  umask(old_mask);
+  ASSERT_EQ(stat((dir + "fresh.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(MemoFileTest, FailedSavesLoseNothing) {
+  std::filesystem::create_directory(dir + "sub");
+  std::filesystem::create_directory(dir + "locked");
+  std::filesystem::create_directory(dir + "bak-is-dir.BAK");
+  Write("bak-is-dir.txt", "old\x1a");
+  Write("locked/a.txt", "old\x1a");
+  chmod((dir + "locked").c_str(), 0555);
+  Write("disk.txt", "old\x1a");
+
+  struct Case {
+    const char* what;
+    std::string name;
+    int code;
+    std::function<int(Memo&, const std::string&)> store;
+  };
+  const auto plain = [](Memo& m, const std::string& name) { return StoreMemoFile(m, name, true); };
+  // A full disk: writes past the file size limit fail as ENOSPC would.
+  const auto full_disk = [](Memo& m, const std::string& name) {
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int code = StoreMemoFile(m, name, true);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, SIG_DFL);
+    return code;
+  };
+  const auto read_only = [this](Memo& m, const std::string& name) {
+    return AsOtherUser([&] { return StoreMemoFile(m, name, true); });
+  };
+  const Case cases[] = {
+      {"missing directory", dir + "no-dir/a.txt", kMemoCreateError, plain},
+      {"directory as name", dir + "sub", kMemoCreateError, plain},
+      {"empty name", "", kMemoCreateError, plain},
+      {"read-only directory", dir + "locked/a.txt", kMemoCreateError, read_only},
+      {"full disk", dir + "disk.txt", kMemoWriteError, full_disk},
+      {"backup cannot be made", dir + "bak-is-dir.txt", kMemoRenameError, plain},
+  };
+  const std::vector<std::string> before = Entries();
+  for (const Case& c : cases) {
+    SetText(std::string(5000, 'n'));
+    EXPECT_EQ(c.store(memo, c.name), c.code) << c.what;
+    EXPECT_TRUE(memo.modified) << c.what;
+  }
+  EXPECT_EQ(Entries(), before) << "a temporary file was left";
+  EXPECT_EQ(Read("locked/a.txt"), "old\x1a");
+  EXPECT_EQ(Read("disk.txt"), "old\x1a");
+  EXPECT_EQ(Read("bak-is-dir.txt"), "old\x1a");
+  EXPECT_EQ(std::filesystem::directory_iterator(dir + "locked")->path().filename(), "a.txt");
+}
+
+TEST(MemoFileMessageTest, NamesWhatFailed) {
+  struct Case {
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kMemoFileOk, ""},
+      {kMemoNothingRead, ""},
+      {kMemoBadPath, "/w/a is an invalid pathname"},
+      {kMemoReadError, "Error reading /w/a"},
+      {kMemoTooLarge, "/w/a is too large to edit"},
+      {kMemoCut, ""},
+      {kMemoCreateError, "Error creating /w/a"},
+      {kMemoWriteError, "Error writing to /w/a"},
+      {kMemoCloseError, "Error closing /w/a"},
+      {kMemoRenameError, "Error renaming /w/a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MemoFileMessage(c.code, "/w/a"), c.message) << c.code;
+}
+
+}  // namespace
+}  // namespace ui
