@@ -1,0 +1,143 @@
+// CPU per editor step on a full letter (65,518 bytes, about 1,000 lines):
+// each step is one key taken by the running editor plus the drawing and
+// status line before the next key, as in EditMemo.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+
+#include "letter/letter_editor.h"
+#include "shell/shell_state.h"
+#include "ui/keys.h"
+#include "ui/memo.h"
+#include "ui/memory_backend.h"
+
+namespace {
+
+using namespace ui;
+
+constexpr size_t kFullText = 65518;
+
+// Paragraphs of eight lines of up to 70 characters, a blank line between.
+std::string FullLetter() {
+  static const char* const kWords[] = {"the",   "citizen", "writes",  "to",        "a",     "member", "of",
+                                       "Congress", "about",  "federal", "highways", "and",   "schools", "in",
+                                       "his",   "district", "asking", "for",       "support"};
+  std::string text;
+  size_t w = 0;
+  int line_in_paragraph = 0;
+  while (text.size() < kFullText) {
+    std::string line;
+    while (line.size() < 62) {
+      if (!line.empty()) line += ' ';
+      line += kWords[w++ % std::size(kWords)];
+    }
+    text += line;
+    if (++line_in_paragraph == 8) {
+      text += "\r\n";
+      line_in_paragraph = 0;
+    }
+    text += "\r\n";
+  }
+  text.resize(kFullText);
+  // Keep the end clean: no half CR LF pair, no trailing blank.
+  while (text.back() == '\r' || text.back() == '\n' || text.back() == ' ') text.back() = 'x';
+  return text;
+}
+
+struct Editor {
+  MemoryBackend backend;
+  Crt crt;
+  ShellState shell;
+  LetterState letter;
+  std::string text = FullLetter();
+
+  Editor() {
+    InitCrt(crt, backend);
+    SetUpLetterEditor(crt, shell, letter);
+    letter.LetterFileName = "/tmp/LETTER.TXT";
+    Reload();
+  }
+
+  void Reload() {
+    std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
+    letter.LetterBuffer[text.size()] = kEndMark;
+    AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
+    BeginMemoEdit(crt, letter.LetterMemo);
+    RefreshMemo(crt, letter.LetterMemo, letter.LetterFileName);
+  }
+
+  void Step(KeyCode key) {
+    MemoKey(crt, letter.LetterMemo, key);
+    RefreshMemo(crt, letter.LetterMemo, letter.LetterFileName);
+  }
+};
+
+void BM_TypeCharacter(benchmark::State& state) {
+  Editor e;
+  // Make room for the typing: the letter less the line the cursor types on.
+  e.text.erase(e.text.size() - 60);
+  e.Reload();
+  Memo& m = e.letter.LetterMemo;
+  for (int i = 0; i < 500; ++i) e.Step(kKeyDown);
+  for (auto _ : state) {
+    e.Step(CharKey('x'));
+    if (m.line.size() > 70) {
+      state.PauseTiming();
+      e.Step(kKeyHome);
+      for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
+      state.ResumeTiming();
+    }
+  }
+  state.counters["text_length"] = static_cast<double>(MemoStatusOf(m).text_length);
+}
+BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMicrosecond);
+
+void MoveBench(benchmark::State& state, KeyCode key, bool edited) {
+  Editor e;
+  Memo& m = e.letter.LetterMemo;
+  if (edited) {
+    // Each line left has changed, so it goes back into the middle of the block.
+    e.text.erase(e.text.size() - 4000);
+    e.Reload();
+  }
+  for (auto _ : state) {
+    if (edited) {
+      state.PauseTiming();
+      e.Step(kKeyEnd);
+      e.Step(CharKey('!'));
+      state.ResumeTiming();
+    }
+    e.Step(key);
+    if (m.current_line >= m.line_count) {
+      state.PauseTiming();
+      if (edited) e.Reload();
+      else e.Step(kKeyCtrlPgUp);
+      state.ResumeTiming();
+    }
+  }
+  state.counters["lines"] = m.line_count;
+}
+
+void BM_LineDown(benchmark::State& state) { MoveBench(state, kKeyDown, false); }
+BENCHMARK(BM_LineDown)->Unit(benchmark::kMicrosecond);
+
+void BM_LineDownAfterTyping(benchmark::State& state) { MoveBench(state, kKeyDown, true); }
+BENCHMARK(BM_LineDownAfterTyping)->Unit(benchmark::kMicrosecond);
+
+void BM_PageDown(benchmark::State& state) { MoveBench(state, kKeyPgDn, false); }
+BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
+
+void BM_ReformatWholeText(benchmark::State& state) {
+  Editor e;
+  for (auto _ : state) {
+    e.Step(kKeyAltR);
+    state.PauseTiming();
+    e.Reload();
+    state.ResumeTiming();
+  }
+  state.counters["lines_before"] = static_cast<double>(std::count(e.text.begin(), e.text.end(), '\n') + 1);
+}
+BENCHMARK(BM_ReformatWholeText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
