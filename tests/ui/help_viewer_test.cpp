@@ -447,6 +447,47 @@ TEST_F(HelpViewerTest, EscapeCutOffByTheEndOfTheTextGivesNothing) {
   EXPECT_EQ(Text(AtWait(0), 11, 12, 4), "one ");
 }
 
+TEST_F(HelpViewerTest, UnpackedTextRunsPastZerosInTopicNumbers) {
+  const std::string text = "a " + Ref(2, "two") + " b " + Ref(256, "far") + " c";
+  Open({{"One", text}, {"Two", "two"}});
+  std::vector<uint8_t> unpacked;
+  ASSERT_TRUE(ui::UnpackHelpTopic(help, 1, unpacked));
+  EXPECT_EQ(std::string(unpacked.begin(), unpacked.end()), text);
+}
+
+// Random damage to a good block: every topic is shown or refused, and the
+// keys that move through it never reach outside the block (run it under a
+// sanitizer to see a stray read).
+TEST_F(HelpViewerTest, DamagedBlocksNeverBreakTheViewer) {
+  BlockMaker maker;
+  maker.topics = {{"One", NumberedLines(12) + "\x0c" + "x " + Ref(2, "two") + " " + Ref(3, "three")},
+                  {"Two", "\x01hi\x01 " + Ref(1, "one")},
+                  {"Three", Ref(0, "nowhere") + "\r" + Ref(31, "past")}};
+  const std::vector<uint8_t> good = maker.Make();
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> b = good;
+    const int flips = 1 + static_cast<int>(next() % 4);
+    for (int f = 0; f < flips; ++f) b[next() % b.size()] = static_cast<uint8_t>(next());
+    if (next() % 4 == 0) b.resize(next() % b.size());
+    ui::HelpViewer h;
+    if (ui::OpenHelpBlock(h, b, 10, 10, 20, kColors) != ui::kHelpOpenOk) continue;
+    for (uint16_t topic = 0; topic <= 4; ++topic) {
+      ui::MemoryBackend mb;
+      ui::InitCrt(crt, mb);
+      mb.Script({ui::kKeyRight, ui::kKeyEnter, ui::kKeyEnd, ui::kKeyDown, ui::kKeyEnter, ui::kKeyAltF1,
+                 ui::kKeyLeft, ui::kKeyUp, ui::kKeyPgUp, ui::kKeyAltF1, ui::kKeyEsc});
+      if (ui::ShowHelp(crt, h, topic)) {
+        EXPECT_EQ(mb.ScriptLeft(), 0u) << "round " << round << " topic " << topic;
+      }
+    }
+  }
+}
+
 TEST_F(HelpViewerTest, UnpackSizeTooSmallShowsTheStart) {
   BlockMaker maker;
   maker.topics = {{"One", "one two three"}};
