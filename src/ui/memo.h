@@ -138,6 +138,7 @@ struct Memo {
 
 // Fills the settings and the default command table. right_margin 0 means the
 // window width; it is never more than kMemoLineLimit. max_lines <= 0 means 32,767.
+// Bindings added before it, the routines and the mouse setting stay.
 void InitMemo(Memo& memo, int left, int top, int right, int bottom, uint8_t text_attr, uint8_t ctrl_attr,
               bool insert, bool auto_indent, bool word_wrap, uint8_t tab_size, uint16_t help_index,
               int right_margin, int max_lines, uint16_t buffer_size, uint8_t* buffer);
@@ -159,6 +160,7 @@ std::string_view MemoText(const Memo& memo);
 // (kMemoQuit, or a bound code from 35 up). The line is stored back first.
 uint8_t EditMemo(Crt& crt, Memo& memo, bool read_only, const std::vector<uint8_t>& preset_commands,
                  std::string_view file_name);
+
 // Offsets in the block (the stored text; the line buffer is not looked at).
 // Length of the line starting at pos, up to its CR LF or the end mark.
 uint32_t MemoLineLength(const Memo& memo, uint32_t pos);
