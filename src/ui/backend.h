@@ -2,6 +2,7 @@
 // backend drives a real terminal; the memory backend serves the tests.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -12,6 +13,20 @@ struct InputEvent {
   KeyCode key = 0;
   uint8_t col = 0;  // for mouse buttons: the cell clicked, 1-based screen position
   uint8_t row = 0;
+};
+
+// A picture of the PC's 640 x 350, 16-colour graphics mode: one colour
+// number 0-15 per pixel, in that mode's default palette, rows top to bottom.
+struct Picture {
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 350;
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kWidth * kHeight), 0);
+
+  // 0-based; callers keep x and y inside the picture.
+  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y * kWidth + x)]; }
+  void Set(int x, int y, uint8_t colour) { pixels[static_cast<size_t>(y * kWidth + x)] = colour; }
+
+  friend bool operator==(const Picture&, const Picture&) = default;
 };
 
 class Backend {
@@ -31,6 +46,10 @@ class Backend {
   virtual void Beep(int frequency_hz, int duration_ms) = 0;
   // The character to the console as the PC's BIOS would ring it (the bell).
   virtual void Bell() = 0;
+  // Shows the picture over the whole display in place of the screen, until
+  // the next Present, which then draws every cell anew. Returns false when
+  // this display cannot show pictures; it then shows nothing.
+  virtual bool ShowPicture(const Picture& /*picture*/) { return false; }
   // Gives the terminal back as it was found. Safe to call more than once.
   virtual void Restore() = 0;
 };

@@ -21,6 +21,13 @@ void MemoryBackend::TypeAhead(std::initializer_list<KeyCode> keys) {
 void MemoryBackend::Present(const Screen& screen) {
   shown_ = screen;
   ++presents_;
+  picture_on_display_ = false;
+}
+
+bool MemoryBackend::ShowPicture(const Picture& picture) {
+  pictures_.push_back(picture);
+  picture_on_display_ = true;
+  return true;
 }
 
 bool MemoryBackend::ReadEvent(int timeout_ms, InputEvent& event) {
@@ -35,6 +42,7 @@ bool MemoryBackend::ReadEvent(int timeout_ms, InputEvent& event) {
     return false;
   }
   waits_.push_back(shown_);
+  picture_at_waits_.push_back(picture_on_display_);
   if (script_.empty()) throw ScriptExhausted();
   event = script_.front();
   script_.pop_front();

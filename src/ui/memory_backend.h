@@ -51,6 +51,7 @@ class MemoryBackend : public Backend {
   void Sleep(int ms) override;
   void Beep(int frequency_hz, int duration_ms) override;
   void Bell() override { ++bells_; }
+  bool ShowPicture(const Picture& picture) override;
   void Restore() override { ++restores_; }
 
   size_t ScriptLeft() const { return script_.size() + typed_ahead_.size(); }
@@ -63,6 +64,12 @@ class MemoryBackend : public Backend {
   const std::vector<BeepRecord>& Beeps() const { return beeps_; }
   int Bells() const { return bells_; }
   int Restores() const { return restores_; }
+  // Every picture shown, in order.
+  const std::vector<Picture>& Pictures() const { return pictures_; }
+  // A picture is on display: shown, and no Present since.
+  bool PictureOnDisplay() const { return picture_on_display_; }
+  // Beside ShownAtWaits: whether a picture was on display at each wait.
+  const std::vector<bool>& PictureAtWaits() const { return picture_at_waits_; }
 
  private:
   bool color_;
@@ -76,6 +83,9 @@ class MemoryBackend : public Backend {
   std::vector<BeepRecord> beeps_;
   int bells_ = 0;
   int restores_ = 0;
+  std::vector<Picture> pictures_;
+  bool picture_on_display_ = false;
+  std::vector<bool> picture_at_waits_;
 };
 
 }  // namespace ui

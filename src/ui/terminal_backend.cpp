@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace ui {
@@ -115,6 +116,9 @@ bool TerminalBackend::Start(std::string& error) {
   std::optional<int> colours = TerminfoColours();
   color_ = !(no_color && *no_color) && (!colours || *colours >= 8);
   output_.monochrome = !color_;
+  const char* colour_term = std::getenv("COLORTERM");
+  true_colour_ = colour_term && (std::string_view(colour_term) == "truecolor" ||
+                                 std::string_view(colour_term) == "24bit");
 
   if (tcgetattr(STDIN_FILENO, &modes_->saved) != 0) {
     error = "Cannot read the terminal's settings.";
@@ -246,6 +250,7 @@ void TerminalBackend::Draw() {
 }
 
 void TerminalBackend::Present(const Screen& screen) {
+  picture_.reset();
   screen_ = screen;
   has_screen_ = true;
   Draw();
@@ -254,7 +259,27 @@ void TerminalBackend::Present(const Screen& screen) {
 void TerminalBackend::Repaint() {
   ForgetTerminal(output_);
   request_shown_ = false;
-  Draw();
+  if (picture_) {
+    DrawPicture();
+  } else {
+    Draw();
+  }
+}
+
+// Whatever the size: a picture is never too big, only smaller.
+void TerminalBackend::DrawPicture() {
+  Write(EncodePicture(*picture_, cols_, rows_,
+                      true_colour_ ? PictureColours::TrueColour : PictureColours::Sixteen));
+  // The picture covers every cell: the next frame must repaint them all.
+  ForgetTerminal(output_);
+  request_shown_ = false;
+}
+
+bool TerminalBackend::ShowPicture(const Picture& picture) {
+  if (!color_) return false;
+  picture_ = picture;
+  DrawPicture();
+  return true;
 }
 
 void TerminalBackend::Bell() { Write("\a"); }

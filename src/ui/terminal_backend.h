@@ -12,6 +12,7 @@
 
 #include "ui/backend.h"
 #include "ui/key_decoder.h"
+#include "ui/picture_output.h"
 #include "ui/terminal_output.h"
 
 namespace ui {
@@ -36,6 +37,9 @@ class TerminalBackend : public Backend {
   // The terminal's bell, then a pause as long as the tone.
   void Beep(int frequency_hz, int duration_ms) override;
   void Bell() override;
+  // Draws the picture over the whole terminal in one write; it stays (and
+  // is drawn again at a resize) until the next Present.
+  bool ShowPicture(const Picture& picture) override;
   void Restore() override;
 
   // Draws the whole screen anew.
@@ -61,6 +65,7 @@ class TerminalBackend : public Backend {
   void QuerySize();
   bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
   void Draw();
+  void DrawPicture();
   bool TakeEvent(InputEvent& event);
   // Waits up to wait_ms (negative: without limit) for input or a signal.
   void WaitForInput(int wait_ms);
@@ -68,6 +73,8 @@ class TerminalBackend : public Backend {
   [[noreturn]] void HangUp();
 
   bool color_ = true;
+  // COLORTERM says the terminal takes 24-bit colour.
+  bool true_colour_ = false;
   bool active_ = false;     // between Start and Restore
   volatile std::sig_atomic_t restored_ = 0;  // also set by a fatal signal's handler
   bool hanging_up_ = false;
@@ -79,6 +86,7 @@ class TerminalBackend : public Backend {
   bool request_shown_ = false;  // the terminal shows the size request
   bool has_screen_ = false;
   Screen screen_;  // the latest screen presented
+  std::optional<Picture> picture_;  // on display instead of screen_ until the next Present
   KeyDecoder decoder_;
   std::string pending_;  // bytes read and not yet decoded
   std::optional<uint64_t> pending_since_;  // when the unfinished head of pending_ began to wait

@@ -1,0 +1,43 @@
+// The title picture shown once at start-up: INKPO.PIC, a 640 x 350,
+// 16-colour picture in the PCX layout (a 128-byte header, then run-length
+// coded bit-plane lines), shown full screen until a key is pressed.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "ui/backend.h"
+#include "ui/crt.h"
+
+// Bare name: it is looked for in the current directory only.
+inline constexpr const char* kTitlePictureName = "INKPO.PIC";
+inline constexpr int kTitlePictureHeaderSize = 128;
+inline constexpr int kTitlePictureBytesPerLine = ui::Picture::kWidth / 8;
+// Four plane lines (blue, green, red, intensity) to each scan line.
+inline constexpr int kTitlePicturePlaneLines = 4 * ui::Picture::kHeight;
+
+// Gives the next byte of the picture's data; false at its end or on an error.
+using PictureByteSource = std::function<bool(uint8_t& byte)>;
+
+// Decodes the coded plane lines that follow the header (next starts at byte
+// 128) into picture. A run may carry on over plane and scan lines; no byte
+// is taken after the last plane line is complete, and what is left of a run
+// then is dropped. Returns the plane lines completed, kTitlePicturePlaneLines
+// for a whole picture; when the data ends early, the planes not reached stay
+// as they were (black in a new Picture).
+int DecodeTitlePicture(const PictureByteSource& next, ui::Picture& picture);
+// The same over a whole file's bytes, header included.
+int DecodeTitlePicture(std::span<const uint8_t> file, ui::Picture& picture);
+
+// Reads and decodes the picture file at path, streamed: never more of it is
+// read than the picture needs (give or take one read buffer). False, with
+// picture untouched, when it cannot be opened as a regular file.
+bool LoadTitlePicture(const char* path, ui::Picture& picture);
+
+// On a colour display with a picture file at path: shows the picture, waits
+// for one key (used up whole; mouse buttons do not end it), then clears the
+// screen in crt.text_attr and shows it. On a monochrome display, or without
+// the file, it returns at once and the screen is left as it was.
+void ShowTitlePicture(ui::Crt& crt, const char* path);
+// Start-up's call: INKPO.PIC in the current directory.
+inline void ShowTitlePicture(ui::Crt& crt) { ShowTitlePicture(crt, kTitlePictureName); }
