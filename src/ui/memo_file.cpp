@@ -155,11 +155,9 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".inkpo-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return kMemoCreateError;
-  if (had_old) {
-    // Only root may give the file away; the group may still follow.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    }
-  }
+  // The new file takes the old one's place, so it takes its owner and mode
+  // too, as far as this user may give them (the group may fail: no harm).
+  if (had_old && fchown(fd, old.st_uid, old.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
   fchmod(fd, had_old ? (old.st_mode & 07777) : NewFileMode());
 
   if (!WriteAll(fd, text) || fsync(fd) != 0) {

@@ -158,6 +158,15 @@ TEST_F(LetterFilesTest, LoadWithEscChangesNothingButOffersToSaveFirst) {
   EXPECT_TRUE(backend.Sleeps().empty());
 }
 
+TEST_F(LetterFilesTest, PickerFailureIsToldAndChangesNothing) {
+  Edited("gone/LETTER1.TXT", "text");
+  letter.LetterMemo.modified = false;
+  OpenLetter(crt, shell, letter, false);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Error finding files. @2000"}));
+  EXPECT_EQ(letter.LetterFileName, dir + "gone/LETTER1.TXT");
+  EXPECT_EQ(Text(), "text\x1a");
+}
+
 TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
   Write("LETTER1.TXT", "old\x1a");
   Write("y-big.txt", std::string(65519, 'b'));

@@ -160,7 +160,7 @@ TEST_F(MemoFileTest, LoadsThatReadNothing) {
   std::filesystem::create_directory(dir + "sub");
   Write("empty.txt", "");
   Write("plain", "x");
-  chmod((dir + "plain").c_str(), 0600);
+  chmod((dir + "plain").c_str(), 0);
   struct Case {
     std::string name;
     int code;
