@@ -147,6 +147,9 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   const bool had_old = stat(name.c_str(), &old) == 0;
   // A directory or device of that name is never replaced.
   if (had_old && !S_ISREG(old.st_mode)) return kMemoCreateError;
+  // Nor is a file the user may not write, though its directory would let
+  // the rename replace it.
+  if (had_old && access(name.c_str(), W_OK) != 0) return kMemoCreateError;
 
   StoreMemoLine(memo);
   const std::string_view text = MemoText(memo);

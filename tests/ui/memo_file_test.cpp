@@ -241,6 +241,10 @@ TEST_F(MemoFileTest, FailedSavesLoseNothing) {
   Write("bak-is-dir.txt", "old\x1a");
   Write("locked/a.txt", "old\x1a");
   chmod((dir + "locked").c_str(), 0555);
+  std::filesystem::create_directory(dir + "open");
+  chmod((dir + "open").c_str(), 0777);
+  Write("open/read-only.txt", "old\x1a");
+  chmod((dir + "open/read-only.txt").c_str(), 0444);
   Write("disk.txt", "old\x1a");
 
   struct Case {
@@ -271,6 +275,7 @@ TEST_F(MemoFileTest, FailedSavesLoseNothing) {
       {"directory as name", dir + "sub", kMemoCreateError, plain},
       {"empty name", "", kMemoCreateError, plain},
       {"read-only directory", dir + "locked/a.txt", kMemoCreateError, read_only},
+      {"read-only file", dir + "open/read-only.txt", kMemoCreateError, read_only},
       {"full disk", dir + "disk.txt", kMemoWriteError, full_disk},
       {"backup cannot be made", dir + "bak-is-dir.txt", kMemoRenameError, plain},
   };
@@ -283,6 +288,8 @@ TEST_F(MemoFileTest, FailedSavesLoseNothing) {
   EXPECT_EQ(Entries(), before) << "a temporary file was left";
   EXPECT_EQ(Read("locked/a.txt"), "old\x1a");
   EXPECT_EQ(Read("disk.txt"), "old\x1a");
+  EXPECT_EQ(Read("open/read-only.txt"), "old\x1a");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "open"), {}), 1);
   EXPECT_EQ(Read("bak-is-dir.txt"), "old\x1a");
   EXPECT_EQ(std::filesystem::directory_iterator(dir + "locked")->path().filename(), "a.txt");
 }
