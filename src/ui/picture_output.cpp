@@ -103,7 +103,7 @@ PixelGrid ScalePicture(const Picture& picture, int width, int height) {
           figure = c;
       }
       int area = (y1 - y0) * (x1 - x0);
-      int chosen = figure >= 0 && counts[static_cast<size_t>(figure)] * 4 >= area ? figure : most;
+      int chosen = figure >= 0 && counts[static_cast<size_t>(figure)] * 3 >= area ? figure : most;
       grid.pixels[static_cast<size_t>(oy * width + ox)] = static_cast<uint8_t>(chosen);
     }
   }

@@ -32,7 +32,7 @@ PictureArea PictureAreaFor(int cols, int rows);
 // The picture resampled to width x height pixels (colour numbers). Each
 // pixel takes the colour that covers most of the picture's pixels beneath
 // it, except that a colour other than the picture's background wins once it
-// covers a quarter of them: lines thinner than a pixel of the result still
+// covers a third of them: lines thinner than a pixel of the result still
 // show.
 struct PixelGrid {
   int width = 0, height = 0;

@@ -50,7 +50,7 @@ Picture Filled(uint8_t colour) {
 TEST(ScalePicture, AThinLineOnTheBackgroundSurvivesScalingDown) {
   Picture picture = Filled(1);
   for (int y = 0; y < Picture::kHeight; ++y) {
-    for (int x = 300; x < 303; ++x) picture.Set(x, y, 15);  // 3 of the ~10 pixels a column takes
+    for (int x = 300; x < 304; ++x) picture.Set(x, y, 15);  // 4 of the ~10 pixels a column takes
   }
   for (int x = 0; x < Picture::kWidth; ++x) picture.Set(x, 200, 14);  // 1 of 7 rows: too thin
   const PixelGrid grid = ScalePicture(picture, 67, 50);
