@@ -1,0 +1,132 @@
+// The title picture at start-up: INKPO.PIC from the current directory over the whole
+// terminal in half-block characters, until one key, which the menu never sees.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+// The picture the build draws for the demo directory.
+std::string DemoPicture() {
+#ifdef INKPOST_TITLE_PICTURE
+  return INKPOST_TITLE_PICTURE;
+#else
+  std::string binary = INKPOST_BINARY;
+  return binary.substr(0, binary.rfind('/')) + "/demo/INKPO.PIC";
+#endif
+}
+
+constexpr const char* kHalfBlock = "\xE2\x96\x80";
+
+int CountOf(const Screen& screen, const std::string& glyph) {
+  int count = 0;
+  for (const std::string& row : screen)
+    for (size_t at = row.find(glyph); at != std::string::npos; at = row.find(glyph, at + glyph.size())) ++count;
+  return count;
+}
+
+// A work directory holding the demo picture, removed afterwards.
+class TitlePictureE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/inkpost-title-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ifstream in(DemoPicture(), std::ios::binary);
+    ASSERT_TRUE(in) << "the build makes " << DemoPicture();
+    std::ofstream out(dir_ + "/INKPO.PIC", std::ios::binary);
+    out << in.rdbuf();
+    ASSERT_TRUE(out.good());
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  // The terminal's 16 colours, whatever the caller's terminal says it has.
+  SessionOptions Options(int cols = 80, int rows = 25) const {
+    SessionOptions options;
+    options.work_dir = dir_;
+    options.env = {"COLORTERM="};
+    options.cols = cols;
+    options.rows = rows;
+    return options;
+  }
+
+  std::string dir_;
+};
+
+::testing::AssertionResult WaitForPicture(TmuxSession& s) {
+  return s.WaitFor(
+      [](const Screen& screen) {
+        return CountOf(screen, kHalfBlock) > 200 && screen[1].find("Address") == std::string::npos;
+      },
+      "the title picture in half-block characters");
+}
+
+TEST_F(TitlePictureE2e, ShowsThePictureAndF1LeavesItWithoutReachingTheMenu) {
+  TmuxSession s({INKPOST_BINARY}, Options());
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(WaitForPicture(s));
+
+  // 80 x 25 shows the 4:3 picture 67 columns wide, black beside it; dark blue sky at the
+  // top, the yellow name, the light cyan line of text at the bottom.
+  const AttrScreen attrs = s.CaptureAttrs();
+  for (int row = 1; row <= 25; ++row) {
+    for (int col : {1, 6, 74, 80})
+      EXPECT_EQ(attrs[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)].bg, 0)
+          << "row " << row << ", column " << col << " is beside the picture";
+  }
+  EXPECT_EQ(attrs[0][39].bg, 1) << "the sky above the name";
+  auto cells_in = [&](int colour, int first_row, int last_row) {
+    int n = 0;
+    for (int row = first_row; row <= last_row; ++row)
+      for (const Cell& cell : attrs[static_cast<size_t>(row - 1)]) n += cell.fg == colour || cell.bg == colour;
+    return n;
+  };
+  EXPECT_GT(cells_in(14, 1, 8), 60) << "the name in yellow";
+  EXPECT_GT(cells_in(11, 22, 25), 30) << "the line of text in light cyan";
+
+  ASSERT_TRUE(s.SendKey("F1"));
+  ASSERT_TRUE(WaitForInkpostMenu(s));
+  // F1 at the menu would open help and show its key line: give it time to show up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Screen screen = s.Capture();
+  EXPECT_EQ(screen[0], Padded(kHelpAddress, 80)) << Dump(screen);
+  for (int row = 4; row <= 25; ++row)
+    EXPECT_EQ(screen[static_cast<size_t>(row - 1)], std::string(80, ' ')) << "row " << row << "\n" << Dump(screen);
+  EXPECT_EQ(CountOf(screen, kHalfBlock), 0);
+}
+
+TEST_F(TitlePictureE2e, FillsALargerTerminalKeepingItsShape) {
+  // 120 x 40: the picture is 107 x 40 cells, columns 7 to 113.
+  TmuxSession s({INKPOST_BINARY}, Options(120, 40));
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(WaitForPicture(s));
+  const AttrScreen attrs = s.CaptureAttrs();
+  for (int row = 1; row <= 40; ++row) {
+    const auto& cells = attrs[static_cast<size_t>(row - 1)];
+    for (int col : {1, 6, 114, 120}) EXPECT_EQ(cells[static_cast<size_t>(col - 1)].bg, 0) << row << ", " << col;
+  }
+  EXPECT_EQ(attrs[0][6].bg, 1) << "the picture starts in column 7";
+  EXPECT_EQ(attrs[0][112].bg, 1) << "and ends in column 113";
+  ASSERT_TRUE(s.SendKey("Escape"));
+  ASSERT_TRUE(s.WaitForText(2, 5, "Address"));
+}
+
+TEST_F(TitlePictureE2e, AMonochromeTerminalGoesStraightToTheMenu) {
+  SessionOptions options = Options();
+  options.env.push_back("NO_COLOR=1");
+  TmuxSession s({INKPOST_BINARY}, options);
+  ASSERT_TRUE(WaitForInkpostMenu(s));
+}
+
+}  // namespace
+}  // namespace e2e
