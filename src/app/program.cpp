@@ -2,13 +2,19 @@
 
 #include <string>
 
+#include "letter/letter_editor.h"
+#include "letter/letter_files.h"
+#include "letter/printing.h"
 #include "letter/status_line.h"
 #include "platform/paths.h"
+#include "platform/printer.h"
 #include "shell/help_display.h"
+#include "shell/help_open.h"
 #include "shell/info_screen.h"
 #include "shell/menu_tree.h"
 #include "shell/messages.h"
 #include "shell/screen_setup.h"
+#include "shell/title_picture.h"
 #include "ui/menu.h"
 
 namespace {
@@ -22,10 +28,14 @@ void StartUp(Program& program, ui::Backend& backend) {
   ShellState& shell = program.Shell;
   LetterState& letter = program.Letter;
 
+  // The printer channel is open for the whole run.
+  platform::OpenPrinter(letter.Printer);
+
   ui::InitCrt(crt, backend);
   crt.text_attr = shell.StartUpAttr;
   ui::ClearScreen(crt);
 
+  ShowTitlePicture(crt);
   SetUpScreen(shell, crt);
 
   letter.WorkDrive.clear();
@@ -33,6 +43,11 @@ void StartUp(Program& program, ui::Backend& backend) {
 
   // Every unit reads keys through the program's key reader.
   crt.key_source = WaitKeyOrMouse;
+  SetUpLetterEditor(crt, shell, letter);
+  // The editor's own help command goes through the program's help hook.
+  letter.LetterMemo.help_routine = [&shell](ui::Crt& c, uint16_t index) {
+    HelpHook(c, shell, kHelpFromEditor, nullptr, index);
+  };
 
   letter.PageLength = 55;
   BuildMenu(shell);
@@ -41,9 +56,11 @@ void StartUp(Program& program, ui::Backend& backend) {
   std::bitset<256> select_keys;
   select_keys.set(kSelectKeyF1);
   ui::SetMenuSelectKeys(shell.Menu, select_keys);
+  OpenHelp(shell);
 
-  letter.LetterFileName = (letter.WorkDirectory + kScratchLetterName).substr(0, kFileNameCapacity);
-  DrawStatusLine(crt, StatusInfo{}, letter.LetterFileName, true, StatusAttr(shell.MonochromeFlag));
+  letter.LetterFileName.clear();
+  OpenLetter(crt, shell, letter, true);
+  DrawLetterStatus(crt, shell, letter, true);
 
   ui::EnableMenuMouse(shell.Menu, crt.mouse_present);
   shell.QuitRequested = false;
@@ -52,7 +69,32 @@ void StartUp(Program& program, ui::Backend& backend) {
 void Dispatch(Program& program, int command) {
   ui::Crt& crt = program.Crt;
   ShellState& shell = program.Shell;
+  LetterState& letter = program.Letter;
   switch (command) {
+    case 7:  // Write
+      EditLetter(crt, shell, letter);
+      break;
+    case 9:  // Save File
+      SaveLetter(crt, shell, letter);
+      break;
+    case 10:  // Save to...
+      SaveLetterAs(crt, shell, letter);
+      break;
+    case 11:  // Print
+      PrintLetter(crt, letter);
+      break;
+    case 12:  // Set Page
+      SetPageLength(crt, shell, letter);
+      break;
+    case 14:  // Load File
+      OpenLetter(crt, shell, letter, false);
+      break;
+    case 15:  // New edit
+      NewLetter(crt, shell, letter);
+      break;
+    case 16:  // New DIR
+      ChangeWorkDrive(crt, shell, letter);
+      break;
     case 18:  // Quit
       ui::EraseMenuOpenLevel(crt, shell.Menu);
       shell.QuitRequested = true;
@@ -82,6 +124,8 @@ void ShutDown(Program& program) {
   ui::Crt& crt = program.Crt;
   crt.text_attr = program.Shell.StartUpAttr;
   ui::ClearScreen(crt);
+  CloseHelp(program.Shell);
   ui::NormalCursor(crt);
   ui::Present(crt);
+  platform::ClosePrinter(program.Letter.Printer);
 }

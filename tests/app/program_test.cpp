@@ -1,6 +1,10 @@
 #include "app/program.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "ui/memory_backend.h"
 
@@ -8,7 +12,24 @@ namespace {
 
 using namespace ui;
 
+// Runs each test in a fresh directory of its own: start-up works on the
+// scratch letter of the current directory.
+struct InTempDirectory {
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::path dir;
+  InTempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-program-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    std::filesystem::current_path(dir);
+  }
+  ~InTempDirectory() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+};
+
 struct ProgramTest : ::testing::Test {
+  InTempDirectory temp;
   MemoryBackend backend;
   Program program;
   std::vector<uint16_t> topics;
@@ -74,17 +95,20 @@ TEST_F(ProgramTest, F1OnEveryItemAsksForTheTopicOfItsCommand) {
 }
 
 TEST_F(ProgramTest, HelpKeyLineGivesWayToTheItemsHelpTextAgain) {
-  // No help yet: F1 shows the key line and beeps; the menu stays put.
-  backend.Script({'s', kKeyDown, kKeyF1, kKeyEsc, kKeyEsc, 'q', 'q'});
+  // F1 on "Save to..." opens its topic under the help key line; Esc leaves
+  // help and the menu goes on where it was.
+  backend.Script({'s', kKeyDown, kKeyF1, kKeyEsc, kKeyEsc, kKeyEsc, 'q', 'q'});
   MainLoop(program);
-  ASSERT_EQ(backend.Beeps().size(), 1u);
-  EXPECT_EQ(backend.Beeps()[0].screen.RowText(1).substr(0, 14), "<ESC>- exit   ");
-  EXPECT_EQ(backend.Beeps()[0].screen.At(1, 1).attr, 0x4E);
+  EXPECT_TRUE(backend.Beeps().empty());
+  const Screen& help = Before(3);
+  EXPECT_EQ(help.RowText(1).substr(0, 14), "<ESC>- exit   ");
+  EXPECT_EQ(help.At(1, 1).attr, 0x4E);
+  EXPECT_NE(help.RowText(10).find(" Save to... "), std::string::npos);
   // The Save sub-menu is still open on "Save to..." after help, and row 1
   // shows that item's help text again.
-  EXPECT_EQ(Before(3).RowText(5).substr(38, 12), " Save to... ");
-  EXPECT_EQ(Before(3).RowText(1), Padded("Save the current editor to a file name you input."));
-  EXPECT_EQ(Before(4).RowText(1), Padded("Save the letter to a file on disk."));
+  EXPECT_EQ(Before(4).RowText(5).substr(38, 12), " Save to... ");
+  EXPECT_EQ(Before(4).RowText(1), Padded("Save the current editor to a file name you input."));
+  EXPECT_EQ(Before(5).RowText(1), Padded("Save the letter to a file on disk."));
 }
 
 TEST_F(ProgramTest, OrvanInfoReturnsToTheQuitMenuAsItWas) {

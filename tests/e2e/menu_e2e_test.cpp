@@ -204,21 +204,30 @@ TEST(Menu, ArrowsMoveAlongTheBarAndBetweenSubMenus) {
   ASSERT_TRUE(WaitForBar(s, base, "Load a letter from a file on disk."));
 }
 
-TEST(Menu, F1ShowsTheHelpKeyLineAndLeavesTheMenuWhereItWas) {
+TEST(Menu, F1ShowsTheItemsTopicAndLeavesTheMenuWhereItWas) {
   const std::string key_line =
       Padded("<ESC>- exit   <F1>- help index  <ALT F1>- previous help", 80);
   TmuxSession s({INKPOST_BINARY});
   ASSERT_TRUE(WaitForInkpostMenu(s));
   const Screen base = s.Capture();
 
-  // On a bar item.
+  // On a bar item: its topic under the help key line.
   ASSERT_TRUE(s.SendKey("F1"));
   ASSERT_TRUE(s.WaitForRow(1, key_line));
+  ASSERT_TRUE(s.WaitForText(10, 10, "╒"));
+  EXPECT_NE(s.Capture()[9].find(" Address "), std::string::npos);
   const AttrScreen a = s.CaptureAttrs();
   for (int col = 1; col <= 80; ++col)
     EXPECT_EQ(AttrAt(a, 1, col), 0x4E) << "help key line, column " << col;
-  Screen now = s.Capture();
-  for (size_t r = 1; r < 25; ++r) EXPECT_EQ(now[r], base[r]) << "row " << r + 1 << "\n" << Dump(now);
+  // Esc leaves help: everything below row 1 is as it was.
+  ASSERT_TRUE(s.SendKey("Escape"));
+  ASSERT_TRUE(s.WaitFor(
+      [&](const Screen& now) {
+        for (size_t r = 1; r < 25; ++r)
+          if (now[r] != base[r]) return false;
+        return true;
+      },
+      "the screen below row 1 as before help"));
   // Still on Address: Down opens its sub-menu, whose help replaces the key line.
   ASSERT_TRUE(s.SendKey("Down"));
   ASSERT_TRUE(WaitForSubMenu(s, base, Menu("Address"), 0));
@@ -228,9 +237,15 @@ TEST(Menu, F1ShowsTheHelpKeyLineAndLeavesTheMenuWhereItWas) {
   ASSERT_TRUE(WaitForSubMenu(s, base, Menu("Address"), 1));
   const Screen open = s.Capture();
   ASSERT_TRUE(s.SendKey("F1"));
-  ASSERT_TRUE(s.WaitForRow(1, key_line));
-  now = s.Capture();
-  for (size_t r = 1; r < 25; ++r) EXPECT_EQ(now[r], open[r]) << "row " << r + 1 << "\n" << Dump(now);
+  ASSERT_TRUE(s.WaitForSubstring(" Set Search Criteria "));
+  ASSERT_TRUE(s.SendKey("Escape"));
+  ASSERT_TRUE(s.WaitFor(
+      [&](const Screen& now) {
+        for (size_t r = 1; r < 25; ++r)
+          if (now[r] != open[r]) return false;
+        return true;
+      },
+      "the open sub-menu as before help"));
   ASSERT_TRUE(s.SendKey("Down"));
   ASSERT_TRUE(WaitForSubMenu(s, base, Menu("Address"), 2));
 }
@@ -272,12 +287,12 @@ TEST(Menu, HarmlessAndUnknownKeysDoNotDisturbIt) {
   ASSERT_TRUE(WaitForSubMenu(s, base, Menu("Save"), 1));
 
   // On the bar, the unknown sequence is dropped whole and the 'w' after it
-  // still chooses Write: its help text takes row 1 and the bar stays.
+  // still chooses Write: the editor opens with its full status line.
   ASSERT_TRUE(s.SendKey("Escape"));
   ASSERT_TRUE(WaitForBar(s, base, "Save the letter to a file on disk."));
   ASSERT_TRUE(s.SendHex({0x1b, 0x5b, 0x39, 0x39, 0x7a}));
   ASSERT_TRUE(s.SendText("w"));
-  ASSERT_TRUE(WaitForBar(s, base, "Write a letter."));
+  ASSERT_TRUE(s.WaitForText(3, 1, "Line:1     Col:1"));
 }
 
 }  // namespace

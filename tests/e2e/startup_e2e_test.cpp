@@ -37,7 +37,8 @@ TEST(Startup, ShowsHelpLineBarAndShortStatusOverABlankEditor) {
   ExpectAttrs(attrs, 2, 57, 72, 0x01, "bar body");
   ExpectAttrs(attrs, 2, 74, 76, 0x01, "bar body");
   ExpectAttrs(attrs, 3, 1, 80, 0x1F, "status line");
-  for (int row = 4; row <= 25; ++row) ExpectAttrs(attrs, row, 1, 80, 0x07, "editor area");
+  // The empty letter is drawn in the editor's text colour.
+  for (int row = 4; row <= 25; ++row) ExpectAttrs(attrs, row, 1, 80, 0x0A, "editor area");
 }
 
 TEST(Startup, StartsWithoutAColourTerminalInTheMonochromeSet) {

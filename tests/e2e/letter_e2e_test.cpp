@@ -1,0 +1,138 @@
+// The letter as a user writes it: typing, saving with F2 and its backup, loading through
+// the directory picker, and printing to the printer file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Waits until the file holds exactly the expected bytes.
+::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected,
+                                       int timeout_ms = 3000) {
+  std::string got;
+  for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    got = ReadFile(path);
+    if (got == expected) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::string shown;
+  for (unsigned char c : got) shown += (c >= 32 && c < 127) ? std::string(1, static_cast<char>(c))
+                                                             : "<" + std::to_string(c) + ">";
+  return ::testing::AssertionFailure() << path << " holds \"" << shown << "\"";
+}
+
+struct LetterE2E : ::testing::Test {
+  void Start(SessionOptions options = {}) {
+    session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
+    ASSERT_TRUE(session->Started()) << session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*session));
+  }
+  // Opens the editor from the bar and waits for its full status line.
+  void Write() {
+    ASSERT_TRUE(session->SendKey("w"));
+    ASSERT_TRUE(session->WaitForText(3, 1, "Line:1"));
+  }
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(LetterE2E, F2SavesWhatWasTypedAndTheSecondSaveKeepsTheFirstAsBak) {
+  Start();
+  Write();
+  ASSERT_TRUE(session->SendText("Dear Madam,"));
+  ASSERT_TRUE(session->SendKey("Enter"));
+  ASSERT_TRUE(session->SendText("Thank you."));
+  ASSERT_TRUE(session->WaitForText(5, 1, "Thank you."));
+  ASSERT_TRUE(session->SendKey("F2"));
+  const std::string tmp = session->WorkDir() + "/INKPO.TMP";
+  const std::string first = "Dear Madam,\r\nThank you.\x1a";
+  ASSERT_TRUE(WaitForFile(tmp, first));
+  ASSERT_TRUE(session->WaitForText(3, 72, "Unchanged"));
+
+  ASSERT_TRUE(session->SendKey("Enter"));
+  ASSERT_TRUE(session->SendText("Yours,"));
+  ASSERT_TRUE(session->WaitForText(3, 72, "Changed"));
+  ASSERT_TRUE(session->SendKey("F2"));
+  EXPECT_TRUE(WaitForFile(tmp, "Dear Madam,\r\nThank you.\r\nYours,\x1a"));
+  EXPECT_TRUE(WaitForFile(session->WorkDir() + "/INKPO.BAK", first));
+
+  // Esc leaves the editor without a word: the letter is saved.
+  ASSERT_TRUE(session->SendKey("Escape"));
+  EXPECT_TRUE(session->WaitForText(3, 1, "V01"));
+  EXPECT_TRUE(session->WaitForRow(1, "Write a letter."));
+}
+
+TEST_F(LetterE2E, ALongParagraphWrapsAndTheFileHoldsTheLinesSeenOnScreen) {
+  Start();
+  Write();
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i % 10) + " ";
+  ASSERT_TRUE(session->SendText(words));
+  ASSERT_TRUE(session->WaitForSubstring("word9 word0 word1"));
+  ASSERT_TRUE(session->SendKey("C-F2"));  // save and leave
+  ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
+  const Screen s = session->Capture();
+  std::string expected;
+  for (int row = 4; row <= 25; ++row) {
+    std::string line = s[static_cast<size_t>(row - 1)];
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) break;
+    if (row > 4) expected += "\r\n";
+    expected += line;
+  }
+  EXPECT_GT(expected.find("\r\n"), 0u);
+  EXPECT_NE(expected.find("\r\n"), std::string::npos) << "the paragraph must have wrapped";
+  EXPECT_TRUE(WaitForFile(session->WorkDir() + "/INKPO.TMP", expected + "\x1a"));
+}
+
+TEST_F(LetterE2E, LoadFileThroughThePickerShowsTheLetter) {
+  Start();
+  WriteFile(session->WorkDir() + "/letter.txt", "To the Senator\r\nfrom Ohio\x1a");
+  ASSERT_TRUE(session->SendKeys({"l", "l"}));  // Load, Load File
+  ASSERT_TRUE(session->WaitForSubstring("letter.txt"));
+  ASSERT_TRUE(session->WaitForSubstring("*.*"));
+  ASSERT_TRUE(session->SendKeys({"l", "Enter"}));  // letter search, then choose
+  ASSERT_TRUE(session->WaitForText(4, 1, "To the Senator"));
+  EXPECT_TRUE(session->WaitForText(5, 1, "from Ohio"));
+  EXPECT_TRUE(session->WaitForText(3, 46, "  letter.txt"));
+}
+
+TEST_F(LetterE2E, PrintSendsTheLetterWithAFormFeedAfterEachPage) {
+  Start();
+  Write();
+  // 60 short lines: one form feed after the 55th line end, none at the end.
+  std::string expected;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string line = "L" + std::to_string(i);
+    ASSERT_TRUE(session->SendText(line));
+    expected += line;
+    if (i < 60) {
+      ASSERT_TRUE(session->SendKey("Enter"));
+      expected += "\r\n";
+      if (i == 55) expected += "\f";
+    }
+  }
+  ASSERT_TRUE(session->WaitForSubstring("L60"));
+  ASSERT_TRUE(session->SendKey("Escape"));
+  ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
+  ASSERT_TRUE(session->SendKeys({"s", "p"}));  // Save menu, Print
+  EXPECT_TRUE(WaitForFile(session->Dir() + "/printer.out", expected));
+}
+
+}  // namespace
+}  // namespace e2e
