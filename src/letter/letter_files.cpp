@@ -2,6 +2,7 @@
 
 #include "letter/status_line.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "shell/messages.h"
 #include "ui/dir_picker.h"
 #include "ui/memo_file.h"
@@ -137,7 +138,12 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
     std::string name;
     if (!PickLetterFile(crt, letter, name)) return;
     ui::EraseMenuOpenLevel(crt, shell.Menu);
-    LoadLetter(crt, shell, letter, Cut(name, kFileNameCapacity));
+    // Cut, the name would be another file's: refuse it like a bad path.
+    if (name.size() > kFileNameCapacity) {
+      ShowTimedMessage(crt, name.substr(0, 50) + " is an invalid pathname", kMessageMs);
+      return;
+    }
+    LoadLetter(crt, shell, letter, name);
   } else if (letter.LetterFileName.empty()) {
     StartScratchLetter(crt, shell, letter);
   } else {
@@ -192,11 +198,12 @@ void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
     // A directory that is not there changes nothing, as a missing drive did.
     if (!escaped && !answer.empty() &&
         platform::FullDirectoryPath(platform::PathFrom(letter.WorkDirectory, answer), full) &&
-        full.size() <= kPathCapacity) {
+        full.size() + NamePart(letter.LetterFileName).size() <= kFileNameCapacity &&
+        platform::ChangeDirectory(full)) {
+      // Like a drive's current directory: names typed later are taken from here.
       letter.WorkDirectory = full;
       // The letter is not saved here: the next save writes it there.
-      if (!letter.LetterFileName.empty())
-        letter.LetterFileName = Cut(full + NamePart(letter.LetterFileName), kFileNameCapacity);
+      if (!letter.LetterFileName.empty()) letter.LetterFileName = full + NamePart(letter.LetterFileName);
     }
     CloseWindow(crt, w);
   }

@@ -12,7 +12,7 @@ struct LetterState {
   std::string WorkDrive;
   // The default directory for all file operations, ending in '/'.
   std::string WorkDirectory;
-  // The file shown in the editor (at most 79 characters).
+  // The file shown in the editor (a full path as a rule).
   std::string LetterFileName;
   // Printed lines per page, 50 to 66.
   int PageLength = 55;
@@ -26,5 +26,7 @@ struct LetterState {
   platform::PrinterChannel Printer;
 };
 
-inline constexpr size_t kFileNameCapacity = 79;
+// Paths here are longer than the 79 characters of a DOS name: a name cut
+// to fit would name another file, so the letter's name holds a whole path.
+inline constexpr size_t kFileNameCapacity = 255;
 inline constexpr const char* kScratchLetterName = "INKPO.TMP";

@@ -19,4 +19,6 @@ std::string CurrentDirectory() {
   return dir;
 }
 
+bool ChangeDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+
 }  // namespace platform

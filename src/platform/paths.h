@@ -6,5 +6,7 @@ namespace platform {
 
 // The current directory as a full path ending in '/', or "/" when it cannot be read.
 std::string CurrentDirectory();
+// Makes path the current directory; false when it cannot be entered.
+bool ChangeDirectory(const std::string& path);
 
 }  // namespace platform

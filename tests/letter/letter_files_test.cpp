@@ -26,6 +26,8 @@ class LetterFilesTest : public ::testing::Test {
   ShellState shell;
   LetterState letter;
   std::string dir;
+  // New DIR changes the current directory; each test gets its own back.
+  std::filesystem::path old_cwd = std::filesystem::current_path();
 
   void SetUp() override {
     ui::InitCrt(crt, backend);
@@ -40,7 +42,10 @@ class LetterFilesTest : public ::testing::Test {
     dir = pattern + "/";
     letter.WorkDirectory = dir;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    std::filesystem::current_path(old_cwd);
+    std::filesystem::remove_all(dir);
+  }
 
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir + name, std::ios::binary) << bytes;
@@ -171,6 +176,9 @@ TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
   Write("LETTER1.TXT", "old\x1a");
   Write("y-big.txt", std::string(65519, 'b'));
   ASSERT_EQ(mkfifo((dir + "z-fifo").c_str(), 0600), 0);
+  // A path longer than a letter's name holds: cut, it would name another file.
+  const std::string long_name = "x" + std::string(240, 'l');
+  Write(long_name, "long");
   struct Case {
     std::vector<ui::KeyCode> keys;  // in the picker
     std::string chosen;
@@ -179,6 +187,8 @@ TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
   const Case cases[] = {
       {{ui::kKeyEnd, ui::kKeyUp, kKeyEnter}, "y-big.txt", dir + "y-big.txt is too large to edit @2000"},
       {{ui::kKeyEnd, kKeyEnter}, "z-fifo", "Error opening " + dir + "z-fifo @2000"},
+      {{ui::kKeyEnd, ui::kKeyUp, ui::kKeyUp, kKeyEnter}, long_name,
+       (dir + long_name).substr(0, 50) + " is an invalid pathname @2000"},
   };
   for (const Case& c : cases) {
     Edited("LETTER1.TXT", "changed");
@@ -310,6 +320,7 @@ TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
   };
   for (const Case& c : cases) {
     letter.WorkDirectory = real;
+    std::filesystem::current_path(real);
     letter.LetterFileName = real + "LETTER1.TXT";
     for (ui::KeyCode k : c.keys) backend.Script(k);
     Type(c.typed);
@@ -317,6 +328,8 @@ TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
     ChangeWorkDrive(crt, shell, letter);
     EXPECT_EQ(letter.WorkDirectory, c.work_directory) << c.typed;
     EXPECT_EQ(letter.LetterFileName, c.work_directory + "LETTER1.TXT") << c.typed;
+    // Names typed later are taken from the work directory.
+    EXPECT_EQ(std::filesystem::current_path().string() + "/", c.work_directory) << c.typed;
     EXPECT_EQ(crt.prompt_options.field_width, 0);
     EXPECT_TRUE(letter.WorkDrive.empty());
   }
