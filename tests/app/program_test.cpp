@@ -94,6 +94,40 @@ TEST_F(ProgramTest, F1OnEveryItemAsksForTheTopicOfItsCommand) {
   EXPECT_EQ(backend.ScriptLeft(), 0u);
 }
 
+TEST_F(ProgramTest, F1OnEveryItemShowsItsTopicUnderItsName) {
+  // The built-in help, opened at start-up: each item's topic in the frame.
+  const char* names[] = {"Address", "Select a Database", "Set Search Criteria",
+                         "Select what info to get", "Select info place", "Search", "Write", "Save",
+                         "Save File", "Save to...", "Print", "Set Page", "Load", "Load File",
+                         "New edit", "New DIR", "Quit", "Quit", "Orvan info"};
+  // The moves from one item to the next, in command order.
+  const std::vector<std::vector<KeyCode>> moves = {
+      {}, {kKeyDown}, {kKeyDown}, {kKeyDown}, {kKeyDown}, {kKeyDown},   // Address 1-6
+      {kKeyEsc, kKeyRight}, {kKeyRight},                                // Write, Save
+      {kKeyDown}, {kKeyDown}, {kKeyDown}, {kKeyDown},                   // 9-12
+      {kKeyEsc, kKeyRight}, {kKeyDown}, {kKeyDown}, {kKeyDown},         // Load 13-16
+      {kKeyEsc, kKeyRight}, {kKeyDown}, {kKeyDown}};                    // Quit 17-19
+  std::vector<size_t> in_help;  // index of the key that leaves each topic
+  size_t keys = 0;
+  for (const auto& move : moves) {
+    for (KeyCode k : move) backend.Script(k);
+    backend.Script({kKeyF1, kKeyEsc});
+    keys += move.size() + 2;
+    in_help.push_back(keys - 1);
+  }
+  backend.Script({kKeyUp, kKeyEnter});
+  MainLoop(program);
+  ASSERT_EQ(in_help.size(), 19u);
+  for (size_t i = 0; i < in_help.size(); ++i) {
+    const Screen& s = Before(in_help[i]);
+    EXPECT_EQ(s.RowText(1).substr(0, 14), "<ESC>- exit   ") << names[i];
+    const std::string frame = s.RowText(10);
+    EXPECT_NE(frame.find(std::string(" ") + names[i] + " "), std::string::npos)
+        << "topic " << i + 1 << ": " << frame;
+  }
+  EXPECT_TRUE(backend.Beeps().empty());
+}
+
 TEST_F(ProgramTest, HelpKeyLineGivesWayToTheItemsHelpTextAgain) {
   // F1 on "Save to..." opens its topic under the help key line; Esc leaves
   // help and the menu goes on where it was.
