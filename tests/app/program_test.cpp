@@ -1,35 +1,19 @@
 #include "app/program.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
+#include "temp_dir.h"
 #include "ui/memory_backend.h"
 
 namespace {
 
 using namespace ui;
 
-// Runs each test in a fresh directory of its own: start-up works on the
-// scratch letter of the current directory.
-struct InTempDirectory {
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir;
-  InTempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-program-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir);
-  }
-  ~InTempDirectory() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
-};
-
 struct ProgramTest : ::testing::Test {
-  InTempDirectory temp;
+  // Start-up works on the scratch letter of the current directory.
+  testing_support::InTempDir temp{"inkpost-program"};
   MemoryBackend backend;
   Program program;
   std::vector<uint16_t> topics;

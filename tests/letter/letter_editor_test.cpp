@@ -15,6 +15,7 @@
 #include "letter/status_line.h"
 #include "shell/help_display.h"
 #include "shell/menu_tree.h"
+#include "temp_dir.h"
 #include "ui/memory_backend.h"
 
 namespace {
@@ -33,19 +34,18 @@ struct LetterFixture {
   ui::Crt crt;
   ShellState shell;
   LetterState letter;
-  std::string dir;
+  testing_support::TempDir temp{"inkpost-editor"};
+  // Without the trailing '/'.
+  const std::string dir = temp.Path().substr(0, temp.Path().size() - 1);
 
   explicit LetterFixture(bool color = true) : backend(color) {
     ui::InitCrt(crt, backend);
     shell.MonochromeFlag = !color;
     BuildMenu(shell);
     SetUpLetterEditor(crt, shell, letter);
-    char pattern[] = "/tmp/letter_editor_test.XXXXXX";
-    dir = mkdtemp(pattern);
-    letter.WorkDirectory = dir + "/";
+    letter.WorkDirectory = temp.Path();
     letter.LetterFileName = dir + "/LETTER.TXT";
   }
-  ~LetterFixture() { std::filesystem::remove_all(dir); }
 
   void Load(std::string_view text) {
     std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());

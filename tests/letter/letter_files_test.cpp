@@ -6,12 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/screen_setup.h"
+#include "temp_dir.h"
 #include "ui/memory_backend.h"
 
 namespace {
@@ -25,9 +24,10 @@ class LetterFilesTest : public ::testing::Test {
   ui::Crt crt;
   ShellState shell;
   LetterState letter;
-  std::string dir;
   // New DIR changes the current directory; each test gets its own back.
   std::filesystem::path old_cwd = std::filesystem::current_path();
+  testing_support::TempDir temp{"inkpost-letter"};
+  const std::string dir = temp.Path();
 
   void SetUp() override {
     ui::InitCrt(crt, backend);
@@ -37,26 +37,13 @@ class LetterFilesTest : public ::testing::Test {
     letter.LetterBuffer.assign(letter.LetterBufferSize, 0);
     ui::InitMemo(letter.LetterMemo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF,
                  letter.LetterBufferSize, letter.LetterBuffer.data());
-    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-letter-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
     letter.WorkDirectory = dir;
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_cwd);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { std::filesystem::current_path(old_cwd); }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(dir + name); }
+  void Write(const std::string& name, const std::string& bytes) { temp.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return temp.Read(name); }
+  bool Exists(const std::string& name) const { return temp.Exists(name); }
   // The letter as if it had been loaded from name and then edited.
   void Edited(const std::string& name, const std::string& text) {
     letter.LetterFileName = name.empty() ? "" : dir + name;

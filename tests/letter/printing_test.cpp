@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "shell/screen_setup.h"
+#include "temp_dir.h"
 #include "ui/memory_backend.h"
 
 namespace {
@@ -31,7 +29,8 @@ class PrintingTest : public ::testing::Test {
   ui::Crt crt;
   ShellState shell;
   LetterState letter;
-  std::string dir;
+  testing_support::TempDir temp{"inkpost-print"};
+  const std::string dir = temp.Path();
 
   void SetUp() override {
     ui::InitCrt(crt, backend);
@@ -41,26 +40,15 @@ class PrintingTest : public ::testing::Test {
     letter.LetterBuffer.assign(letter.LetterBufferSize, 0);
     ui::InitMemo(letter.LetterMemo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF,
                  letter.LetterBufferSize, letter.LetterBuffer.data());
-    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-print-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
     platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
   }
-  void TearDown() override {
-    platform::ClosePrinter(letter.Printer);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { platform::ClosePrinter(letter.Printer); }
   void SetText(const std::string& text) {
     std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
     letter.LetterBuffer[text.size()] = ui::kEndMark;
     ui::AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
   }
-  std::string Printed() {
-    std::ifstream in(dir + "lpt", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Printed() const { return temp.Read("lpt"); }
 };
 
 TEST_F(PrintingTest, FormFeedFollowsTheLineFeedThatEndsEachPage) {
@@ -105,15 +93,8 @@ TEST_F(PrintingTest, SpoolerGetsTheLetterAsOneJob) {
   letter.Printer.spooler = {"/bin/sh", "-c", "cat >> '" + dir + "spooled'; echo >> '" + dir + "jobs'"};
   SetText(Lines(1, 56, false));
   PrintLetter(crt, letter);
-  std::ifstream jobs(dir + "jobs");
-  std::string line;
-  int count = 0;
-  while (std::getline(jobs, line)) ++count;
-  EXPECT_EQ(count, 1);
-  std::ifstream in(dir + "spooled", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), Lines(1, 55, true) + kFF + Lines(56, 56, false));
+  EXPECT_EQ(temp.Read("jobs"), "\n");  // one job
+  EXPECT_EQ(temp.Read("spooled"), Lines(1, 55, true) + kFF + Lines(56, 56, false));
 }
 
 TEST_F(PrintingTest, SetPageLengthTakesOnly50To66) {

@@ -6,23 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace platform {
 namespace {
 
 struct FilesTest : ::testing::Test {
-  std::string dir;
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + name, std::ios::binary) << bytes;
-  }
+  testing_support::TempDir temp{"inkpost-files"};
+  const std::string dir = temp.Path();
+  void Write(const std::string& name, const std::string& bytes) { temp.Write(name, bytes); }
 };
 
 TEST_F(FilesTest, FileExistsOnlyForRegularFiles) {
@@ -45,10 +39,7 @@ TEST_F(FilesTest, DeleteAndRename) {
   Write("b.txt", "second");
   EXPECT_TRUE(RenameFile(dir + "a.txt", dir + "b.txt"));
   EXPECT_FALSE(FileExists(dir + "a.txt"));
-  std::ifstream in(dir + "b.txt");
-  std::string text;
-  in >> text;
-  EXPECT_EQ(text, "first");
+  EXPECT_EQ(temp.Read("b.txt"), "first");
   EXPECT_FALSE(RenameFile(dir + "a.txt", dir + "c.txt"));
   EXPECT_TRUE(DeleteFile(dir + "b.txt"));
   EXPECT_FALSE(FileExists(dir + "b.txt"));

@@ -6,37 +6,25 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "temp_dir.h"
 
 namespace platform {
 namespace {
 
 struct PrinterTest : ::testing::Test {
-  std::string dir;
+  testing_support::TempDir temp{"inkpost-printer"};
+  const std::string dir = temp.Path();
   PrinterChannel printer;
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-printer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-  }
-  void TearDown() override {
-    ClosePrinter(printer);
-    std::filesystem::remove_all(dir);
-  }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void TearDown() override { ClosePrinter(printer); }
+  std::string Read(const std::string& name) const { return temp.Read(name); }
   // A spooler that writes its input to a file.
   void SpoolTo(const std::string& name) { printer.spooler = {"/bin/sh", "-c", "cat > '" + dir + name + "'"}; }
 };
 
 TEST_F(PrinterTest, DeviceGetsEveryByteAppendedInOrder) {
-  std::ofstream(dir + "lpt", std::ios::binary) << "old";
+  temp.Write("lpt", "old");
   OpenPrinterDevice(printer, dir + "lpt");
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);

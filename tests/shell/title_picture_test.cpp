@@ -10,9 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "temp_dir.h"
 #include "ui/memory_backend.h"
 
 namespace {
@@ -213,28 +216,14 @@ TEST(DecodeTitlePicture, RandomBytesNeverReadPastTheEndNorOverrun) {
 // A temporary directory for picture files, removed with everything in it.
 class TitlePictureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/inkpost-title-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return temp_ / name; }
   std::string Write(const std::string& name, const Bytes& bytes) const {
-    std::string path = Path(name);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-      std::fwrite(bytes.data(), 1, bytes.size(), f);
-      std::fclose(f);
-    }
-    return path;
+    temp_.Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return Path(name);
   }
 
-  std::string dir_;
+  testing_support::TempDir temp_{"inkpost-title"};
+  const std::string dir_ = temp_.Path();
 };
 
 // A picture file with four coloured bands, blue, green, red and white, and
@@ -360,14 +349,14 @@ TEST_F(TitlePictureFiles, NothingHappensOnMonochromeOrWithoutTheFile) {
 TEST_F(TitlePictureFiles, StartUpLooksInTheCurrentDirectory) {
   ui::Picture want;
   Write("INKPO.PIC", BandsFile(want));
-  char old_dir[4096];
-  ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
   ui::MemoryBackend backend;
   ui::Crt crt = CrtWithText(backend);
   backend.Script(ui::kKeyEsc);
-  ShowTitlePicture(crt);
-  ASSERT_EQ(chdir(old_dir), 0);
+  {
+    testing_support::InTempDir elsewhere{"inkpost-title-cwd"};
+    std::filesystem::copy_file(Path("INKPO.PIC"), "INKPO.PIC");
+    ShowTitlePicture(crt);
+  }
   ASSERT_EQ(backend.Pictures().size(), 1u);
   EXPECT_TRUE(backend.Pictures()[0] == want);
 }

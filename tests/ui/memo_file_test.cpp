@@ -9,12 +9,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
 #include "ui/memory_backend.h"
 
 namespace ui {
@@ -37,30 +36,17 @@ class MemoFileTest : public ::testing::Test {
   Crt crt;
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kSize);
   Memo memo;
-  std::string dir;
+  testing_support::TempDir temp{"inkpost-memo"};
+  const std::string dir = temp.Path();
 
   void SetUp() override {
     InitCrt(crt, backend);
     InitMemo(memo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF, kSize, buffer.data());
-    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-memo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-    chmod(pattern.c_str(), 0755);  // other users may look in, as a home directory lets them
-  }
-  void TearDown() override {
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    std::filesystem::remove_all(dir);
+    chmod(dir.c_str(), 0755);  // other users may look in, as a home directory lets them
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + name, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void Write(const std::string& name, const std::string& bytes) { temp.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return temp.Read(name); }
   // Puts text (without its end mark) into the editor as if typed.
   void SetText(const std::string& text) {
     std::copy(text.begin(), text.end(), buffer.begin());
