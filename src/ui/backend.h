@@ -13,6 +13,8 @@ struct InputEvent {
   KeyCode key = 0;
   uint8_t col = 0;  // for mouse buttons: the cell clicked, 1-based screen position
   uint8_t row = 0;
+  // The key came inside a bracketed paste: text, not a command typed.
+  bool pasted = false;
 };
 
 // A picture of the PC's 640 x 350, 16-colour graphics mode: one colour

@@ -13,6 +13,8 @@ void InitCrt(Crt& crt, Backend& backend) {
   crt.video_mode = backend.ColorDisplay() ? 3 : 7;
   crt.windows.clear();
   crt.pending.reset();
+  crt.key_pasted = false;
+  crt.drop_paste = false;
 }
 
 Rect ActiveArea(const Crt& crt) {
@@ -114,27 +116,46 @@ void Sound(Crt& crt, int frequency_hz, int duration_ms) {
 
 void Bell(Crt& crt) { crt.backend->Bell(); }
 
-bool KeyPressed(Crt& crt) {
-  if (crt.pending) return true;
-  InputEvent event;
-  Present(crt);
-  if (crt.backend->ReadEvent(0, event)) {
-    crt.pending = event;
-    return true;
-  }
-  return false;
-}
+namespace {
 
-KeyCode ReadKeyOrMouse(Crt& crt) {
+// The next event: the one read ahead, one already waiting, or, after the
+// screen is shown, the next to come.
+InputEvent NextEvent(Crt& crt) {
   InputEvent event;
   if (crt.pending) {
     event = *crt.pending;
     crt.pending.reset();
-  } else {
-    Present(crt);
-    while (!crt.backend->ReadEvent(-1, event)) {
-    }
+    return event;
   }
+  if (crt.backend->ReadEvent(0, event)) return event;
+  Present(crt);
+  while (!crt.backend->ReadEvent(-1, event)) {
+  }
+  return event;
+}
+
+}  // namespace
+
+bool KeyPressed(Crt& crt) {
+  for (;;) {
+    if (!crt.pending) {
+      InputEvent event;
+      if (!crt.backend->ReadEvent(0, event)) {
+        Present(crt);
+        return false;
+      }
+      crt.pending = event;
+    }
+    if (!crt.drop_paste || !crt.pending->pasted) return true;
+    crt.pending.reset();
+  }
+}
+
+KeyCode ReadKeyOrMouse(Crt& crt) {
+  InputEvent event = NextEvent(crt);
+  while (crt.drop_paste && event.pasted) event = NextEvent(crt);
+  crt.drop_paste = false;
+  crt.key_pasted = event.pasted;
   if (IsMouseKey(event.key)) {
     crt.mouse_col = event.col;
     crt.mouse_row = event.row;

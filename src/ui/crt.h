@@ -54,6 +54,11 @@ struct Crt {
   bool mouse_present = true;
   // A key read ahead by KeyPressed.
   std::optional<InputEvent> pending;
+  // The last key ReadKeyOrMouse gave came inside a bracketed paste.
+  bool key_pasted = false;
+  // Set to drop the rest of a paste (the editor does when the text is full):
+  // pasted keys are then read and dropped until one that was not pasted.
+  bool drop_paste = false;
   // The program's key reader, which every unit reads through once set;
   // unset, the units call ReadKeyOrMouse.
   std::function<KeyCode(Crt&)> key_source;
@@ -109,10 +114,13 @@ void Bell(Crt& crt);
 // Sends what changed on the screen to the backend now.
 void Present(Crt& crt);
 
-// True when a key or mouse button is waiting (does not remove it).
+// True when a key or mouse button is waiting (does not remove it). Shows
+// the screen when none is.
 bool KeyPressed(Crt& crt);
 // Waits for the next key or mouse button; a mouse button's cell goes to
-// crt.mouse_col and crt.mouse_row.
+// crt.mouse_col and crt.mouse_row, and crt.key_pasted says whether it was
+// pasted. The screen is shown before waiting, not when a key is already
+// there, so a burst of keys (a paste) is drawn once at its end.
 KeyCode ReadKeyOrMouse(Crt& crt);
 // Reads through the installed key source (the program's key reader).
 KeyCode ReadKeyWord(Crt& crt);

@@ -439,10 +439,7 @@ DecodeResult DecodeEscape(KeyDecoder& decoder, std::string_view s, bool timed_ou
   return Key(kKeyEsc, 1);
 }
 
-}  // namespace
-
-DecodeResult DecodeInput(KeyDecoder& decoder, std::string_view pending, bool timed_out) {
-  if (pending.empty()) return NeedMore();
+DecodeResult DecodeFront(KeyDecoder& decoder, std::string_view pending, bool timed_out) {
   auto b = static_cast<uint8_t>(pending[0]);
   bool after_cr = decoder.paste_after_cr;
   decoder.paste_after_cr = false;
@@ -454,6 +451,16 @@ DecodeResult DecodeInput(KeyDecoder& decoder, std::string_view pending, bool tim
   if (b == kEscByte) return DecodeEscape(decoder, pending, timed_out);
   if (b >= 0x80) return DecodeUtf8(pending, timed_out);
   return Key(PlainByteKey(b), 1);
+}
+
+}  // namespace
+
+DecodeResult DecodeInput(KeyDecoder& decoder, std::string_view pending, bool timed_out) {
+  if (pending.empty()) return NeedMore();
+  DecodeResult result = DecodeFront(decoder, pending, timed_out);
+  // A mouse button pressed during a paste is still the user's own.
+  if (result.status == DecodeStatus::Key && !IsMouseKey(result.event.key)) result.event.pasted = decoder.in_paste;
+  return result;
 }
 
 }  // namespace ui

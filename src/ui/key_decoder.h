@@ -20,7 +20,8 @@ struct KeyDecoder {
   // Mouse buttons held down (bit 0 left, 1 middle, 2 right), so a press of
   // the second of left and right reads as both buttons.
   uint8_t buttons_down = 0;
-  // Inside a bracketed paste, CR and LF are both Enter; CR LF is one Enter.
+  // Inside a bracketed paste the keys are marked pasted, and CR and LF are
+  // both Enter; CR LF is one Enter.
   bool in_paste = false;
   bool paste_after_cr = false;
 };

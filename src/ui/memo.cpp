@@ -147,6 +147,8 @@ void EnsureVisible(Memo& m);
 void ReportError(Crt& crt, Memo& m, uint8_t code) {
   EnsureVisible(m);
   DrawWindowNow(crt, m);
+  // The rest of a paste would only bring the same error again.
+  if (m.pasting) crt.drop_paste = true;
   if (m.error_routine) m.error_routine(crt, code);
   m.redraw = MemoRedraw::Window;
 }
@@ -292,7 +294,7 @@ bool WrapLine(Crt& crt, Memo& m) {
   while (first_end > indent && line[first_end - 1] == ' ') --first_end;
   size_t rest = blank;
   while (rest < line.size() && line[rest] == ' ') ++rest;
-  const size_t new_indent = m.auto_indent ? indent : 0;
+  const size_t new_indent = m.auto_indent && !m.pasting ? indent : 0;
   std::string bytes = line.substr(0, first_end);
   bytes += "\r\n";
   if (rest < line.size()) {
@@ -314,7 +316,8 @@ bool WrapLine(Crt& crt, Memo& m) {
 }
 
 void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
-  if (m.read_only || m.current_column > kMemoLineLimit) return;
+  // A pasted character past the limit may still go in: its line is wrapped.
+  if (m.read_only || (m.current_column > kMemoLineLimit && !m.pasting)) return;
   std::string& line = m.line;
   const size_t index = static_cast<size_t>(m.current_column - 1);
   const bool overwrite = !m.insert && index < line.size();
@@ -329,7 +332,9 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
   else line.insert(index, 1, static_cast<char>(ch));
   m.current_column += 1;
   MarkLine(m);
-  if (m.word_wrap && line.size() > m.right_margin && WrapLine(crt, m)) {
+  if (m.pasting && line.size() > static_cast<size_t>(kMemoLineLimit)) m.paste_wrap = true;
+  const bool wrap = m.pasting ? m.paste_wrap : m.word_wrap;
+  if (wrap && line.size() > m.right_margin && WrapLine(crt, m)) {
     m.modified = true;
     return;
   }
@@ -359,7 +364,7 @@ void NewLine(Crt& crt, Memo& m) {
   const std::string_view head = TrimRight(std::string_view(m.line).substr(0, cut));
   const std::string_view tail = std::string_view(m.line).substr(cut);
   const size_t indent =
-      m.insert && m.auto_indent ? std::min(LeadingBlanks(m.line), cut) : 0;
+      m.insert && m.auto_indent && !m.pasting ? std::min(LeadingBlanks(m.line), cut) : 0;
   std::string bytes(head);
   bytes += "\r\n";
   if (!tail.empty()) {
@@ -858,7 +863,34 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
   return command == kMemoQuit || command >= kMemoFirstUserCommand ? command : 0;
 }
 
-uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key) {
+namespace {
+
+void PasteKey(Crt& crt, Memo& m, KeyCode key) {
+  if (m.read_only) return;
+  const uint8_t ch = KeyChar(key);
+  m.pasting = true;
+  if (ch == '\r') {
+    m.paste_wrap = false;
+    NewLine(crt, m);
+  } else if (ch == '\t') {
+    // A tab is a character of the text; it can be stored only where control
+    // characters are shown apart.
+    if (m.text_attr != m.ctrl_attr) TypeChar(crt, m, ch);
+    else Tab(crt, m);
+  } else if (ch >= 32 && ch != 127) {
+    TypeChar(crt, m, ch);
+  }
+  m.pasting = false;
+}
+
+}  // namespace
+
+uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted) {
+  if (pasted) {
+    PasteKey(crt, memo, key);
+    return 0;
+  }
+  memo.paste_wrap = false;
   if (IsMouseKey(key) && !memo.mouse) return 0;
   const uint16_t id = KeyId(key);
   const MemoBinding* single = nullptr;
@@ -893,7 +925,10 @@ uint8_t EditMemo(Crt& crt, Memo& memo, bool read_only, const std::vector<uint8_t
   }
   while (code == 0) {
     RefreshMemo(crt, memo, file_name);
-    code = MemoKey(crt, memo, ReadKeyWord(crt));
+    // A key source of the program's own that never pastes leaves it false.
+    crt.key_pasted = false;
+    const KeyCode key = ReadKeyWord(crt);
+    code = MemoKey(crt, memo, key, crt.key_pasted);
   }
   StoreMemoLine(memo);
   return code;

@@ -134,6 +134,11 @@ struct Memo {
   std::string line_on_arrival;      // for restore line
   MemoRedraw redraw = MemoRedraw::Window;
   bool commands_ready = false;      // the default table is in place
+  // While a pasted key is taken: auto-indent and word wrap are held back so
+  // that pasted text arrives as it was.
+  bool pasting = false;
+  // The pasted line outgrew the line limit: it is word-wrapped to its end.
+  bool paste_wrap = false;
 };
 
 // Fills the settings and the default command table. right_margin 0 means the
@@ -188,7 +193,14 @@ void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name);
 // Takes one key as the editor does (the second key of a sequence and the
 // key after Ctrl-P are read through ReadKeyWord). Returns the code of a
 // command that ends the editor, else 0.
-uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key);
+// A pasted key is text, never a command: characters are typed and Enter
+// ends the line, without auto-indent or word wrap; a tab is stored as the
+// byte 9, as Ctrl-P Tab does (as the Tab key when control characters
+// cannot be shown); other keys are dropped. A pasted line that would pass
+// kMemoLineLimit is word-wrapped from there to its end. An error during a
+// paste (a full text) drops the rest of the paste (crt.drop_paste), so it
+// is reported once.
+uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted = false);
 // Runs one command of the table; returns its code when it ends the editor, else 0.
 uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command);
 

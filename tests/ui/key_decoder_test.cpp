@@ -382,6 +382,32 @@ TEST(KeyDecoder, PasteDecodesAsTypedWithEveryLineEndAsEnter) {
   }
 }
 
+// Only the keys between the markers are marked pasted, at whatever points
+// the terminal's writes split the paste (markers and CR LF included); a
+// mouse button pressed meanwhile is the user's own.
+TEST(KeyDecoder, PastedFlagMarksTheKeysInsideThePasteOnly) {
+  struct Expected {
+    KeyCode key;
+    bool pasted;
+  };
+  const std::string bytes = "x" + Esc("[200~") + "a\r\n\tb\r" + Sgr(0, 3, 4, true) + "\n\xc3\xa9" +
+                            Esc("[201~") + "y\r" + Esc("[200~") + Esc("[201~") + "\n";
+  const std::vector<Expected> expected = {
+      {CharKey('x'), false}, {CharKey('a'), true}, {kKeyEnter, true},  {kKeyTab, true},
+      {CharKey('b'), true},  {kKeyEnter, true},    {kMouseLeft, false}, {kKeyEnter, true},
+      {0x0082, true},        {CharKey('y'), false}, {kKeyEnter, false}, {0x240A, false},
+  };
+  for (size_t chunk = 0; chunk <= bytes.size(); ++chunk) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    const std::vector<InputEvent> events = DecodeEvents(bytes, true, chunk);
+    ASSERT_EQ(events.size(), expected.size()) << EscapedBytes(bytes);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(events[i].key, expected[i].key) << "key " << i;
+      EXPECT_EQ(events[i].pasted, expected[i].pasted) << "key " << i;
+    }
+  }
+}
+
 // Arbitrary bytes never stall the decoder: every answer consumes within the
 // input, and once the timeout has passed nothing is left waiting.
 TEST(KeyDecoder, ArbitraryBytesAlwaysMakeProgress) {

@@ -1,0 +1,340 @@
+// Pasting into the editor: the text arrives as it was pasted, the screen is
+// drawn once the keys stop coming, and a paste too big for the text stops
+// with one message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/key_decoder.h"
+#include "ui/memo.h"
+#include "ui/memory_backend.h"
+
+namespace ui {
+namespace {
+
+constexpr uint8_t kText = 0x0A, kCtrl = 0x1C;
+constexpr int kTop = 4;
+
+std::string Escaped(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n\n";
+    else if (static_cast<uint8_t>(c) < 32) out += "^" + std::string(1, static_cast<char>(c + 64));
+    else out += c;
+  }
+  return out;
+}
+
+// The keys a terminal's bracketed paste of these bytes decodes to.
+std::vector<InputEvent> PastedKeys(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::string pending = "\x1b[200~" + std::string(bytes) + "\x1b[201~";
+  std::vector<InputEvent> events;
+  while (!pending.empty()) {
+    const DecodeResult r = DecodeInput(decoder, pending, true);
+    pending.erase(0, r.consumed);
+    if (r.status == DecodeStatus::Key) events.push_back(r.event);
+  }
+  return events;
+}
+
+// The memory backend with bursts: the first key of a burst arrives when the
+// program waits for a key, the others are already waiting behind it, as a
+// paste arrives in a few large reads. A typed key is a burst of one.
+class BurstBackend : public MemoryBackend {
+ public:
+  void Type(KeyCode key) { bursts_.push_back({InputEvent{key, 0, 0}}); }
+  void Type(std::string_view text) {
+    for (char ch : text) Type(CharKey(static_cast<uint8_t>(ch)));
+  }
+  // The paste in the given number of reads.
+  void Paste(std::string_view bytes, size_t reads = 1) {
+    const std::vector<InputEvent> keys = PastedKeys(bytes);
+    const size_t step = (keys.size() + reads - 1) / reads;
+    for (size_t i = 0; i < keys.size(); i += step)
+      bursts_.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                           keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), i + step)));
+  }
+
+  bool ReadEvent(int timeout_ms, InputEvent& event) override {
+    if (waiting_.empty() && timeout_ms < 0 && !bursts_.empty()) {
+      ++waits_;
+      waiting_.assign(bursts_.front().begin(), bursts_.front().end());
+      bursts_.pop_front();
+    }
+    if (waiting_.empty()) return MemoryBackend::ReadEvent(timeout_ms, event);
+    event = waiting_.front();
+    waiting_.pop_front();
+    return true;
+  }
+  int Waits() const { return waits_; }
+
+ private:
+  std::deque<std::vector<InputEvent>> bursts_;
+  std::deque<InputEvent> waiting_;
+  int waits_ = 0;
+};
+
+// The letter's editor (rows 4 to 25, margin 78, auto-indent and word wrap
+// on) on a buffer of its own; errors are recorded.
+struct PasteFixture {
+  BurstBackend backend;
+  Crt crt;
+  Memo memo;
+  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> errors;
+
+  explicit PasteFixture(uint16_t buffer_size = kMemoMaxBufferSize, uint8_t ctrl_attr = kCtrl)
+      : buffer(buffer_size, 0) {
+    InitCrt(crt, backend);
+    InitMemo(memo, 1, kTop, 80, 25, kText, ctrl_attr, true, true, true, 8, 0, 78, 0x7FFF, buffer_size,
+             buffer.data());
+    memo.error_routine = [this](Crt&, uint8_t code) { errors.push_back(code); };
+    buffer[0] = kEndMark;
+    AttachMemoText(memo, buffer.data(), buffer_size);
+  }
+
+  // Runs the editor until the Esc typed last.
+  void Edit() {
+    backend.Type(kKeyEsc);
+    EXPECT_EQ(EditMemo(crt, memo, false, {}, ""), kMemoQuit);
+    EXPECT_EQ(backend.ScriptLeft(), 0u);
+  }
+
+  // The text without its end mark, after checking the buffer's form.
+  std::string Text() const {
+    const std::string_view t = MemoText(memo);
+    EXPECT_EQ(static_cast<uint8_t>(t.back()), kEndMark);
+    EXPECT_LE(t.size(), buffer.size() - 2u);
+    int pairs = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+      if (t[i] == '\r' && t[i + 1] == '\n') ++pairs;
+    EXPECT_EQ(memo.line_count, pairs + 1);
+    return std::string(t.substr(0, t.size() - 1));
+  }
+};
+
+// A letter of 200 lines that typing would not give back: indents that
+// auto-indent would double, lines over the margin that word wrap would
+// break, blank lines, a tab, a CP437 letter.
+std::vector<std::string> IndentedLetter() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    std::string line(static_cast<size_t>((i % 5) * 2), ' ');
+    switch (i % 7) {
+      case 0: line += "Dear Senator " + std::to_string(i) + ","; break;
+      case 1: line.clear(); break;
+      case 2:
+        for (int w = 0; line.size() < 110; ++w) line += "word" + std::to_string(w) + " ";
+        line += "end";
+        break;
+      case 3: line += "Item\t" + std::to_string(i) + "\tcaf\x82"; break;
+      case 4: line += std::string(40, '-'); break;
+      default: line += "I ask you to vote for bill H.R. " + std::to_string(1000 + i) + "."; break;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::string_view end, bool cp437) {
+  std::string out;
+  for (const std::string& line : lines) {
+    for (char ch : line) out += cp437 || ch != '\x82' ? std::string(1, ch) : std::string("\xc3\xa9");
+    out += end;
+  }
+  return out;
+}
+
+TEST(MemoPaste, AnIndentedLetterArrivesByteForByteWithAnyLineEnds) {
+  const std::vector<std::string> letter = IndentedLetter();
+  const std::string expected = Joined(letter, "\r\n", true);
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(Escaped(end));
+    PasteFixture f;
+    f.backend.Paste(Joined(letter, end, false), 3);
+    f.Edit();
+    EXPECT_EQ(f.Text(), expected) << Escaped(f.Text());
+    EXPECT_EQ(f.memo.current_line, 201);
+    EXPECT_EQ(f.memo.current_column, 1);
+    EXPECT_TRUE(f.errors.empty());
+    // Drawn when the keys stop: before each wait for keys, never per key.
+    EXPECT_EQ(f.backend.Presents(), f.backend.Waits());
+    // The last frame shows the end of the letter (a tab shows as I).
+    std::string last = letter[199];
+    std::replace(last.begin(), last.end(), '\t', 'I');
+    EXPECT_EQ(f.backend.Shown().RowText(24).substr(0, last.size()), last);
+  }
+}
+
+TEST(MemoPaste, TheTabIsStoredAsItsByteOrAsTheTabKeyWhereControlsLookLikeText) {
+  {
+    PasteFixture f;
+    f.backend.Paste("a\tb");
+    f.Edit();
+    EXPECT_EQ(f.Text(), "a\tb");
+    EXPECT_EQ(f.crt.screen.At(2, kTop).ch, 'I');
+    EXPECT_EQ(f.crt.screen.At(2, kTop).attr, kCtrl);
+  }
+  PasteFixture f(kMemoMaxBufferSize, kText);
+  f.backend.Paste("a\tb");
+  f.Edit();
+  EXPECT_EQ(f.Text(), "a       b");
+}
+
+TEST(MemoPaste, PastedTextIsNeverACommand) {
+  const struct {
+    const char* name;
+    std::string pasted;
+    std::string text;
+  } cases[] = {
+      // Ctrl-A (word left), Ctrl-Y (delete line), Backspace, Esc alone.
+      {"control keys", "ab\x01" "c\x19" "d\x7f" "e\x1b", "abcde"},
+      {"F1 and an arrow", "a\x1bOPb\x1b[Dc", "abc"},
+      {"a character CP437 lacks", "1\xe2\x82\xac" "2", "12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PasteFixture f;
+    f.backend.Paste(c.pasted);
+    f.Edit();
+    EXPECT_EQ(f.Text(), c.text);
+  }
+}
+
+// Auto-indent and word wrap are held back for the pasted keys only: the
+// keys typed before and after the paste indent and wrap.
+TEST(MemoPaste, AutoIndentAndWordWrapHoldBackOnlyDuringThePaste) {
+  std::string long_line = "  ";
+  for (int w = 0; w < 12; ++w) long_line += "pasted" + std::to_string(w) + " ";
+  long_line += "end";  // past the margin
+  std::string typed_words;
+  for (int w = 0; w < 12; ++w) typed_words += " typed" + std::to_string(w);
+
+  PasteFixture f;
+  f.backend.Type("  one");
+  f.backend.Type(kKeyEnter);  // to column 3
+  f.backend.Paste("two\r\n    three\r\n" + long_line + "\r\n");
+  f.backend.Type("  four");
+  f.backend.Type(kKeyEnter);
+  f.backend.Type("five" + typed_words);
+  f.Edit();
+
+  std::string wrapped = "  five";
+  for (int w = 0; w < 10; ++w) wrapped += " typed" + std::to_string(w);
+  EXPECT_EQ(f.Text(), "  one\r\n  two\r\n    three\r\n" + long_line + "\r\n  four\r\n" + wrapped +
+                          "\r\n  typed10 typed11")
+      << Escaped(f.Text());
+}
+
+// A pasted line the editor cannot hold (over 127 characters) is word-wrapped
+// from the point it overflows to its end, and the next line that fits is
+// kept whole; a line without a blank to break at keeps its first 127
+// characters, as typing would.
+TEST(MemoPaste, ALineOverTheLineLimitIsWordWrapped) {
+  std::string paragraph;
+  for (int w = 0; w < 40; ++w) paragraph += (w ? " " : "") + std::string("word") + std::to_string(w);
+  std::string fits = "fits";
+  while (fits.size() < 110) fits += " more";
+  const std::string unbroken(140, 'x');
+
+  PasteFixture f;
+  f.backend.Paste(paragraph + "\r\n" + fits + "\r\n" + unbroken + "\r\nlast");
+  f.Edit();
+
+  const std::string text = f.Text();
+  std::vector<std::string> lines;
+  for (size_t from = 0;;) {
+    const size_t end = text.find("\r\n", from);
+    lines.push_back(text.substr(from, end == std::string::npos ? std::string::npos : end - from));
+    if (end == std::string::npos) break;
+    from = end + 2;
+  }
+  ASSERT_GE(lines.size(), 5u) << Escaped(text);
+  std::string words;
+  for (size_t i = 0; i + 3 < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 78u) << lines[i];
+    if (i + 4 < lines.size()) {
+      const size_t next_word = std::min(lines[i + 1].find(' '), lines[i + 1].size());
+      EXPECT_GT(lines[i].size() + 1 + next_word, 78u) << "line " << i << " could have held the next word";
+    }
+    words += (i ? " " : "") + lines[i];
+  }
+  EXPECT_EQ(words, paragraph);
+  EXPECT_EQ(lines[lines.size() - 3], fits);
+  EXPECT_EQ(lines[lines.size() - 2], unbroken.substr(0, kMemoLineLimit));
+  EXPECT_EQ(lines.back(), "last");
+}
+
+// The text fills up in the middle of a paste that comes in three reads: one
+// message, the rest of the paste dropped (not taken for the key that
+// dismisses the message), and the keys typed after it work.
+TEST(MemoPaste, APasteThatFillsTheTextStopsWithOneMessage) {
+  constexpr uint16_t kSize = 300;
+  std::string pasted;
+  for (int i = 0; i < 60; ++i) pasted += "line " + std::to_string(100 + i) + "\r\n";
+
+  PasteFixture f(kSize);
+  std::vector<KeyCode> dismissed_by;
+  f.memo.error_routine = [&](Crt& crt, uint8_t code) {
+    f.errors.push_back(code);
+    FlushKeys(crt);
+    dismissed_by.push_back(ReadKeyWord(crt));
+  };
+  f.backend.Paste(pasted, 3);  // full in the second
+  f.backend.Type(kKeySpace);  // the key that dismisses the message
+  f.backend.Type(kKeyBackspace);
+  f.backend.Type(kKeyBackspace);
+  f.backend.Type("Z");
+  f.Edit();
+
+  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoBufferFull});
+  EXPECT_EQ(dismissed_by, std::vector<KeyCode>{kKeySpace});
+  const std::string text = f.Text();
+  ASSERT_GE(text.size(), kSize - 10u);
+  const std::string kept = text.substr(0, text.size() - 1);
+  EXPECT_EQ(pasted.substr(0, kept.size()), kept) << Escaped(text);
+  EXPECT_EQ(text.back(), 'Z');
+}
+
+// Outside the editor pasted keys are keys like typed ones; the flag tells
+// them apart, and the screen is shown only when no key is waiting.
+TEST(PastedKeys, ReadAsTypedKeysAndDrawnOnlyWhenNoneIsWaiting) {
+  BurstBackend backend;
+  Crt crt;
+  InitCrt(crt, backend);
+  backend.Type(CharKey('t'));
+  backend.Paste("p\r");
+  backend.Type(CharKey('u'));
+  const std::vector<std::pair<KeyCode, bool>> expected = {
+      {CharKey('t'), false}, {CharKey('p'), true}, {kKeyEnter, true}, {CharKey('u'), false}};
+  for (const auto& [key, pasted] : expected) {
+    EXPECT_EQ(ReadKeyOrMouse(crt), key);
+    EXPECT_EQ(crt.key_pasted, pasted);
+  }
+  EXPECT_EQ(backend.Presents(), 3);
+  EXPECT_EQ(backend.Waits(), 3);
+}
+
+TEST(PastedKeys, DropPasteDropsPastedKeysUpToATypedOne) {
+  BurstBackend backend;
+  Crt crt;
+  InitCrt(crt, backend);
+  backend.Paste("abc", 2);
+  backend.Type(CharKey('t'));
+  backend.Paste("de");
+  EXPECT_EQ(ReadKeyOrMouse(crt), CharKey('a'));
+  crt.drop_paste = true;
+  EXPECT_FALSE(KeyPressed(crt));  // the rest of this read goes
+  EXPECT_EQ(ReadKeyOrMouse(crt), CharKey('t'));
+  EXPECT_FALSE(crt.drop_paste);
+  EXPECT_EQ(ReadKeyOrMouse(crt), CharKey('d'));
+  EXPECT_TRUE(crt.key_pasted);
+}
+
+}  // namespace
+}  // namespace ui
