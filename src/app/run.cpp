@@ -3,7 +3,23 @@
 #include <string>
 
 #include "app/program.h"
+#include "letter/emergency_copy.h"
 #include "ui/terminal_backend.h"
+
+namespace {
+
+// Made to end (a hang-up, SIGTERM, SIGINT, the terminal gone): the terminal
+// is already given back; keep a changed letter and say where it went.
+void KeepUnsavedLetter(LetterState& letter) {
+  std::string copy_name;
+  const int result = WriteEmergencyCopy(letter, copy_name);
+  if (result == kEmergencyCopyWritten)
+    std::fprintf(stderr, "inkpost: the unsaved letter was written to %s\n", copy_name.c_str());
+  if (result == kEmergencyCopyFailed)
+    std::fprintf(stderr, "inkpost: the unsaved letter could not be written to %s\n", copy_name.c_str());
+}
+
+}  // namespace
 
 int RunProgram() {
   std::string error;
@@ -13,6 +29,7 @@ int RunProgram() {
     return 1;
   }
   Program program;
+  terminal->SetHangUpRoutine([&program](int /*signal*/) { KeepUnsavedLetter(program.Letter); });
   StartUp(program, *terminal);
   MainLoop(program);
   ShutDown(program);

@@ -24,23 +24,79 @@ std::optional<int> TerminfoColours();
 namespace {
 
 constexpr std::array<int, 2> kWakeSignals = {SIGWINCH, SIGCONT};
-// Signals that end the program: the terminal is given back first.
-constexpr std::array<int, 9> kFatalSignals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
-                                              SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Signals that ask the program to end: the routine set for a hang-up runs
+// first, outside the handler (kill sends SIGINT: in raw mode Ctrl-C is a key).
+constexpr std::array<int, 3> kEndSignals = {SIGHUP, SIGTERM, SIGINT};
+// Signals that end the program at once: the terminal is given back first.
+constexpr std::array<int, 6> kFatalSignals = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // For the signal handlers and the exit hook: one terminal backend at a time.
 TerminalBackend* g_active = nullptr;
 int g_wake_fd = -1;
+// An end signal noted for the next wait, and whether anyone will handle it.
+volatile std::sig_atomic_t g_end_signal = 0;
+volatile std::sig_atomic_t g_end_deferred = 0;
+// A stack of their own for the fatal handlers: a stack overflow still gets
+// the terminal back.
+alignas(16) char g_fatal_stack[64 * 1024];
 
-// The self-pipe: a resize or a continue after a stop wakes the key wait.
-void OnWakeSignal(int signal) {
-  int saved_errno = errno;
-  char note = signal == SIGWINCH ? 'W' : 'C';
+// The self-pipe wakes the key wait; the notes say what happened.
+void Note(char note) {
   if (g_wake_fd >= 0) {
     ssize_t ignored = write(g_wake_fd, &note, 1);
     (void)ignored;  // a full pipe already holds a wake-up
   }
+}
+
+void OnWakeSignal(int signal) {
+  int saved_errno = errno;
+  Note(signal == SIGWINCH ? 'W' : signal == SIGTSTP ? 'Z' : 'C');
   errno = saved_errno;
+}
+
+void SetDisposition(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  sigaction(signal, &action, nullptr);
+}
+
+void Unblock(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Whether the terminal is ours to change: only its foreground process
+// group may, others are stopped by SIGTTOU or SIGTTIN. A terminal that
+// cannot tell counts as ours; reading it then reports the hang-up.
+bool InForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
+// A job-control shell, in our session but another process group, sees a
+// stop and continues us later. Without one (a program started straight in
+// a terminal window) the group is orphaned and the kernel drops SIGTSTP's
+// default action; only SIGSTOP stops it then.
+bool ShellWatchesStops() {
+  const pid_t parent = getppid();
+  return getsid(parent) == getsid(0) && getpgid(parent) != getpgrp();
+}
+
+// Raw: Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys, CR stays CR, and output
+// goes out untouched (every move is absolute, no newline is sent).
+termios RawModes(const termios& found) {
+  termios raw = found;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;  // read() after poll() returns what is there; 0 only at a hang-up
+  raw.c_cc[VTIME] = 0;
+  return raw;
 }
 
 void RestoreActiveTerminal() {
@@ -129,18 +185,8 @@ bool TerminalBackend::Start(std::string& error) {
     return false;
   }
 
-  // Raw: Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z are keys, CR stays CR, and
-  // output goes out untouched (every move is absolute, no newline is sent).
-  termios& raw = modes_->raw;
-  raw = modes_->saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;  // read() after poll() returns what is there; 0 only at a hang-up
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+  modes_->raw = RawModes(modes_->saved);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes_->raw) != 0) {
     error = "Cannot put the terminal into raw mode.";
     return false;
   }
@@ -163,6 +209,8 @@ bool TerminalBackend::Start(std::string& error) {
   active_ = true;
   g_active = this;
   g_wake_fd = signal_pipe_[1];
+  g_end_signal = 0;
+  g_end_deferred = 0;
   static bool exit_hook = false;
   if (!exit_hook) exit_hook = std::atexit(RestoreActiveTerminal) == 0;
   InstallSignalHandlers();
@@ -179,14 +227,38 @@ void TerminalBackend::InstallSignalHandlers() {
     struct sigaction old {};
     if (sigaction(signal, &action, &old) == 0) modes_->old_actions.emplace_back(signal, old);
   }
-  action.sa_handler = OnFatalSignal;
-  action.sa_flags = SA_RESETHAND;
-  for (int signal : kFatalSignals) {
+  // Signals ignored by whoever started us (nohup, a shell without job
+  // control) are kept ignored.
+  auto install = [this](int signal, const struct sigaction& handler) {
     struct sigaction old {};
-    if (sigaction(signal, nullptr, &old) != 0) continue;
-    if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: keep it so
-    if (sigaction(signal, &action, &old) == 0) modes_->old_actions.emplace_back(signal, old);
+    if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+    if (sigaction(signal, &handler, &old) == 0) modes_->old_actions.emplace_back(signal, old);
+  };
+  install(SIGTSTP, action);
+
+  // One end signal at a time: a second one waits for the first's handler.
+  action.sa_handler = OnEndSignal;
+  for (int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kEndSignals) install(signal, action);
+
+  stack_t old_stack{};
+  if (sigaltstack(nullptr, &old_stack) == 0 && (old_stack.ss_flags & SS_DISABLE)) {
+    stack_t stack{};
+    stack.ss_sp = g_fatal_stack;
+    stack.ss_size = sizeof g_fatal_stack;
+    sigaltstack(&stack, nullptr);
   }
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnFatalSignal;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  for (int signal : kFatalSignals) install(signal, action);
+}
+
+void TerminalBackend::SetStopHandler(bool ours) { SetDisposition(SIGTSTP, ours ? OnWakeSignal : SIG_DFL); }
+
+void TerminalBackend::SetHangUpRoutine(std::function<void(int signal)> routine) {
+  on_hangup_ = std::move(routine);
+  g_end_deferred = active_ && g_active == this && on_hangup_ ? 1 : 0;
 }
 
 void TerminalBackend::RestoreSignalHandlers() {
@@ -200,9 +272,28 @@ void TerminalBackend::OnFatalSignal(int signal) {
   raise(signal);  // SA_RESETHAND: the default action, once this returns
 }
 
+void TerminalBackend::OnEndSignal(int signal) {
+  int saved_errno = errno;
+  if (g_end_signal != 0 || !g_end_deferred) {
+    // Nobody to run the routine yet, or a second signal while it runs: end now.
+    if (g_active) g_active->UndoModes();
+    SetDisposition(signal, SIG_DFL);
+    raise(signal);  // blocked in its own handler; the default action once this returns
+  } else {
+    g_end_signal = signal;
+    Note('E');
+  }
+  errno = saved_errno;
+}
+
 void TerminalBackend::UndoModes() {
   if (restored_) return;
   restored_ = 1;
+  // Given back already for a stop, or someone else's terminal just now.
+  if (!suspended_) GiveTerminalBack();
+}
+
+void TerminalBackend::GiveTerminalBack() {
   for (auto it = modes_->undo.rbegin(); it != modes_->undo.rend(); ++it) {
     if (it->termios) {
       tcsetattr(STDIN_FILENO, TCSANOW, &modes_->saved);
@@ -220,11 +311,12 @@ void TerminalBackend::Restore() {
   if (g_active == this) {
     g_active = nullptr;
     g_wake_fd = -1;
+    g_end_deferred = 0;
   }
 }
 
 void TerminalBackend::Write(const std::string& bytes) {
-  if (!active_ || restored_) return;
+  if (!active_ || restored_ || suspended_) return;
   WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
@@ -309,22 +401,73 @@ void TerminalBackend::Sleep(int ms) {
 }
 
 void TerminalBackend::HandleSignals() {
-  bool resized = false, continued = false;
-  char notes[64];
-  ssize_t n;
-  while ((n = read(signal_pipe_[0], notes, sizeof notes)) > 0) {
-    for (ssize_t i = 0; i < n; ++i) (notes[i] == 'W' ? resized : continued) = true;
-  }
+  bool resized = false, continued = false, stop = false;
+  auto take_notes = [&] {
+    char notes[64];
+    ssize_t n;
+    while ((n = read(signal_pipe_[0], notes, sizeof notes)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (notes[i] == 'W') resized = true;
+        if (notes[i] == 'C') continued = true;
+        if (notes[i] == 'Z') stop = true;
+      }
+    }
+  };
+  take_notes();
   if (!active_) return;
-  if (continued) {
-    // Whoever stopped us may have changed the terminal: take it over again.
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes_->raw);
-    Write(modes_->enter_bytes);
+  while (stop && g_end_signal == 0) {
+    stop = false;
+    Stop();
+    take_notes();  // the continue that woke us, and whatever came meanwhile
+    continued = true;
   }
-  if (resized || continued) {
+  if (g_end_signal != 0 && !hanging_up_) HangUp(g_end_signal);
+  // Whoever stopped us may have changed the terminal: take it over again.
+  if (continued) TakeTerminalBack();
+  if ((resized || continued) && !suspended_) {
     QuerySize();
     Repaint();
   }
+}
+
+void TerminalBackend::Stop() {
+  // Only the foreground may change the terminal; in the background it is
+  // someone else's already.
+  if (!suspended_ && InForeground()) {
+    GiveTerminalBack();
+    given_back_ = true;
+  }
+  suspended_ = 1;
+  SetStopHandler(false);
+  Unblock(SIGTSTP);
+  raise(ShellWatchesStops() ? SIGTSTP : SIGSTOP);
+  // Here again after SIGCONT.
+  SetStopHandler(true);
+}
+
+void TerminalBackend::TakeTerminalBack() {
+  // Continued in the background (bg): touching the terminal would only stop
+  // us again; wait for the continue that comes with fg.
+  if (!InForeground()) {
+    suspended_ = 1;
+    return;
+  }
+  if (given_back_) {
+    // The modes to give back at the end are those found now.
+    termios found{};
+    if (tcgetattr(STDIN_FILENO, &found) == 0) {
+      sigset_t all, old;
+      sigfillset(&all);
+      sigprocmask(SIG_BLOCK, &all, &old);  // the fatal handler reads them
+      modes_->saved = found;
+      modes_->raw = RawModes(found);
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+    given_back_ = false;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes_->raw);
+  suspended_ = 0;
+  Write(modes_->enter_bytes);
 }
 
 bool TerminalBackend::TakeEvent(InputEvent& event) {
@@ -347,17 +490,24 @@ bool TerminalBackend::TakeEvent(InputEvent& event) {
 }
 
 void TerminalBackend::WaitForInput(int wait_ms) {
-  std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {signal_pipe_[0], POLLIN, 0}}};
-  if (poll(fds.data(), fds.size(), wait_ms) <= 0) return;  // timeout, or EINTR: the pipe tells
-  if (fds[1].revents & POLLIN) HandleSignals();
-  if (fds[0].revents & POLLNVAL) HangUp();
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+  std::array<pollfd, 2> fds = {{{signal_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
+  // While the terminal is not ours, only a signal can change anything.
+  const nfds_t count = suspended_ ? 1 : 2;
+  if (poll(fds.data(), count, wait_ms) <= 0) return;  // timeout, or EINTR: the pipe tells
+  if (fds[0].revents & POLLIN) {
+    // A stop may have come between: the terminal is polled anew before a read.
+    HandleSignals();
+    return;
+  }
+  if (count < 2) return;
+  if (fds[1].revents & POLLNVAL) HangUp(0);
+  if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buffer[4096];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
       pending_.append(buffer, static_cast<size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      HangUp();
+      HangUp(0);
     }
   }
 }
@@ -384,13 +534,19 @@ bool TerminalBackend::ReadEvent(int timeout_ms, InputEvent& event) {
   }
 }
 
-void TerminalBackend::HangUp() {
-  if (on_hangup && !hanging_up_) {
-    hanging_up_ = true;
-    on_hangup();
-  }
+void TerminalBackend::HangUp(int signal) {
+  const bool first = !hanging_up_;
+  hanging_up_ = true;
+  // The terminal first, so the user's shell is usable whatever follows; the
+  // dispositions found at start go back too, so a second signal ends us.
   Restore();
-  std::_Exit(1);
+  if (first && on_hangup_) on_hangup_(signal);
+  if (signal != 0) {
+    SetDisposition(signal, SIG_DFL);
+    Unblock(signal);
+    raise(signal);
+  }
+  std::_Exit(signal != 0 ? 128 + signal : 1);
 }
 
 }  // namespace ui

@@ -45,10 +45,16 @@ class TerminalBackend : public Backend {
   // Draws the whole screen anew.
   void Repaint();
 
-  // Called when the terminal goes away (end of input or a read error); it is
-  // expected not to return. Unset, or if it returns, the terminal is
-  // restored and the program ends with exit code 1.
-  std::function<void()> on_hangup;
+  // The routine run when the program is made to end: by SIGHUP, SIGTERM or
+  // SIGINT (the signal's number), or by the terminal going away, at the end
+  // of input or a read error (0). The signal handler only notes the signal;
+  // the routine runs at the next wait for a key or a delay (at once when the
+  // program is waiting), with the terminal already restored. When it returns
+  // the program ends: by the signal itself (status 128 + its number), or with
+  // exit code 1 for a lost terminal. Until a routine is set, and for a second
+  // such signal while it runs, the handler restores the terminal and the
+  // signal ends the program at once.
+  void SetHangUpRoutine(std::function<void(int signal)> routine);
 
  private:
   struct Modes;  // termios and signal dispositions, saved to be given back
@@ -57,10 +63,19 @@ class TerminalBackend : public Backend {
   bool Start(std::string& error);
   void InstallSignalHandlers();
   void RestoreSignalHandlers();
-  // Gives the terminal back; uses only write and tcsetattr, so a fatal
-  // signal's handler can call it too.
+  void SetStopHandler(bool ours);
+  // Gives the terminal back for good; uses only write and tcsetattr, so a
+  // fatal signal's handler can call it too.
   void UndoModes();
+  // Undoes every mode, for the end or for a stop.
+  void GiveTerminalBack();
+  // After a continue: raw mode and the modes on again, when the terminal is
+  // ours (we are in its foreground process group).
+  void TakeTerminalBack();
+  // SIGTSTP from outside: the terminal given back, then the stop itself.
+  void Stop();
   static void OnFatalSignal(int signal);
+  static void OnEndSignal(int signal);
   void Write(const std::string& bytes);
   void QuerySize();
   bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
@@ -70,14 +85,19 @@ class TerminalBackend : public Backend {
   // Waits up to wait_ms (negative: without limit) for input or a signal.
   void WaitForInput(int wait_ms);
   void HandleSignals();
-  [[noreturn]] void HangUp();
+  [[noreturn]] void HangUp(int signal);
 
   bool color_ = true;
   // COLORTERM says the terminal takes 24-bit colour.
   bool true_colour_ = false;
   bool active_ = false;     // between Start and Restore
   volatile std::sig_atomic_t restored_ = 0;  // also set by a fatal signal's handler
+  // The terminal is not ours just now: given back for a stop, or we were
+  // continued in the background. Nothing is written or read meanwhile.
+  volatile std::sig_atomic_t suspended_ = 0;
+  bool given_back_ = false;  // the modes were undone for a stop: read them anew on return
   bool hanging_up_ = false;
+  std::function<void(int)> on_hangup_;
   std::unique_ptr<Modes> modes_;
   int signal_pipe_[2] = {-1, -1};
   int cols_ = kScreenCols;

@@ -1,0 +1,174 @@
+// Signals from outside: a hang-up or SIGTERM keeps a changed letter as INKPO.SAV and ends
+// the program with the signal's status; a stop from outside gives the terminal back and a
+// continue brings the program's screen back as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+bool SameAttrs(const AttrScreen& a, const AttrScreen& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t row = 0; row < a.size(); ++row) {
+    if (a[row].size() != b[row].size()) return false;
+    for (size_t col = 0; col < a[row].size(); ++col)
+      if (PcAttr(a[row][col]) != PcAttr(b[row][col])) return false;
+  }
+  return true;
+}
+
+// A shell line, the program, then a report of its exit status and of whether the terminal
+// modes came back; the shell stays for one more line of input. The program is the shell's
+// child, not the pane's process: tmux continues a pane's process the moment it stops.
+const char* const kWrapper =
+    "printf 'shell line\\n'; before=$(stty -g); \"$0\"; status=$?; after=$(stty -g); "
+    "if [ \"$before\" = \"$after\" ]; then tty=same; else tty=changed; fi; "
+    "printf 'exit %d, tty %s\\n' \"$status\" \"$tty\"; read line; exit \"$status\"";
+
+// The one child of a process, 0 while there is none.
+pid_t ChildOf(pid_t parent) {
+  const std::string task = std::to_string(parent);
+  std::ifstream in("/proc/" + task + "/task/" + task + "/children");
+  long child = 0;
+  return in >> child ? static_cast<pid_t>(child) : 0;
+}
+
+struct SignalsE2E : ::testing::Test {
+  void Start() {
+    session = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-c", kWrapper, INKPOST_BINARY});
+    ASSERT_TRUE(session->Started()) << session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*session));
+    pid = ChildOf(static_cast<pid_t>(std::stol(session->Display("#{pane_pid}"))));
+    ASSERT_GT(pid, 1);
+  }
+  void Write() {
+    ASSERT_TRUE(session->SendKey("w"));
+    ASSERT_TRUE(session->WaitForText(3, 1, "Line:1"));
+  }
+  ::testing::AssertionResult WaitForAlternateScreen(bool on) {
+    const std::string want = on ? "1" : "0";
+    return session->WaitFor([&](const Screen&) { return session->Display("#{alternate_on}") == want; },
+                            std::string("alternate screen ") + (on ? "on" : "off"));
+  }
+  std::string Work(const std::string& name) const { return session->WorkDir() + "/" + name; }
+
+  std::unique_ptr<TmuxSession> session;
+  pid_t pid = 0;
+};
+
+struct EndCase {
+  const char* name;
+  int signal;
+  bool changed;
+  bool in_editor;  // killed while the editor waits for a key, else at the menu
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndSignal : public SignalsE2E, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndSignal, KeepsAChangedLetterAsSavAndEndsWithTheSignal) {
+  const EndCase& c = GetParam();
+  Start();
+  Write();
+  std::string expected_saved;
+  if (c.changed) {
+    // Saved once, then changed: the copy holds the newer text, the letter file the saved one.
+    ASSERT_TRUE(session->SendText("Dear Madam,"));
+    ASSERT_TRUE(session->SendKey("F2"));
+    ASSERT_TRUE(session->WaitForText(3, 72, "Unchanged"));
+    expected_saved = "Dear Madam,\x1a";
+    ASSERT_TRUE(session->SendKey("Enter"));
+    ASSERT_TRUE(session->SendText("  Thank you.  "));  // the line being edited, not yet stored
+    ASSERT_TRUE(session->WaitForText(5, 1, "  Thank you."));
+    ASSERT_TRUE(session->WaitForText(3, 72, "Changed"));
+  }
+  if (!c.in_editor) {
+    ASSERT_TRUE(session->SendKey("Escape"));
+    ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
+  }
+  ASSERT_EQ(kill(pid, c.signal), 0);
+  ASSERT_TRUE(session->WaitForSubstring("exit " + std::to_string(128 + c.signal) + ", tty same"));
+
+  if (c.changed) {
+    EXPECT_EQ(ReadFile(Work("INKPO.SAV")), "Dear Madam,\r\n  Thank you.\x1a");
+    EXPECT_EQ(ReadFile(Work("INKPO.TMP")), expected_saved) << "the letter file stays as saved";
+    EXPECT_TRUE(session->WaitForSubstring("inkpost: the unsaved letter was written to "));
+  } else {
+    EXPECT_FALSE(Exists(Work("INKPO.SAV")));
+  }
+  // The terminal is given back: the shell's screen with its line, the cursor shown.
+  EXPECT_EQ(session->Display("#{alternate_on}"), "0");
+  EXPECT_TRUE(session->WaitForRow(1, "shell line"));
+  EXPECT_TRUE(session->Cursor().visible);
+  ASSERT_TRUE(session->SendHex({'\n'}));
+  ASSERT_TRUE(session->WaitForExit());
+  EXPECT_EQ(session->ExitStatus(), 128 + c.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
+                         ::testing::Values(EndCase{"HupInEditor", SIGHUP, true, true},
+                                           EndCase{"TermAtMenu", SIGTERM, true, false},
+                                           EndCase{"HupUnchanged", SIGHUP, false, true},
+                                           EndCase{"TermUnchanged", SIGTERM, false, false}),
+                         [](const ::testing::TestParamInfo<EndCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
+  Start();
+  Write();
+  ASSERT_TRUE(session->SendText("Hello"));
+  ASSERT_TRUE(session->WaitForText(4, 1, "Hello"));
+  const Screen before = session->Capture();
+  const AttrScreen before_attrs = session->CaptureAttrs();
+  const CursorState before_cursor = session->Cursor();
+
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(WaitForAlternateScreen(false));
+  EXPECT_TRUE(session->WaitForRow(1, "shell line"));
+  EXPECT_TRUE(session->Cursor().visible);
+  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  status >> field >> field >> field;
+  EXPECT_EQ(field, "T") << "the program must be stopped";
+
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  ASSERT_TRUE(WaitForAlternateScreen(true));
+  ASSERT_TRUE(session->WaitFor([&](const Screen& s) { return s == before; },
+                               "the screen from before the stop:\n" + Dump(before)));
+  EXPECT_TRUE(SameAttrs(session->CaptureAttrs(), before_attrs)) << "the colours come back too";
+  const CursorState cursor = session->Cursor();
+  EXPECT_EQ(cursor.col, before_cursor.col);
+  EXPECT_EQ(cursor.row, before_cursor.row);
+  EXPECT_EQ(cursor.visible, before_cursor.visible);
+
+  // Still in the editor, in raw mode: Ctrl-Z is an ordinary key (no stop), typing goes on.
+  ASSERT_TRUE(session->SendText(" there"));
+  EXPECT_TRUE(session->WaitForText(4, 1, "Hello there"));
+  // Ctrl-Z scrolls (and Ctrl-W scrolls back): a key like the others, no stop.
+  ASSERT_TRUE(session->SendKeys({"C-z", "C-w"}));
+  ASSERT_TRUE(session->SendText("!"));
+  EXPECT_TRUE(session->WaitForText(4, 1, "Hello there!"));
+  EXPECT_EQ(session->Display("#{alternate_on}"), "1");
+}
+
+}  // namespace
+}  // namespace e2e
