@@ -1,0 +1,185 @@
+// A letter pasted into the editor through tmux's bracketed paste: it is
+// saved exactly as pasted, a 60 KB paste arrives whole within a second, and
+// one too big for the text stops with one message.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "e2e/tmux_harness.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Where the file first differs from what was expected, for failure messages.
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+  size_t i = 0;
+  while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+  auto shown = [i](const std::string& s) {
+    std::string out;
+    for (size_t k = i; k < s.size() && k < i + 40; ++k) {
+      const auto c = static_cast<unsigned char>(s[k]);
+      out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+    }
+    return out;
+  };
+  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size()) +
+         ", first difference at byte " + std::to_string(i) + ": \"" + shown(got) + "\" where \"" +
+         shown(expected) + "\" was expected";
+}
+
+::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected,
+                                       int timeout_ms = 3000) {
+  std::string got;
+  for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    got = ReadFile(path);
+    if (got == expected) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ::testing::AssertionFailure() << path << ": " << FirstDifference(got, expected);
+}
+
+// An indented letter of the given number of lines, in CP437 with CR LF line
+// ends (as the editor saves it) and as the UTF-8 text a user would paste.
+struct Letter {
+  std::string cp437;
+  std::string utf8;
+};
+
+// Indents that auto-indent would double, lines past the margin (78) that
+// word wrap would break, blank lines, tabs and a CP437 letter.
+Letter IndentedLetter(int lines, int words_per_long_line) {
+  Letter letter;
+  for (int i = 0; i < lines; ++i) {
+    std::string line(static_cast<size_t>((i % 5) * 2), ' ');
+    bool acute = false;
+    switch (i % 6) {
+      case 0:
+        line += "Dear Senator " + std::to_string(i) + ", I write to you about the bill before your committee.";
+        break;
+      case 1: line.clear(); break;
+      case 2:
+        for (int w = 0; w < words_per_long_line; ++w) line += "word" + std::to_string(w) + " ";
+        line += "end";
+        break;
+      case 3:
+        line += "Item\t" + std::to_string(i) + "\tcaf";
+        acute = true;
+        break;
+      default:
+        line += "Please vote for H.R. " + std::to_string(1000 + i) +
+                " and tell the committee what it means to us here.";
+        break;
+    }
+    letter.cp437 += line + (acute ? "\x82" : "") + "\r\n";
+    letter.utf8 += line + (acute ? "\xc3\xa9" : "") + "\n";
+  }
+  return letter;
+}
+
+struct PasteE2E : ::testing::Test {
+  void SetUp() override {
+    session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY});
+    ASSERT_TRUE(session->Started()) << session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*session));
+    ASSERT_TRUE(session->SendKey("w"));
+    ASSERT_TRUE(session->WaitForText(3, 1, "Line:1 "));
+  }
+
+  // Pastes the bytes into the pane as the terminal's bracketed paste. tmux
+  // turns each LF into CR unless raw is set.
+  void Paste(const std::string& bytes, bool raw = false) {
+    const std::string file = session->Dir() + "/paste.txt";
+    WriteFile(file, bytes);
+    const std::string socket = session->Dir() + "/tmux.sock";
+    CommandResult r = RunCommand({"tmux", "-S", socket, "load-buffer", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> args = {"tmux", "-S", socket, "paste-buffer", "-p", "-d", "-t", "e2e:0.0"};
+    if (raw) args.push_back("-r");
+    r = RunCommand(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  std::string LetterFile() const { return session->WorkDir() + "/INKPO.TMP"; }
+
+  // Pastes the 200-line letter and saves it with F2.
+  void PasteAndSaveLetter(bool crlf) {
+    const Letter letter = IndentedLetter(200, 14);
+    std::string pasted;
+    for (char c : letter.utf8) pasted += c == '\n' && crlf ? std::string("\r\n") : std::string(1, c);
+    Paste(pasted, crlf);
+    ASSERT_TRUE(session->WaitForText(3, 1, "Line:201 "));
+    ASSERT_TRUE(session->SendKey("F2"));
+    EXPECT_TRUE(WaitForFile(LetterFile(), letter.cp437 + "\x1a"));
+  }
+
+  std::unique_ptr<TmuxSession> session;
+};
+
+// tmux sends each LF as CR.
+TEST_F(PasteE2E, An200LineIndentedLetterIsSavedExactlyAsPasted) { PasteAndSaveLetter(false); }
+
+// CR LF sent as it is: one line end each.
+TEST_F(PasteE2E, CrLfLineEndsInAPasteAreOneLineEndEach) { PasteAndSaveLetter(true); }
+
+TEST_F(PasteE2E, A60KilobytePasteArrivesWholeInUnderASecond) {
+  const Letter letter = IndentedLetter(1000, 16);
+  ASSERT_GE(letter.cp437.size(), 60000u);
+  ASSERT_LT(letter.cp437.size(), 65000u);
+  const auto start = Clock::now();
+  Paste(letter.utf8);
+  ASSERT_TRUE(session->WaitForText(3, 1, "Line:1001 ", 10000));
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  RecordProperty("paste_ms", static_cast<int>(ms));
+  std::printf("60 KB paste (%zu bytes): %lld ms\n", letter.cp437.size(), static_cast<long long>(ms));
+  EXPECT_LT(ms, 1000);
+  ASSERT_TRUE(session->SendKey("F2"));
+  EXPECT_TRUE(WaitForFile(LetterFile(), letter.cp437 + "\x1a"));
+}
+
+// The rest of a paste too big for the text is dropped: the message comes
+// once and stays until a key is pressed, and the text is the paste's start.
+TEST_F(PasteE2E, APasteTooBigForTheTextStopsWithOneMessage) {
+  const Letter letter = IndentedLetter(1200, 16);
+  ASSERT_GT(letter.cp437.size(), 66000u);
+  Paste(letter.utf8);
+  ASSERT_TRUE(session->WaitForText(1, 1, "Edit buffer is full. Press any key...", 5000));
+  // More pasted while the message waits is dropped too: it still waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Paste("more text\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(session->WaitForText(1, 1, "Edit buffer is full. Press any key..."));
+  ASSERT_TRUE(session->SendKey("Space"));
+  ASSERT_TRUE(session->WaitFor(
+      [](const Screen& s) { return s[0].find("Edit buffer is full") == std::string::npos; },
+      "the message cleared"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(session->Capture()[0].find("Edit buffer is full"), std::string::npos) << "the message came back";
+  ASSERT_TRUE(session->SendKey("F2"));
+  ASSERT_TRUE(session->WaitForText(3, 72, "Unchanged"));
+  const std::string saved = ReadFile(LetterFile());
+  ASSERT_GE(saved.size(), 65500u);
+  EXPECT_LE(saved.size(), 65519u);
+  EXPECT_EQ(saved.back(), '\x1a');
+  const std::string text = saved.substr(0, saved.size() - 1);
+  EXPECT_EQ(letter.cp437.substr(0, text.size()), text) << FirstDifference(text, letter.cp437);
+}
+
+}  // namespace
+}  // namespace e2e
