@@ -78,8 +78,8 @@ bool InForeground() {
 
 // A job-control shell, in our session but another process group, sees a
 // stop and continues us later. Without one (a program started straight in
-// a terminal window) the group is orphaned and the kernel drops SIGTSTP's
-// default action; only SIGSTOP stops it then.
+// a terminal window) the group is orphaned and the kernel drops the default
+// action of SIGTSTP, SIGTTOU and SIGTTIN; only SIGSTOP stops it then.
 bool ShellWatchesStops() {
   const pid_t parent = getppid();
   return getsid(parent) == getsid(0) && getpgid(parent) != getpgrp();
@@ -254,7 +254,16 @@ void TerminalBackend::InstallSignalHandlers() {
   for (int signal : kFatalSignals) install(signal, action);
 }
 
-void TerminalBackend::SetStopHandler(bool ours) { SetDisposition(SIGTSTP, ours ? OnWakeSignal : SIG_DFL); }
+void TerminalBackend::StopBy(int signal) {
+  struct sigaction defaults {}, old {};
+  sigemptyset(&defaults.sa_mask);
+  defaults.sa_handler = SIG_DFL;
+  sigaction(signal, &defaults, &old);
+  Unblock(signal);
+  raise(ShellWatchesStops() ? signal : SIGSTOP);
+  // Here again after SIGCONT.
+  sigaction(signal, &old, nullptr);
+}
 
 void TerminalBackend::SetHangUpRoutine(std::function<void(int signal)> routine) {
   on_hangup_ = std::move(routine);
@@ -424,6 +433,7 @@ void TerminalBackend::HandleSignals() {
   if (g_end_signal != 0 && !hanging_up_) HangUp(g_end_signal);
   // Whoever stopped us may have changed the terminal: take it over again.
   if (continued) TakeTerminalBack();
+  if (g_end_signal != 0 && !hanging_up_) HangUp(g_end_signal);
   if ((resized || continued) && !suspended_) {
     QuerySize();
     Repaint();
@@ -438,20 +448,19 @@ void TerminalBackend::Stop() {
     given_back_ = true;
   }
   suspended_ = 1;
-  SetStopHandler(false);
-  Unblock(SIGTSTP);
-  raise(ShellWatchesStops() ? SIGTSTP : SIGSTOP);
-  // Here again after SIGCONT.
-  SetStopHandler(true);
+  StopBy(SIGTSTP);
 }
 
 void TerminalBackend::TakeTerminalBack() {
-  // Continued in the background (bg): touching the terminal would only stop
-  // us again; wait for the continue that comes with fg.
-  if (!InForeground()) {
+  // Continued in the background (bg): stopped again, as the terminal would
+  // stop a background job that touches it (whether or not SIGTTOU is
+  // ignored), so that the shell knows and its fg continues us. Waiting
+  // quietly instead would leave a running job that fg never wakes.
+  while (!InForeground() && g_end_signal == 0) {
     suspended_ = 1;
-    return;
+    StopBy(SIGTTOU);
   }
+  if (g_end_signal != 0) return;
   if (given_back_) {
     // The modes to give back at the end are those found now.
     termios found{};

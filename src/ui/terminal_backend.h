@@ -63,13 +63,15 @@ class TerminalBackend : public Backend {
   bool Start(std::string& error);
   void InstallSignalHandlers();
   void RestoreSignalHandlers();
-  void SetStopHandler(bool ours);
+  // Stops the process as signal's default action would (SIGSTOP where the
+  // kernel would drop it); returns after SIGCONT.
+  static void StopBy(int signal);
   // Gives the terminal back for good; uses only write and tcsetattr, so a
   // fatal signal's handler can call it too.
   void UndoModes();
   // Undoes every mode, for the end or for a stop.
   void GiveTerminalBack();
-  // After a continue: raw mode and the modes on again, when the terminal is
+  // After a continue: raw mode and the modes on again, once the terminal is
   // ours (we are in its foreground process group).
   void TakeTerminalBack();
   // SIGTSTP from outside: the terminal given back, then the stop itself.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e/tmux_harness.h"
+#include "temp_dir.h"
 
 namespace e2e {
 namespace {
@@ -23,6 +24,14 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// The process state letter from /proc ("T" when stopped).
+std::string ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  in >> field >> field >> field;
+  return field;
+}
 
 bool SameAttrs(const AttrScreen& a, const AttrScreen& b) {
   if (a.size() != b.size()) return false;
@@ -38,7 +47,7 @@ bool SameAttrs(const AttrScreen& a, const AttrScreen& b) {
 // modes came back; the shell stays for one more line of input. The program is the shell's
 // child, not the pane's process: tmux continues a pane's process the moment it stops.
 const char* const kWrapper =
-    "printf 'shell line\\n'; before=$(stty -g); \"$0\"; status=$?; after=$(stty -g); "
+    "ulimit -c 0; printf 'shell line\\n'; before=$(stty -g); \"$0\"; status=$?; after=$(stty -g); "
     "if [ \"$before\" = \"$after\" ]; then tty=same; else tty=changed; fi; "
     "printf 'exit %d, tty %s\\n' \"$status\" \"$tty\"; read line; exit \"$status\"";
 
@@ -132,6 +141,40 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
                            return std::string(param_info.param.name);
                          });
 
+struct FatalCase {
+  const char* name;
+  const char* binary;
+  const char* ready;  // shown once the program waits for keys
+  int signal;
+};
+
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+
+// A crash, or a hang-up before any hang-up routine is set (the key viewer sets none): the
+// terminal is given back before the signal's default action ends the program.
+class FatalSignal : public ::testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalSignal, RestoresTheTerminalThenTakesTheDefaultAction) {
+  const FatalCase& c = GetParam();
+  TmuxSession s({"sh", "-c", kWrapper, c.binary});
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForSubstring(c.ready));
+  const pid_t pid = ChildOf(static_cast<pid_t>(std::stol(s.Display("#{pane_pid}"))));
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(kill(pid, c.signal), 0);
+  ASSERT_TRUE(s.WaitForSubstring("exit " + std::to_string(128 + c.signal) + ", tty same"));
+  EXPECT_EQ(s.Display("#{alternate_on}"), "0");
+  EXPECT_TRUE(s.WaitForRow(1, "shell line"));
+  EXPECT_TRUE(s.Cursor().visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FatalSignal,
+    ::testing::Values(FatalCase{"Abort", INKPOST_BINARY, "Address", SIGABRT},
+                      FatalCase{"Segv", INKPOST_BINARY, "Address", SIGSEGV},
+                      FatalCase{"HupWithoutRoutine", INKPOST_KEYS_BINARY, "Press keys", SIGHUP}),
+    [](const ::testing::TestParamInfo<FatalCase>& param_info) { return std::string(param_info.param.name); });
+
 TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
   Start();
   Write();
@@ -145,10 +188,7 @@ TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
   ASSERT_TRUE(WaitForAlternateScreen(false));
   EXPECT_TRUE(session->WaitForRow(1, "shell line"));
   EXPECT_TRUE(session->Cursor().visible);
-  std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  status >> field >> field >> field;
-  EXPECT_EQ(field, "T") << "the program must be stopped";
+  EXPECT_EQ(ProcessState(pid), "T") << "the program must be stopped";
 
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   ASSERT_TRUE(WaitForAlternateScreen(true));
@@ -168,6 +208,69 @@ TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
   ASSERT_TRUE(session->SendText("!"));
   EXPECT_TRUE(session->WaitForText(4, 1, "Hello there!"));
   EXPECT_EQ(session->Display("#{alternate_on}"), "1");
+}
+
+// The terminal goes away (the tmux server ends) with SIGHUP ignored, as under nohup: the
+// program sees the end of its input, keeps the letter and ends with exit code 1.
+TEST(SignalsLostTerminal, EndOfInputKeepsTheLetterAndExitsWithOne) {
+  testing_support::TempDir work("inkpost-e2e-lost");
+  SessionOptions options;
+  options.work_dir = work.Path().substr(0, work.Path().size() - 1);
+  auto s = std::make_unique<TmuxSession>(
+      std::vector<std::string>{"sh", "-c", "trap '' HUP; \"$0\"; echo $? > status", INKPOST_BINARY}, options);
+  ASSERT_TRUE(s->Started()) << s->Error();
+  ASSERT_TRUE(WaitForInkpostMenu(*s));
+  ASSERT_TRUE(s->SendKey("w"));
+  ASSERT_TRUE(s->SendText("Lost line"));
+  ASSERT_TRUE(s->WaitForText(4, 1, "Lost line"));
+  s.reset();
+
+  std::string status;
+  for (int waited = 0; waited < 3000 && status.empty(); waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    status = ReadFile(work / "status");
+  }
+  EXPECT_EQ(status, "1\n");
+  EXPECT_EQ(ReadFile(work / "INKPO.SAV"), "Lost line\x1a");
+}
+
+// Under a job-control shell: the stop is a real SIGTSTP the shell reports; bg continues the
+// program in the background, where it stops again rather than wait for an fg that would
+// never wake it; fg brings it back.
+TEST(SignalsJobControl, StopBgAndFgUnderAnInteractiveShell) {
+  SessionOptions options;
+  options.env = {"PS1=$ ", "HISTFILE="};
+  TmuxSession s({"bash", "--norc", "--noprofile", "-i"}, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(s.WaitForSubstring("$ "));
+  ASSERT_TRUE(s.SendText(INKPOST_BINARY));
+  ASSERT_TRUE(s.SendKey("Enter"));
+  ASSERT_TRUE(WaitForInkpostMenu(s));
+  const pid_t shell = static_cast<pid_t>(std::stol(s.Display("#{pane_pid}")));
+  const pid_t pid = ChildOf(shell);
+  ASSERT_GT(pid, 1);
+  ASSERT_TRUE(s.SendKey("w"));
+  ASSERT_TRUE(s.SendText("Hello"));
+  ASSERT_TRUE(s.WaitForText(4, 1, "Hello"));
+  const Screen before = s.Capture();
+
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(s.WaitForSubstring("Stopped"));
+  EXPECT_EQ(s.Display("#{alternate_on}"), "0");
+
+  ASSERT_TRUE(s.SendText("bg"));
+  ASSERT_TRUE(s.SendKey("Enter"));
+  ASSERT_TRUE(s.WaitForSubstring("inkpost &"));
+  ASSERT_TRUE(s.WaitFor([&](const Screen&) { return ProcessState(pid) == "T"; },
+                        "the program stopped again in the background"));
+  EXPECT_EQ(s.Display("#{alternate_on}"), "0") << "nothing drawn from the background";
+
+  ASSERT_TRUE(s.SendText("fg"));
+  ASSERT_TRUE(s.SendKey("Enter"));
+  ASSERT_TRUE(s.WaitFor([&](const Screen& screen) { return screen == before; },
+                        "the screen from before the stop:\n" + Dump(before)));
+  ASSERT_TRUE(s.SendText(" there"));
+  EXPECT_TRUE(s.WaitForText(4, 1, "Hello there"));
 }
 
 }  // namespace
