@@ -1,7 +1,10 @@
 // The backend on a real terminal: raw mode, the alternate screen, mouse and
 // bracketed paste on; keys decoded by key_decoder, frames encoded by
 // terminal_output. A terminal smaller than the screen shows a request to
-// enlarge it instead; keys typed meanwhile are still delivered.
+// enlarge it instead; keys typed meanwhile are still delivered. A stop from
+// outside (SIGTSTP) gives the terminal back first, and the continue takes it
+// again and draws the screen anew; a crash gives it back before the
+// signal's default action.
 #pragma once
 #include <csignal>
 #include <cstdint>

@@ -210,6 +210,33 @@ TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
   EXPECT_EQ(session->Display("#{alternate_on}"), "1");
 }
 
+// A terminal resized while the program was stopped: the continue takes the new size, and the
+// screen stands whole at the top left.
+TEST_F(SignalsE2E, ResizeWhileStoppedKeepsTheScreen) {
+  Start();
+  Write();
+  ASSERT_TRUE(session->SendText("Dear Sir,"));
+  ASSERT_TRUE(session->WaitForText(4, 1, "Dear Sir,"));
+  const Screen before = session->Capture();
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(WaitForAlternateScreen(false));
+  ASSERT_TRUE(session->Resize(100, 30));
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  ASSERT_TRUE(session->WaitFor(
+      [&](const Screen& screen) {
+        if (screen.size() != 30) return false;
+        for (size_t row = 0; row < 30; ++row) {
+          const std::string left = Columns(screen[row], 1, 80);
+          if (left != (row < 25 ? before[row] : std::string(80, ' '))) return false;
+          if (Columns(screen[row], 81, 20) != std::string(20, ' ')) return false;
+        }
+        return true;
+      },
+      "the 80 x 25 screen at the top left of a 100 x 30 terminal"));
+  ASSERT_TRUE(session->SendText(" Madam"));
+  EXPECT_TRUE(session->WaitForText(4, 1, "Dear Sir, Madam"));
+}
+
 // The terminal goes away (the tmux server ends) with SIGHUP ignored, as under nohup: the
 // program sees the end of its input, keeps the letter and ends with exit code 1.
 TEST(SignalsLostTerminal, EndOfInputKeepsTheLetterAndExitsWithOne) {
