@@ -45,7 +45,7 @@ void SyncDirectory(const std::string& dir) {
 }  // namespace
 
 std::string EmergencyCopyName(std::string_view letter_file_name) {
-  const std::string name = letter_file_name.empty() ? std::string(kScratchLetterName) : std::string(letter_file_name);
+  const std::string name(letter_file_name.empty() ? std::string_view(kScratchLetterName) : letter_file_name);
   // The BAK name with its last three letters changed: the same rule, whatever it is.
   std::string copy = platform::BackupFileName(name);
   copy.replace(copy.size() - 3, 3, "SAV");

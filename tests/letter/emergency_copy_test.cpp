@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ TEST(EmergencyCopyName, ExtensionReplacedBySav) {
       {"/d/NOTE.SAV", "/d/NOTE.SAV.SAV"},
       {"", "INKPO.SAV"},  // no name yet: the scratch letter's
   };
-  for (const Case& c : cases) EXPECT_EQ(EmergencyCopyName(c.letter), c.copy) << "letter \"" << c.letter << "\"";
+  for (const Case& c : cases)
+    EXPECT_EQ(EmergencyCopyName(c.letter), c.copy) << "letter \"" << c.letter << "\"";
 }
 
 struct EmergencyCopyTest : ::testing::Test {
@@ -69,7 +71,8 @@ struct EmergencyCopyTest : ::testing::Test {
 
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(temp.Path())) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(temp.Path()))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
