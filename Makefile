@@ -3,7 +3,22 @@ BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test bench clean
+# The sanitizer build: clang when there is one, else g++.
+SANITIZE_BUILD ?= build-asan
+SANITIZE_CXX ?= $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo g++)
+SANITIZER_LOGS = $(abspath $(SANITIZE_BUILD))/sanitizer-logs
+# Every process of the test run, the program in tmux included, writes its
+# sanitizer report into SANITIZER_LOGS; any file there fails the run.
+SANITIZER_ENV = ASAN_OPTIONS=log_path=$(SANITIZER_LOGS)/asan:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+	UBSAN_OPTIONS=log_path=$(SANITIZER_LOGS)/ubsan:print_stacktrace=1:halt_on_error=1
+
+# The fuzz targets: fuzz/<name>_fuzz.cpp with its seeds in fuzz/corpus/<name>/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+
+.PHONY: all build run test bench clean sanitize fuzz fuzz-build
 
 all: build
 
@@ -24,3 +39,37 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The whole test suite, end-to-end tests included, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -G "$(GENERATOR)" -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
+	  -DINKPOST_SANITIZE=ON -DINKPOST_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	status=0; $(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
+	if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
+	  for f in $(SANITIZER_LOGS)/*; do echo "==== $$f"; cat "$$f"; done; \
+	  echo "make sanitize: sanitizer reports above (in $(SANITIZER_LOGS))"; exit 1; \
+	fi; exit $$status
+
+# libFuzzer (clang) over each target for FUZZ_SECONDS, FUZZ_JOBS at a time.
+# New inputs go to $(FUZZ_BUILD)/work/<name>, failing ones to
+# $(FUZZ_BUILD)/artifacts/<name>; the committed corpus is only read.
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_CXX_COMPILER=clang++ -DINKPOST_SANITIZE=ON \
+	  -DINKPOST_FUZZ_ENGINE=libfuzzer -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+	  -DINKPOST_TESTS=OFF -DINKPOST_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
+
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory -k -j $(FUZZ_JOBS) $(FUZZ_TARGETS:%=fuzz-run-%)
+
+fuzz-run-%:
+	@mkdir -p $(FUZZ_BUILD)/work/$* $(FUZZ_BUILD)/artifacts/$*
+	@echo "fuzzing $* for $(FUZZ_SECONDS) s"
+	@$(FUZZ_BUILD)/fuzz/$*_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	  $(if $(wildcard fuzz/$*.dict),-dict=fuzz/$*.dict) -artifact_prefix=$(FUZZ_BUILD)/artifacts/$*/ \
+	  $(FUZZ_BUILD)/work/$* fuzz/corpus/$* >$(FUZZ_BUILD)/$*.log 2>&1 \
+	  || { tail -n 80 $(FUZZ_BUILD)/$*.log; echo "fuzz target $* failed; the input is in $(FUZZ_BUILD)/artifacts/$*/ (fuzz/README.md)"; exit 1; }
+	@echo "$*: $$(grep -E '^#[0-9]+ +DONE' $(FUZZ_BUILD)/$*.log | tail -n 1)"

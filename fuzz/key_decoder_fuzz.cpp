@@ -1,0 +1,181 @@
+// The terminal input decoder over any byte stream, as the backend feeds it:
+// bytes arriving in pieces, with the Esc timeout passing now and then.
+//
+// Input: byte 0 picks a known key to send after the stream, bytes 1-4 seed
+// where the stream is split and where the timeout passes, the rest is the
+// stream. Checked:
+// - the decoder keeps its contract (Key and Drop take at least one byte and
+//   no more than are pending; after the timeout nothing stays pending);
+// - every key is one a PC keyboard gives (ValidKey below), mouse buttons
+//   with a cell on the screen's scale, other keys without one;
+// - the pieces do not matter as long as the timeout does not pass: the
+//   stream split anywhere gives the keys of the stream at once;
+// - after the stream and a timeout, the known key arrives as itself.
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/key_decoder.h"
+#include "ui/keys.h"
+
+namespace {
+
+using ui::KeyCode;
+
+// Keys with a character that are not the typed character itself: the
+// control keys the decoder knows.
+bool ValidControlKey(KeyCode key) {
+  switch (key) {
+    case ui::kKeyEsc: case ui::kKeyEnter: case ui::kKeyTab: case ui::kKeyBackspace:
+    case ui::kKeyCtrlBackspace:
+    case 0x1C0A:  // Ctrl-Enter
+    case 0x2B1C: case 0x1B1D: case 0x071E: case 0x0C1F:  // Ctrl-\ Ctrl-] Ctrl-^ Ctrl-_
+      return true;
+    default:
+      break;
+  }
+  for (char c = 'a'; c <= 'z'; ++c)
+    if (key == ui::CtrlKey(c)) return true;
+  return false;
+}
+
+// Scan codes of the keys without a character (the extended codes of the
+// PC's enhanced keyboard BIOS) that a terminal can send.
+bool ValidExtendedScan(uint8_t scan) {
+  switch (scan) {
+    case 0x01:  // Alt-Esc
+    case 0x03:  // Ctrl-2 (Ctrl-@)
+    case 0x0E:  // Alt-Backspace
+    case 0x0F:  // Shift-Tab
+    case 0x1C:  // Alt-Enter
+    case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D:  // Home Up PgUp Left Right
+    case 0x4F: case 0x50: case 0x51: case 0x52: case 0x53:  // End Down PgDn Ins Del
+    case 0x8D: case 0x91: case 0x92: case 0x93: case 0x94:  // Ctrl-Up -Down -Ins -Del -Tab
+    case 0x97: case 0x98: case 0x99: case 0x9B: case 0x9D:  // Alt-Home -Up -PgUp -Left -Right
+    case 0x9F: case 0xA0: case 0xA1: case 0xA2: case 0xA3:  // Alt-End -Down -PgDn -Ins -Del
+    case 0xA5:  // Alt-Tab
+      return true;
+    default:
+      break;
+  }
+  if (scan >= 0x10 && scan <= 0x35 && scan != 0x1C && scan != 0x1D && scan != 0x2A) return true;  // Alt-letters and punctuation
+  if (scan >= 0x3B && scan <= 0x44) return true;  // F1-F10
+  if (scan >= 0x54 && scan <= 0x71) return true;  // Shift-, Ctrl-, Alt-F1 to F10
+  if (scan >= 0x73 && scan <= 0x77) return true;  // Ctrl-Left -Right -End -PgDn -Home
+  if (scan >= 0x78 && scan <= 0x83) return true;  // Alt with the digit row
+  if (scan >= 0x84 && scan <= 0x8C) return true;  // Ctrl-PgUp, F11, F12 and their forms
+  return false;
+}
+
+bool ValidKey(const ui::InputEvent& e) {
+  if (ui::IsMouseKey(e.key)) return e.col >= 1 && e.row >= 1;
+  if (e.col != 0 || e.row != 0) return false;
+  const uint8_t ch = ui::KeyChar(e.key);
+  if (ch == 0) return ValidExtendedScan(ui::KeyScan(e.key));
+  // A typed character: printable ASCII with its key's scan code, or a
+  // character of the PC set from UTF-8 (0x7F and up have no key).
+  if (ch >= 0x20 && ch <= 0xFE && e.key == ui::CharKey(ch)) return true;
+  return ValidControlKey(e.key);
+}
+
+void Fail() { __builtin_trap(); }
+
+bool SameEvent(const ui::InputEvent& a, const ui::InputEvent& b) {
+  return a.key == b.key && a.col == b.col && a.row == b.row;
+}
+
+// Decodes what is pending, as the backend does: until the decoder wants
+// more; after a timeout, until nothing is left.
+void Drain(ui::KeyDecoder& decoder, std::string& pending, bool timed_out, std::vector<ui::InputEvent>& events) {
+  for (;;) {
+    const ui::DecodeResult r = ui::DecodeInput(decoder, pending, timed_out);
+    if (r.status == ui::DecodeStatus::NeedMore) {
+      if (r.consumed != 0 || (timed_out && !pending.empty())) Fail();
+      return;
+    }
+    if (r.consumed < 1 || r.consumed > pending.size()) Fail();
+    pending.erase(0, r.consumed);
+    if (r.status == ui::DecodeStatus::Key) {
+      if (!ValidKey(r.event)) Fail();
+      events.push_back(r.event);
+    }
+  }
+}
+
+struct KnownKey {
+  std::string_view bytes;
+  KeyCode key;
+};
+
+// Keys in the forms terminals send them; Esc alone needs the timeout.
+constexpr KnownKey kKnownKeys[] = {
+    {"a", 0x1E61},
+    {"\r", ui::kKeyEnter},
+    {"\x1b", ui::kKeyEsc},
+    {"\x1b[A", ui::kKeyUp},
+    {"\x1bOP", ui::kKeyF1},
+    {"\x1b[15~", ui::kKeyF5},
+    {"\x1b[1;5D", ui::kKeyCtrlLeft},
+    {"\x1b[1;5Q", ui::kKeyCtrlF2},
+    {"\x1bx", 0x2D00},                 // Alt-X
+    {"\xc3\xa9", 0x0082},  // e acute
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 5) return 0;
+  const KnownKey& known = kKnownKeys[data[0] % std::size(kKnownKeys)];
+  const uint32_t seed = data[1] | (data[2] << 8) | (data[3] << 16) | (static_cast<uint32_t>(data[4]) << 24);
+  const std::string_view stream(reinterpret_cast<const char*>(data + 5), size - 5);
+
+  // In pieces, with timeouts between some of them.
+  {
+    std::minstd_rand split(seed);
+    ui::KeyDecoder decoder;
+    std::string pending;
+    std::vector<ui::InputEvent> events;
+    for (size_t i = 0; i < stream.size();) {
+      const size_t piece = 1 + split() % 16;
+      pending.append(stream.substr(i, piece));
+      i += piece;
+      Drain(decoder, pending, false, events);
+      if (split() % 4 == 0) Drain(decoder, pending, true, events);
+    }
+    Drain(decoder, pending, true, events);
+    // The known key after the stream, as it would follow a pause.
+    const size_t before = events.size();
+    pending.append(known.bytes);
+    Drain(decoder, pending, false, events);
+    Drain(decoder, pending, true, events);
+    if (events.size() != before + 1 || events.back().key != known.key) Fail();
+  }
+
+  // Without timeouts the pieces change nothing.
+  {
+    ui::KeyDecoder whole_decoder;
+    std::string whole(stream);
+    std::vector<ui::InputEvent> whole_events;
+    Drain(whole_decoder, whole, false, whole_events);
+    Drain(whole_decoder, whole, true, whole_events);
+
+    std::minstd_rand split(seed ^ 0x5bd1e995u);
+    ui::KeyDecoder decoder;
+    std::string pending;
+    std::vector<ui::InputEvent> events;
+    for (size_t i = 0; i < stream.size();) {
+      const size_t piece = 1 + split() % 8;
+      pending.append(stream.substr(i, piece));
+      i += piece;
+      Drain(decoder, pending, false, events);
+    }
+    Drain(decoder, pending, true, events);
+    if (events.size() != whole_events.size()) Fail();
+    for (size_t i = 0; i < events.size(); ++i)
+      if (!SameEvent(events[i], whole_events[i])) Fail();
+  }
+  return 0;
+}
