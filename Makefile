@@ -72,4 +72,4 @@ fuzz-run-%:
 	  $(if $(wildcard fuzz/$*.dict),-dict=fuzz/$*.dict) -artifact_prefix=$(FUZZ_BUILD)/artifacts/$*/ \
 	  $(FUZZ_BUILD)/work/$* fuzz/corpus/$* >$(FUZZ_BUILD)/$*.log 2>&1 \
 	  || { tail -n 80 $(FUZZ_BUILD)/$*.log; echo "fuzz target $* failed; the input is in $(FUZZ_BUILD)/artifacts/$*/ (fuzz/README.md)"; exit 1; }
-	@echo "$*: $$(grep -E '^#[0-9]+ +DONE' $(FUZZ_BUILD)/$*.log | tail -n 1)"
+	@echo "$*: $$(grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ_BUILD)/$*.log | tail -n 1)"
