@@ -22,11 +22,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 // Where the file first differs from what was expected, for failure messages.
 std::string FirstDifference(const std::string& got, const std::string& expected) {
   size_t i = 0;
@@ -102,19 +97,7 @@ struct PasteE2E : ::testing::Test {
     ASSERT_TRUE(session->WaitForText(3, 1, "Line:1 "));
   }
 
-  // Pastes the bytes into the pane as the terminal's bracketed paste. tmux
-  // turns each LF into CR unless raw is set.
-  void Paste(const std::string& bytes, bool raw = false) {
-    const std::string file = session->Dir() + "/paste.txt";
-    WriteFile(file, bytes);
-    const std::string socket = session->Dir() + "/tmux.sock";
-    CommandResult r = RunCommand({"tmux", "-S", socket, "load-buffer", file});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> args = {"tmux", "-S", socket, "paste-buffer", "-p", "-d", "-t", "e2e:0.0"};
-    if (raw) args.push_back("-r");
-    r = RunCommand(args);
-    ASSERT_EQ(r.status, 0) << r.err;
-  }
+  void Paste(const std::string& bytes, bool raw = false) { ASSERT_TRUE(session->Paste(bytes, raw)); }
 
   std::string LetterFile() const { return session->WorkDir() + "/INKPO.TMP"; }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -339,6 +340,20 @@ bool TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 bool TmuxSession::SendText(const std::string& text) {
   PaceAfterEscape();
   return Tmux({"send-keys", "-t", target_, "-l", text}).status == 0;
+}
+
+bool TmuxSession::Paste(const std::string& bytes, bool raw) {
+  PaceAfterEscape();
+  const std::string file = dir_ + "/paste.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    if (!out) return false;
+  }
+  if (Tmux({"load-buffer", file}).status != 0) return false;
+  std::vector<std::string> args = {"paste-buffer", "-p", "-d", "-t", target_};
+  if (raw) args.push_back("-r");
+  return Tmux(args).status == 0;
 }
 
 bool TmuxSession::SendHex(const std::vector<unsigned char>& bytes) {

@@ -87,6 +87,9 @@ class TmuxSession {
   bool SendText(const std::string& text);
   // Raw bytes, for sequences tmux has no key name for (mouse reports, unknown sequences).
   bool SendHex(const std::vector<unsigned char>& bytes);
+  // Pastes the bytes as the terminal's bracketed paste would bring them. tmux turns each LF
+  // into CR unless raw is set.
+  bool Paste(const std::string& bytes, bool raw = false);
 
   Screen Capture();
   AttrScreen CaptureAttrs();
