@@ -72,11 +72,15 @@ bool AskNewName(ui::Crt& crt, const ShellState& shell, const std::string& defaul
   return ui::YesOrNo(crt, "File already exists. Overwrite?", 2, 2, kPromptAttr, 'N');
 }
 
-void AskToSaveChanges(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+// False when the user wanted the changes saved and the save failed: the
+// command must stop, or the changes it replaces would be lost.
+bool AskToSaveChanges(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::Window w;
-  if (!OpenWindow(crt, w, kSaveQuestionRect, "Save Changes?")) return;
-  if (ui::YesOrNo(crt, "Current editor has changes. Save?", 1, 2, kPromptAttr, 'Y')) SaveLetter(crt, shell, letter);
+  if (!OpenWindow(crt, w, kSaveQuestionRect, "Save Changes?")) return true;
+  const bool save = ui::YesOrNo(crt, "Current editor has changes. Save?", 1, 2, kPromptAttr, 'Y');
+  if (save) SaveLetter(crt, shell, letter);
   CloseWindow(crt, w);
+  return !save || !letter.LetterMemo.modified;
 }
 
 // The directory picker over the letter's directory. True with a name chosen.
@@ -133,7 +137,7 @@ std::string DirectoryPart(std::string_view file_name) {
 }
 
 void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit) {
-  if (letter.LetterMemo.modified) AskToSaveChanges(crt, shell, letter);
+  if (letter.LetterMemo.modified && !AskToSaveChanges(crt, shell, letter)) return;
   if (!NewEdit) {
     std::string name;
     if (!PickLetterFile(crt, letter, name)) return;
@@ -153,7 +157,7 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
 
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::EraseMenuOpenLevel(crt, shell.Menu);
-  if (letter.LetterMemo.modified) AskToSaveChanges(crt, shell, letter);
+  if (letter.LetterMemo.modified && !AskToSaveChanges(crt, shell, letter)) return;
   letter.LetterFileName.clear();
   StartScratchLetter(crt, shell, letter);
 }

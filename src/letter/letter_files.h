@@ -9,7 +9,8 @@
 
 // Asks to save a changed letter, then: NewEdit off, loads a file chosen in
 // the directory picker; NewEdit on, reloads LetterFileName, or starts the
-// scratch letter when the name is empty.
+// scratch letter when the name is empty. A save asked for that fails stops
+// it there, with the changed letter still in the editor (so too New edit).
 void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit);
 // New edit: offers to save a changed letter, then starts the scratch letter.
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,34 @@ TEST_F(LetterFilesTest, NewEditSavesTheChangedLetterThenStartsTheScratchLetter) 
   NewLetter(crt, shell, letter);
   EXPECT_EQ(Read("LETTER1.TXT"), "changed\x1a");
   EXPECT_EQ(Text(), "\x1a");
+}
+
+TEST_F(LetterFilesTest, SaveAnsweredYesThatFailsKeepsTheChangedLetter) {
+  // Load File would show the picker next, New edit an empty letter: neither
+  // may happen while the changes exist nowhere but in the editor.
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+  };
+  const Case cases[] = {
+      {"Load File", [&] { OpenLetter(crt, shell, letter, false); }},
+      {"New edit", [&] { NewLetter(crt, shell, letter); }},
+  };
+  // The backup cannot be made, so the old file is not replaced.
+  Write("LETTER1.TXT", "old\x1a");
+  std::filesystem::create_directory(dir + "LETTER1.BAK");
+  for (const Case& c : cases) {
+    Edited("LETTER1.TXT", "changed");
+    backend.Script('y');
+    const size_t before = backend.Sleeps().size();
+    c.command();
+    ASSERT_EQ(backend.Sleeps().size(), before + 2) << c.what;
+    EXPECT_EQ(Messages()[before + 1], "Error renaming " + dir + "LETTER1.TXT @2000") << c.what;
+    EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT") << c.what;
+    EXPECT_EQ(Text(), "changed\x1a") << c.what;
+    EXPECT_TRUE(letter.LetterMemo.modified) << c.what;
+    EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a") << c.what;
+  }
 }
 
 TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
