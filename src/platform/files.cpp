@@ -77,6 +77,26 @@ std::string ContainingDirectory(std::string_view name) {
   return std::string(name.substr(0, slash));
 }
 
+bool FollowLinks(std::string_view name, std::string& file) {
+  file = std::string(name);
+  // As many links as the system itself follows before it gives up (ELOOP).
+  for (int links = 0; links <= 40; ++links) {
+    struct stat st {};
+    if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(file.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) return false;
+    if (target.front() != '/') {
+      const size_t slash = file.rfind('/');
+      target = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + target;
+    }
+    file = target;
+  }
+  return false;
+}
+
 std::string BackupFileName(std::string_view name) {
   const size_t dot = name.rfind('.');
   const size_t slash = name.rfind('/');

@@ -30,6 +30,11 @@ bool FullDirectoryPath(std::string_view path, std::string& full);
 // before the last '/', "/" for a file in the root, "." without any '/'.
 std::string ContainingDirectory(std::string_view name);
 
+// The file a name stands for: symbolic links at its end followed (relative
+// ones from the directory of the link) to a name that is none, which need not
+// exist. False for links that lead round in a circle.
+bool FollowLinks(std::string_view name, std::string& file);
+
 // The name with its extension replaced by BAK: after the last dot when no
 // '/' follows it, otherwise ".BAK" is appended.
 std::string BackupFileName(std::string_view name);

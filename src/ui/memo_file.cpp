@@ -142,7 +142,10 @@ int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, st
 
 int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   if (file_name.empty()) return kMemoCreateError;
-  const std::string name(file_name);
+  // A letter that is a symbolic link is saved into the file it names, as
+  // other editors do: the rename below would put a file in the link's place.
+  std::string name;
+  if (!platform::FollowLinks(file_name, name)) return kMemoCreateError;
   struct stat old {};
   const bool had_old = stat(name.c_str(), &old) == 0;
   // A directory or device of that name is never replaced.

@@ -220,6 +220,50 @@ TEST_F(MemoFileTest, SaveKeepsThePermissionsOfTheOldFile) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+TEST_F(MemoFileTest, SaveThroughASymlinkReplacesTheFileItNamesAndKeepsTheLink) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir + "real");
+  fs::create_directories(dir + "links");
+  Write("real/a.txt", "old\x1a");
+  struct Case {
+    const char* what;
+    std::string link;
+    std::string target;  // what the link points at, as written in it
+    std::string file;    // the file that must get the text, from dir
+    std::string backup;  // its backup, "" for none
+  };
+  const Case cases[] = {
+      {"relative link", "links/rel.txt", "../real/a.txt", "real/a.txt", "real/a.BAK"},
+      {"absolute link", "links/abs.txt", dir + "real/a.txt", "real/a.txt", "real/a.BAK"},
+      {"link to a link", "links/chain.txt", "rel.txt", "real/a.txt", "real/a.BAK"},
+      {"link to no file yet", "links/new.txt", "../real/new.txt", "real/new.txt", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    fs::create_symlink(c.target, dir + c.link);
+    const std::string text = "text " + std::to_string(++n);
+    SetText(text);
+    ASSERT_EQ(StoreMemoFile(memo, dir + c.link, true), kMemoFileOk) << c.what;
+    EXPECT_TRUE(fs::is_symlink(dir + c.link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(dir + c.link).string(), c.target) << c.what;
+    EXPECT_EQ(Read(c.file), text + "\x1a") << c.what;
+    if (!c.backup.empty()) {
+      const std::string before = n == 1 ? "old" : "text " + std::to_string(n - 1);
+      EXPECT_EQ(Read(c.backup), before + "\x1a") << c.what;
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "links"), {}), 4) << "no backup or temporary file beside the links";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "real"), {}), 3);
+
+  // A link that leads round in a circle names no file: nothing is written.
+  fs::create_symlink("loop2", dir + "links/loop1");
+  fs::create_symlink("loop1", dir + "links/loop2");
+  SetText("lost?");
+  EXPECT_EQ(StoreMemoFile(memo, dir + "links/loop1", true), kMemoCreateError);
+  EXPECT_TRUE(fs::is_symlink(dir + "links/loop1"));
+  EXPECT_TRUE(memo.modified);
+}
+
 TEST_F(MemoFileTest, FailedSavesLoseNothing) {
   std::filesystem::create_directory(dir + "sub");
   std::filesystem::create_directory(dir + "locked");
