@@ -263,8 +263,30 @@ uint8_t CellAttr(const HelpViewer& help, const Session& s, const ShownCell& cell
 
 constexpr std::string_view kPgUpMark = "PgUp";
 constexpr std::string_view kPgDnMark = "PgDn";
-int PgUpMarkCol(const Rect& outer) { return outer.left + 2; }
-int PgDnMarkCol(const Rect& outer) { return outer.right - 1 - static_cast<int>(kPgDnMark.size()); }
+
+// The columns of a page mark on the bottom edge. A mark stays between the
+// corners, cut at the right one, and PgDn starts after PgUp when both are
+// shown, so that in a narrow window neither leaves the frame nor covers the
+// other; from > to when no column is left for it.
+struct MarkSpan {
+  int from = 0, to = -1;
+};
+
+MarkSpan SpanFrom(const Rect& outer, int from, std::string_view mark) {
+  from = std::max(from, outer.left + 1);
+  return MarkSpan{from, std::min(from + static_cast<int>(mark.size()) - 1, outer.right - 1)};
+}
+MarkSpan PgUpSpan(const Rect& outer) { return SpanFrom(outer, outer.left + 2, kPgUpMark); }
+MarkSpan PgDnSpan(const Rect& outer, bool pgup_shown) {
+  int from = outer.right - 1 - static_cast<int>(kPgDnMark.size());
+  if (pgup_shown) from = std::max(from, PgUpSpan(outer).to + 1);
+  return SpanFrom(outer, from, kPgDnMark);
+}
+
+void DrawMark(Crt& crt, const HelpViewer& help, const MarkSpan& span, std::string_view mark) {
+  if (span.from > span.to) return;
+  FastWrite(crt, mark.substr(0, static_cast<size_t>(span.to - span.from + 1)), help.bottom, span.from, help.colors[0]);
+}
 
 void Draw(Crt& crt, const HelpViewer& help, const Session& s) {
   const Rect outer = Outer(help);
@@ -281,8 +303,9 @@ void Draw(Crt& crt, const HelpViewer& help, const Session& s) {
       cell = Cell{cells[c].ch, CellAttr(help, s, cells[c])};
     }
   }
-  if (s.page > 0) FastWrite(crt, kPgUpMark, outer.bottom, PgUpMarkCol(outer), help.colors[0]);
-  if (s.page + 1 < PageCount(s.layout)) FastWrite(crt, kPgDnMark, outer.bottom, PgDnMarkCol(outer), help.colors[0]);
+  const bool up = s.page > 0;
+  if (up) DrawMark(crt, help, PgUpSpan(outer), kPgUpMark);
+  if (s.page + 1 < PageCount(s.layout)) DrawMark(crt, help, PgDnSpan(outer, up), kPgDnMark);
 }
 
 void Remember(HelpViewer& help, const Session& s) {
@@ -355,14 +378,13 @@ IndexResult ShowIndex(Crt& crt, HelpViewer& help, Session& s) {
 // A left click: a page mark pages, a reference is selected and followed.
 void Click(HelpViewer& help, Session& s, int col, int row) {
   const Rect outer = Outer(help);
-  auto on_mark = [&](int mark_col, std::string_view mark) {
-    return row == outer.bottom && col >= mark_col && col < mark_col + static_cast<int>(mark.size());
-  };
-  if (s.page > 0 && on_mark(PgUpMarkCol(outer), kPgUpMark)) {
+  auto on_mark = [&](const MarkSpan& span) { return row == outer.bottom && col >= span.from && col <= span.to; };
+  const bool up = s.page > 0;
+  if (up && on_mark(PgUpSpan(outer))) {
     GoToPage(s, s.page - 1);
     return;
   }
-  if (s.page + 1 < PageCount(s.layout) && on_mark(PgDnMarkCol(outer), kPgDnMark)) {
+  if (s.page + 1 < PageCount(s.layout) && on_mark(PgDnSpan(outer, up))) {
     GoToPage(s, s.page + 1);
     return;
   }

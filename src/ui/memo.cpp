@@ -125,6 +125,14 @@ std::string_view TrimRight(std::string_view s) {
   return s;
 }
 
+// Lines of a reflowed text: only CR LF ends a line, as in the block; a
+// lone LF stays inside its word.
+int LinesOf(std::string_view text) {
+  int n = 1;
+  for (size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2)) ++n;
+  return n;
+}
+
 // A word is a run of characters other than blanks and control bytes.
 bool IsWordChar(uint8_t c) { return c > ' '; }
 
@@ -566,7 +574,7 @@ void ReformatParagraph(Crt& crt, Memo& m) {
   const std::string_view old_text(reinterpret_cast<const char*>(m.buffer + m.current_pos),
                                   range_end - m.current_pos);
   const std::string flowed = ReformatText(old_text, m.right_margin, m.auto_indent);
-  const int new_lines = static_cast<int>(std::count(flowed.begin(), flowed.end(), '\n')) + 1;
+  const int new_lines = LinesOf(flowed);
   const int old_lines = end_line - m.current_line + 1;
   if (m.line_count - old_lines + new_lines > m.max_lines) {
     LoadLine(crt, m);
@@ -602,7 +610,7 @@ void ReformatWholeText(Crt& crt, Memo& m) {
   const std::string_view old_text(reinterpret_cast<const char*>(m.buffer), EndPos(m));
   const std::string flowed = ReformatText(old_text, m.right_margin, m.auto_indent);
   if (flowed != old_text) {
-    const int new_lines = static_cast<int>(std::count(flowed.begin(), flowed.end(), '\n')) + 1;
+    const int new_lines = LinesOf(flowed);
     if (new_lines > m.max_lines) {
       LoadLine(crt, m);
       ReportError(crt, m, kMemoLineLimitReached);
@@ -811,9 +819,16 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
       break;
     case kMemoScrollDown:
       if (MemoHasNextLine(m, m.top_pos)) {
-        WalkDown(m, m.top_line, m.top_pos, 1);
+        if (m.current_line == m.top_line) {
+          // The cursor's line leaves the window: it is stored first, which
+          // moves the text below it, so the new top is where the cursor lands.
+          MoveLines(crt, m, 1);
+          m.top_line = m.current_line;
+          m.top_pos = m.current_pos;
+        } else {
+          WalkDown(m, m.top_line, m.top_pos, 1);
+        }
         m.redraw = MemoRedraw::Window;
-        if (m.current_line < m.top_line) MoveLines(crt, m, 1);
       }
       break;
     case kMemoPageUp: Page(crt, m, false); break;

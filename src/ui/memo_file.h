@@ -40,7 +40,8 @@ void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size);
 // The text goes to a new file beside it first; only when that is written
 // and flushed is the old file kept as its backup (make_backup) or replaced,
 // so a failure leaves the old file under its name or its backup name. The
-// new file takes the old one's permissions. A directory, or a file the user
+// new file takes the old one's permissions. A symbolic link is followed: the
+// file it names is replaced, and backed up beside itself. A directory, or a file the user
 // may not write, of that name gives 6. On 0 the modified flag goes off.
 int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup);
 

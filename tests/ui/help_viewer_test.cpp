@@ -42,6 +42,7 @@ struct BlockMaker {
   std::vector<TestTopic> topics;
   std::vector<uint16_t> index;  // empty: topic order
   int unpack_size = -1;         // -1: the largest unpacked topic
+  uint8_t width = 55;
   std::vector<std::vector<uint8_t>> raw;  // packed bytes given as they are, by topic
 
   static constexpr char kTable[16] = " etaoinsrhldcum";
@@ -85,7 +86,7 @@ struct BlockMaker {
     put16(unpack_size < 0 ? largest : static_cast<size_t>(unpack_size));
     put16(order.size());
     b.push_back(kNameSize);
-    b.push_back(55);
+    b.push_back(width);
     for (int i = 0; i < 15; ++i) b.push_back(static_cast<uint8_t>(kTable[i]));
     b.push_back(13);
     for (const TestTopic& t : topics) {
@@ -362,6 +363,48 @@ TEST_F(HelpViewerTest, MouseFollowsPagesLeavesAndOpensTheIndex) {
   ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
   EXPECT_EQ(Header(r.ShownAtWaits()[1]), " Start ");
   EXPECT_EQ(r.ScriptLeft(), 0u);
+}
+
+// In a narrow window the marks stay between the corners of the bottom edge,
+// PgDn after PgUp, and a click on what is shown of a mark pages.
+TEST_F(HelpViewerTest, PageMarksStayOnTheBottomEdgeOfANarrowWindow) {
+  struct Case {
+    uint8_t width;
+    std::vector<KeyCode> keys;  // before Esc
+    size_t wait;                // the screen checked
+    std::string edge;           // the bottom row across the window
+  };
+  const std::string d = "\xD4", e = "\xCD", b = "\xBE";
+  const Case cases[] = {
+      {5, {}, 0, d + "PgD" + b},
+      {5, {ui::kKeyPgDn}, 1, d + e + "Pg" + b},
+      {5, {ui::kMouseLeft}, 1, d + e + "Pg" + b},  // "PgD" clicked
+      {9, {ui::kKeyPgDn}, 1, d + e + "PgUpPg" + b},
+      {12, {}, 0, d + e + e + e + e + e + "PgDn" + e + b},
+      {12, {ui::kKeyPgDn}, 1, d + e + "PgUpPgDn" + e + b},
+  };
+  for (const Case& c : cases) {
+    BlockMaker maker;
+    maker.topics = {{"T", NumberedLines(20)}};
+    maker.width = c.width;
+    block = maker.Make();
+    ASSERT_EQ(ui::OpenHelpBlock(help, block, 10, 10, 20, kColors), ui::kHelpOpenOk);
+    ui::MemoryBackend keys;
+    ui::InitCrt(crt, keys);
+    ui::FastWrite(crt, std::string(80, '.'), 20, 1, 0x07);
+    const ui::Screen before = crt.screen;
+    for (KeyCode k : c.keys) {
+      if (k == ui::kMouseLeft) keys.ScriptMouse(k, 13, 20);
+      else keys.Script(k);
+    }
+    keys.Script(ui::kKeyEsc);
+    ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+    const std::string row = keys.ShownAtWaits().at(c.wait).RowText(20);
+    const std::string name = "width " + std::to_string(c.width) + " wait " + std::to_string(c.wait);
+    EXPECT_EQ(row.substr(9, c.width), c.edge) << name;
+    EXPECT_EQ(row.substr(0, 9) + row.substr(9u + c.width), std::string(80 - c.width, '.')) << name;
+    EXPECT_EQ(crt.screen, before) << name;
+  }
 }
 
 TEST_F(HelpViewerTest, TopicsThatCannotBeShownFailWithoutDrawing) {

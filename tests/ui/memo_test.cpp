@@ -209,6 +209,34 @@ TEST(MemoEdit, WrapMovesTheCursorWithTheWord) {
   EXPECT_EQ(f.memo.current_column, 6);
 }
 
+// Only CR LF ends a line: a lone LF inside a reflowed paragraph is part of
+// its word, for the cursor's line number and for the line limit.
+TEST(MemoEdit, ReformatCountsLinesByCrLfOnly) {
+  struct Case {
+    const char* name;
+    const char* before;
+    int max_lines;
+    std::initializer_list<K> keys;
+    const char* after;
+    int line;
+  };
+  const Case cases[] = {
+      {"Ctrl-B goes to the blank line after", "a\nb\r\n\r\nc", 0x7FFF, {C('b')}, "a\nb\r\n\r\nc", 2},
+      {"Ctrl-B then up", "a\nb\r\n\r\nc", 0x7FFF, {C('b'), kKeyUp, "X"}, "Xa\nb\r\n\r\nc", 1},
+      {"Ctrl-B at the line limit", "a\nb  c", 1, {C('b')}, "a\nb c", 1},
+      {"Alt-R at the line limit", "a\nb  c\r\n\r\nd", 3, {kKeyAltR}, "a\nb c\r\n\r\nd", 1},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(c.before, 78, c.max_lines);
+    f.Edit(c.keys);
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
+    EXPECT_EQ(f.memo.current_line, c.line) << c.name;
+    EXPECT_TRUE(f.errors.empty()) << c.name;
+    ASSERT_FALSE(f.statuses.empty()) << c.name;
+    EXPECT_EQ(f.statuses.back().line, c.line) << c.name;
+  }
+}
+
 TEST(ReformatText, ParagraphsAndIndentation) {
   struct Case {
     const char* text;
@@ -400,6 +428,22 @@ TEST(MemoMoves, WindowAndPageMoves) {
     EXPECT_EQ(f.Row(1).substr(0, 4), ("L" + std::to_string(c.top) + "   ").substr(0, 4)) << c.name;
     EXPECT_EQ(f.crt.screen.cursor_row, kTop + c.line - c.top) << c.name;
   }
+}
+
+// Ctrl-Z with the cursor on the top line: the line typed into is stored
+// before the window's new top is found, so the top is the line below it.
+TEST(MemoMoves, ScrollDownFromAnEditedTopLine) {
+  MemoFixture f("a\r\nb\r\nc");
+  f.Edit({"xyz", C('z'), kKeyHome, "!"});
+  EXPECT_EQ(f.Text(), "xyza\r\n!b\r\nc");
+  EXPECT_EQ(f.memo.top_line, 2);
+  EXPECT_EQ(f.memo.top_pos, 6u);
+  EXPECT_EQ(f.Row(1).substr(0, 3), "!b ");
+  // Below the top line the cursor's line stays loaded: restore still works.
+  MemoFixture g("a\r\nb\r\nc");
+  g.Edit({kKeyDown, "xyz", C('z'), C('q'), C('l'), kKeyDown, kKeyHome, "!"});
+  EXPECT_EQ(g.Text(), "a\r\nb\r\n!c");
+  EXPECT_EQ(g.memo.top_line, 2);
 }
 
 TEST(MemoMouse, ButtonsPlaceLeaveAndHelp) {
