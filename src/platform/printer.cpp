@@ -201,8 +201,16 @@ bool PrintBytes(PrinterChannel& printer, std::string_view bytes) {
     printer.job.append(bytes);
     return true;
   }
+  // A pipe whose reader has gone must fail the job (EPIPE), not end the
+  // program with SIGPIPE and the letter with it.
+  struct sigaction ignore {}, old {};
+  sigemptyset(&ignore.sa_mask);
+  ignore.sa_handler = SIG_IGN;
+  const bool ignoring = sigaction(SIGPIPE, &ignore, &old) == 0;
   int error = 0;
-  if (!WriteAll(printer.fd, bytes, error)) {
+  const bool written = WriteAll(printer.fd, bytes, error);
+  if (ignoring) sigaction(SIGPIPE, &old, nullptr);
+  if (!written) {
     Fail(printer, "cannot write to " + printer.device + ": " + ErrnoText(error));
     return false;
   }

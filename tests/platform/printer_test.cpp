@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +81,24 @@ TEST_F(PrinterTest, WriteErrorStopsTheJob) {
   BeginPrintJob(printer);
   EXPECT_FALSE(printer.failed);
   EXPECT_TRUE(printer.error.empty());
+}
+
+TEST_F(PrinterTest, DeviceWhoseReaderHasGoneFailsTheJobWithoutEndingTheProgram) {
+  // A named pipe read by a print filter that has since ended: the write
+  // would raise SIGPIPE, whose default ends the program and its letter.
+  ASSERT_EQ(mkfifo((dir + "pipe").c_str(), 0600), 0);
+  const int reader = open((dir + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  OpenPrinterDevice(printer, dir + "pipe");
+  ASSERT_GE(printer.fd, 0);
+  close(reader);
+  BeginPrintJob(printer);
+  EXPECT_FALSE(PrintBytes(printer, "page"));
+  EXPECT_FALSE(EndPrintJob(printer));
+  EXPECT_NE(printer.error.find("cannot write to " + dir + "pipe"), std::string::npos) << printer.error;
+  struct sigaction now {};
+  sigaction(SIGPIPE, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL) << "the program's own handling of SIGPIPE is left as it was";
 }
 
 TEST_F(PrinterTest, SpoolerGetsEachJobWhole) {
