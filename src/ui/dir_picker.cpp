@@ -135,7 +135,6 @@ int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, i
   std::string dir;
   if (!ResolveDirectory(slash == std::string::npos ? "" : mask.substr(0, slash + 1), dir)) return kPickFileUnreadable;
   std::string shown_mask = mask;
-  std::string came_from;  // after "..": the directory left, highlighted in its parent
 
   // The window may reach the screen's right edge and no further.
   int max_interior = kScreenCols - left - 1;
@@ -147,18 +146,16 @@ int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, i
   options.letter_search = true;
 
   std::vector<DirEntry> entries;
+  const int rc = ReadDirectory(dir, pattern, entries);
+  if (rc != kPickFileOk) return rc;
+  uint16_t choice = 1;
   for (;;) {
-    int rc = ReadDirectory(dir, pattern, entries);
-    if (rc != kPickFileOk) return rc;
-
     std::vector<std::string> texts;
     int longest = 0;
-    uint16_t choice = 1;
     for (const DirEntry& entry : entries) {
       // A blank either side keeps the columns and the highlight apart.
       texts.push_back(" " + ShownName(entry, max_name) + " ");
       longest = std::max(longest, static_cast<int>(texts.back().size()));
-      if (entry.kind == EntryKind::Directory && entry.name == came_from) choice = static_cast<uint16_t>(texts.size());
     }
     std::string title = FitTitle(shown_mask, max_interior);
     int interior = std::max(columns * longest, static_cast<int>(title.size()));
@@ -172,14 +169,25 @@ int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, i
     if (exit != PickExit::Chosen) return kPickFileOk;
 
     const DirEntry& chosen = entries[choice - 1u];
+    std::string next;
+    std::string came_from;  // after "..": the directory left, highlighted in its parent
     switch (chosen.kind) {
-      case EntryKind::Up: SplitParent(dir, dir, came_from); break;
-      case EntryKind::Directory:
-        dir += chosen.name + "/";
-        came_from.clear();
-        break;
+      case EntryKind::Up: SplitParent(dir, next, came_from); break;
+      case EntryKind::Directory: next = dir + chosen.name + "/"; break;
       case EntryKind::File: name = dir + chosen.name; return kPickFileOk;
     }
+    // A directory the user may not read is refused with a bell; the list
+    // stays as it was instead of the whole choice failing.
+    std::vector<DirEntry> next_entries;
+    if (ReadDirectory(next, pattern, next_entries) != kPickFileOk) {
+      Bell(crt);
+      continue;
+    }
+    dir = next;
+    entries = std::move(next_entries);
+    choice = 1;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].kind == EntryKind::Directory && entries[i].name == came_from) choice = static_cast<uint16_t>(i + 1);
     shown_mask = dir + pattern;
   }
 }

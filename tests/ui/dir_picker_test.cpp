@@ -1,6 +1,7 @@
 #include "ui/dir_picker.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -212,6 +213,32 @@ TEST_F(DirPickerTest, TitleTooLongForTheScreenKeepsTheEndOfTheMask) {
   EXPECT_EQ(shown.right, kScreenCols);
   // 69 columns inside: a blank, the mark, the last 66 characters, a blank.
   EXPECT_EQ(shown.title_row, " \xAE" + mask.substr(mask.size() - 66) + " ");
+}
+
+TEST_F(DirPickerTest, SubdirectoryThatCannotBeReadKeepsThePickerWhereItWas) {
+  fs::create_directories(root + "/letters/locked");
+  fs::permissions(root + "/letters/locked", fs::perms::none);
+  // Root reads every directory: the picker runs as a user who may not.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    // Into letters/, into locked/ (refused), then the file after it.
+    for (KeyCode k : {CharKey('l'), kKeyEnter, CharKey('l'), CharKey('o'), kKeyEnter, kKeyDown, kKeyEnter})
+      backend.Script(k);
+    const int rc = PickFile(crt, root + "/*.*", kLeft, kTop, kBottom, 2, kColors, name);
+    if (rc != kPickFileOk) _exit(10 + rc);
+    if (name != root + "/letters/a.txt") _exit(20);
+    if (backend.Bells() != 1) _exit(30);
+    const Shown after = ReadPicker(backend.ShownAtWaits().at(5));
+    if (after.highlighted != "locked/") _exit(40);
+    if (after.title_row.find(" " + root + "/letters/*.* ") == std::string::npos) _exit(50);
+    if (crt.screen != background) _exit(60);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the picker crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10+: a result code; 20: the name; 30: no bell; 40, 50: a different listing";
 }
 
 TEST_F(DirPickerTest, FailuresReturnACodeAndNoName) {
