@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +203,41 @@ TEST_F(DirPickerTest, LongNamesAreCutToKeepTheWindowOnTheScreen) {
   EXPECT_EQ(shown.entries,
             (std::vector<std::string>{"../", "d" + std::string(29, 'x') + "\xAF/", "a.txt", "b.txt",
                                       std::string(31, 'f') + "\xAF", "notes"}));
+}
+
+TEST_F(DirPickerTest, NamesAreShownInThePcCharacterSetAndReturnedAsOnDisk) {
+  fs::create_directories(root + "/intl");
+  struct Case {
+    std::string on_disk;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9.txt", "caf\x82.txt"},                 // UTF-8 e acute: CP437 0x82
+      {"\xC3\x9C" "ber.txt", "\x9A" "ber.txt"},           // U umlaut: 0x9A
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},      // no PC characters for these
+      {"\x82t\xE9.txt", "\x82t\xE9.txt"},                // not UTF-8: the bytes as they are
+  };
+  for (const Case& c : cases) Touch(root + "/intl/" + c.on_disk);
+  EXPECT_EQ(Pick(root + "/intl/*.*", "\x1b"), kPickFileOk);
+  std::vector<std::string> shown = At(0).entries;
+  std::sort(shown.begin(), shown.end());
+  std::vector<std::string> expected = {"../"};
+  for (const Case& c : cases) expected.push_back(c.shown);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown, expected);
+
+  // Each is chosen by its place in the list and comes back as on disk.
+  std::vector<std::string> sorted;
+  for (const Case& c : cases) sorted.push_back(c.on_disk);
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    backend = MemoryBackend();
+    InitCrt(crt, backend);
+    crt.screen = background;
+    for (size_t down = 0; down <= i; ++down) backend.Script(kKeyDown);
+    EXPECT_EQ(Pick(root + "/intl/*.*", "\r"), kPickFileOk);
+    EXPECT_EQ(name, root + "/intl/" + sorted[i]);
+  }
 }
 
 TEST_F(DirPickerTest, TitleTooLongForTheScreenKeepsTheEndOfTheMask) {
