@@ -252,7 +252,8 @@ TEST_F(MemoFileTest, SaveThroughASymlinkReplacesTheFileItNamesAndKeepsTheLink) {
       EXPECT_EQ(Read(c.backup), before + "\x1a") << c.what;
     }
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "links"), {}), 4) << "no backup or temporary file beside the links";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "links"), {}), 4)
+      << "no backup or temporary file beside the links";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir + "real"), {}), 3);
 
   // A link that leads round in a circle names no file: nothing is written.
