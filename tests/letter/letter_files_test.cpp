@@ -87,6 +87,20 @@ TEST_F(LetterFilesTest, ScratchLetterStartsEmptyAndKeepsTheLastRunsLetterAsBacku
   EXPECT_FALSE(Exists("INKPO.BAK"));
 }
 
+TEST_F(LetterFilesTest, LastRunsScratchLetterIsKeptWhenItsBackupCannotBeMade) {
+  Write("INKPO.TMP", "last run's letter\x1a");
+  std::filesystem::create_directory(dir + "INKPO.BAK");
+  OpenLetter(crt, shell, letter, true);
+  EXPECT_EQ(letter.LetterFileName, dir + "INKPO.TMP");
+  EXPECT_EQ(Text(), "\x1a");
+  // Saving the new letter there would have to replace it: refused, and said.
+  Edited("INKPO.TMP", "new letter");
+  SaveLetter(crt, shell, letter);
+  EXPECT_EQ(Messages().back(), "Error renaming " + dir + "INKPO.TMP @2000");
+  EXPECT_TRUE(letter.LetterMemo.modified);
+  EXPECT_EQ(Read("INKPO.TMP"), "last run's letter\x1a");
+}
+
 TEST_F(LetterFilesTest, SavingTwiceLeavesTheFirstVersionInTheBackup) {
   Edited("INKPO.TMP", "first");
   SaveLetter(crt, shell, letter);
