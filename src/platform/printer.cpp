@@ -22,7 +22,10 @@ namespace {
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 void OpenDevice(PrinterChannel& printer) {
-  printer.fd = open(printer.device.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  // Not held up by a named pipe that no filter reads yet (ENXIO: the job
+  // fails and the next one tries again); writes then wait as usual.
+  printer.fd = open(printer.device.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (printer.fd >= 0) fcntl(printer.fd, F_SETFL, fcntl(printer.fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 void Fail(PrinterChannel& printer, std::string error) {

@@ -101,6 +101,33 @@ TEST_F(PrinterTest, DeviceWhoseReaderHasGoneFailsTheJobWithoutEndingTheProgram) 
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "the program's own handling of SIGPIPE is left as it was";
 }
 
+TEST_F(PrinterTest, PipeWithoutReaderDoesNotHoldUpTheOpen) {
+  // Opened at start-up, before the screen: a wait there would hang the
+  // program with nothing shown. The alarm ends a hung test.
+  ASSERT_EQ(mkfifo((dir + "pipe").c_str(), 0600), 0);
+  alarm(5);
+  OpenPrinterDevice(printer, dir + "pipe");
+  alarm(0);
+  EXPECT_LT(printer.fd, 0);
+  BeginPrintJob(printer);
+  EXPECT_FALSE(PrintBytes(printer, "x"));
+  EXPECT_NE(printer.error.find("cannot open " + dir + "pipe"), std::string::npos) << printer.error;
+  EXPECT_FALSE(EndPrintJob(printer));
+
+  // Once a filter reads it, the next job gets there, written as usual.
+  const int reader = open((dir + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  BeginPrintJob(printer);
+  EXPECT_TRUE(PrintBytes(printer, "page"));
+  EXPECT_TRUE(EndPrintJob(printer)) << printer.error;
+  ASSERT_GE(printer.fd, 0);
+  EXPECT_EQ(fcntl(printer.fd, F_GETFL) & O_NONBLOCK, 0);
+  char got[8] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 4);
+  EXPECT_EQ(std::string(got, 4), "page");
+  close(reader);
+}
+
 TEST_F(PrinterTest, SpoolerGetsEachJobWhole) {
   SpoolTo("job1");
   std::string big(200000, 'x');  // larger than a pipe holds
