@@ -187,7 +187,9 @@ bool ReplaceRange(Memo& m, uint32_t pos, uint32_t len, std::string_view bytes) {
 }
 
 // Loads the line at current_pos into the line buffer. A line longer than
-// the limit is broken first, at its last blank within the limit.
+// the limit is broken first, at its last blank within the limit. A full
+// text has no room for the line end: the line is then loaded whole, as
+// nothing may be lost, and broken when the cursor reaches it with room.
 void LoadLine(Crt& crt, Memo& m) {
   uint32_t len = MemoLineLength(m, m.current_pos);
   if (len > static_cast<uint32_t>(kMemoLineLimit)) {

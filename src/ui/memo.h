@@ -185,7 +185,9 @@ std::string ReformatText(std::string_view text, int right_margin, bool auto_inde
 
 // The steps of EditMemo, for callers that drive the editor themselves.
 // Starts a run: reports a text over the line limit, loads the line under
-// the cursor (splitting one that is too long) and marks the window for drawing.
+// the cursor (splitting one that is too long; in a text too full for the
+// line end it stays whole, with the buffer-full error) and marks the window
+// for drawing.
 void BeginMemoEdit(Crt& crt, Memo& memo);
 // Before each key: draws what changed, places the cursor in its shape
 // (thick in insert mode) and calls the status routine.

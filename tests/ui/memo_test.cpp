@@ -318,6 +318,20 @@ TEST(MemoLimits, LongLoadedLineIsSplitWhenReached) {
   }
 }
 
+// A full text has no room for the line end: the long line is edited whole
+// (nothing is lost) and broken when the cursor reaches it with room.
+TEST(MemoLimits, LongLineInAFullTextIsSplitOnceThereIsRoom) {
+  const std::string text = "top\r\n" + std::string(200, 'x');
+  MemoFixture f(text, 78, 0x7FFF, static_cast<uint16_t>(text.size() + 3));
+  f.Edit({kKeyDown});
+  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoBufferFull});
+  EXPECT_EQ(f.Text(), text);
+  // Coming back into the editor on the line reports it again.
+  f.Edit({kKeyDel, kKeyDel, kKeyUp, kKeyDown});
+  EXPECT_EQ(f.errors, (std::vector<uint8_t>{kMemoBufferFull, kMemoBufferFull, kMemoLineTooLong}));
+  EXPECT_EQ(f.Text(), "top\r\n" + std::string(127, 'x') + "\r\n" + std::string(71, 'x'));
+}
+
 TEST(MemoScreen, ControlBytesShowInTheirColour) {
   MemoFixture f("a\tb\x01");
   f.Edit({});
