@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/messages.h"
+#include "ui/cp437.h"
 #include "ui/dir_picker.h"
 #include "ui/memo_file.h"
 #include "ui/menu.h"
@@ -59,14 +60,28 @@ void SetFileNamePromptOptions(ui::Crt& crt) {
   crt.prompt_options.field_width = kNameFieldWidth;
 }
 
+// Edits a name of the host (UTF-8 on disk) as PC text on the screen. A name
+// given back unchanged stays byte for byte what it was.
+void ReadHostName(ui::Crt& crt, const ShellState& shell, std::string_view prompt, int max_length,
+                  bool& escaped, std::string& name) {
+  const std::string shown = ui::HostNameToScreen(name);
+  std::string text = shown;
+  ui::ReadString(crt, prompt, 1, 2, max_length, kPromptAttr, kFieldAttr, shell.CtrlCharColor, escaped, text);
+  if (!escaped && text != shown) name = ui::ScreenNameToHost(text);
+}
+
+// Names in messages are shown as the screen can.
+void ShowNameMessage(ui::Crt& crt, const std::string& message) {
+  ShowTimedMessage(crt, ui::HostNameToScreen(message), kMessageMs);
+}
+
 // "File:" and, for an existing file, "File already exists. Overwrite?".
 // True with the answer when the user confirmed a name.
 bool AskNewName(ui::Crt& crt, const ShellState& shell, const std::string& default_name, std::string& answer) {
   SetFileNamePromptOptions(crt);
   answer = default_name;
   bool escaped = false;
-  ui::ReadString(crt, "File:", 1, 2, kNameMaxLength, kPromptAttr, kFieldAttr, shell.CtrlCharColor, escaped,
-                 answer);
+  ReadHostName(crt, shell, "File:", kNameMaxLength, escaped, answer);
   if (escaped) return false;
   if (!platform::FileExists(answer)) return true;
   return ui::YesOrNo(crt, "File already exists. Overwrite?", 2, 2, kPromptAttr, 'N');
@@ -117,7 +132,7 @@ void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std:
                                     name, false, file_size, refilled);
   std::string message = ui::MemoFileMessage(code, name);
   if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
-  if (!message.empty()) ShowTimedMessage(crt, message, kMessageMs);
+  if (!message.empty()) ShowNameMessage(crt, message);
   if (refilled) {
     letter.LetterFileName = name;
   } else {
@@ -144,7 +159,7 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
     ui::EraseMenuOpenLevel(crt, shell.Menu);
     // Cut, the name would be another file's: refuse it like a bad path.
     if (name.size() > kFileNameCapacity) {
-      ShowTimedMessage(crt, name.substr(0, 50) + " is an invalid pathname", kMessageMs);
+      ShowNameMessage(crt, name.substr(0, 50) + " is an invalid pathname");
       return;
     }
     LoadLetter(crt, shell, letter, name);
@@ -167,7 +182,7 @@ void SaveLetter(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
   ShowTimedMessage(crt, "Saving file...", 1);
   const int code = ui::StoreMemoFile(letter.LetterMemo, letter.LetterFileName, true);
   const std::string message = ui::MemoFileMessage(code, letter.LetterFileName);
-  if (!message.empty()) ShowTimedMessage(crt, message, kMessageMs);
+  if (!message.empty()) ShowNameMessage(crt, message);
   ClearMessageLine(crt);
 }
 
@@ -194,8 +209,7 @@ void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
     crt.prompt_options.field_width = kNameFieldWidth;
     std::string answer = letter.WorkDirectory;
     bool escaped = false;
-    ui::ReadString(crt, "Directory:", 1, 2, static_cast<int>(kPathCapacity), kPromptAttr, kFieldAttr,
-                   shell.CtrlCharColor, escaped, answer);
+    ReadHostName(crt, shell, "Directory:", static_cast<int>(kPathCapacity), escaped, answer);
     crt.prompt_options.start_in_overtype = false;
     crt.prompt_options.field_width = 0;
     std::string full;

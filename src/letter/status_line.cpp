@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/cp437.h"
+
 namespace {
 
 constexpr std::string_view kTemplate =
@@ -34,7 +36,7 @@ std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
   Put(line, 20, percent, 3);
   Put(line, 31, info.insert ? "Insert  " : "Typeover", 8);
   // No drive letters here: the drive columns 46-47 keep the template's blanks.
-  Put(line, 48, NamePart(file_name), 13);
+  Put(line, 48, ui::HostNameToScreen(NamePart(file_name)), 13);
   Put(line, 72, info.modified ? "Changed  " : "Unchanged", 9);
   return line;
 }

@@ -78,4 +78,66 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   return std::nullopt;
 }
 
+namespace {
+
+// The next character of UTF-8 text at i, or false at bytes that are none.
+bool NextUtf8(std::string_view text, size_t& i, char32_t& code_point) {
+  const auto byte = [text](size_t at) { return static_cast<uint8_t>(text[at]); };
+  const uint8_t lead = byte(i);
+  const size_t length = lead < 0x80              ? 1
+                        : (lead & 0xE0) == 0xC0 ? 2
+                        : (lead & 0xF0) == 0xE0 ? 3
+                        : (lead & 0xF8) == 0xF0 ? 4
+                                                : 0;
+  if (length == 0 || i + length > text.size()) return false;
+  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return false;
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  i += length;
+  code_point = value;
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string HostNameToScreen(std::string_view name) {
+  std::string shown;
+  for (size_t i = 0; i < name.size();) {
+    char32_t code_point = 0;
+    if (!NextUtf8(name, i, code_point)) return std::string(name);
+    const std::optional<uint8_t> pc =
+        code_point < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(code_point)) : UnicodeToCp437(code_point);
+    shown += pc ? static_cast<char>(*pc) : '?';
+  }
+  return shown;
+}
+
+std::string ScreenNameToHost(std::string_view text) {
+  std::string host;
+  for (char ch : text) {
+    const auto byte = static_cast<uint8_t>(ch);
+    // Below 128 the two agree, control bytes included.
+    if (byte < 0x80) host += ch;
+    else AppendUtf8(host, Cp437ToUnicode(byte));
+  }
+  return host;
+}
+
 }  // namespace ui

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -16,5 +18,12 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 // The capital of a letter: a-z and the accented small letters that have a
 // capital of their own in the PC character set; any other byte unchanged.
 uint8_t UpperCaseCp437(uint8_t ch);
+
+// Names of the host system (file names, paths) are UTF-8 as a rule, the
+// screen's text is CP437. A UTF-8 name for the screen, with '?' for what the
+// PC character set lacks; a name that is no UTF-8 is shown byte for byte.
+std::string HostNameToScreen(std::string_view name);
+// A name typed on the screen for the host: each byte as its UTF-8 character.
+std::string ScreenNameToHost(std::string_view text);
 
 }  // namespace ui

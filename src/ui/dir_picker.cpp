@@ -89,47 +89,11 @@ int ReadDirectory(const std::string& dir, const std::string& pattern, std::vecto
   return entries.empty() ? kPickFileEmpty : kPickFileOk;
 }
 
-// The next character of UTF-8 text at i, or false at bytes that are none.
-bool NextUtf8(const std::string& text, size_t& i, char32_t& code_point) {
-  const auto byte = [&text](size_t at) { return static_cast<uint8_t>(text[at]); };
-  const uint8_t lead = byte(i);
-  const size_t length = lead < 0x80              ? 1
-                        : (lead & 0xE0) == 0xC0 ? 2
-                        : (lead & 0xF0) == 0xE0 ? 3
-                        : (lead & 0xF8) == 0xF0 ? 4
-                                                : 0;
-  if (length == 0 || i + length > text.size()) return false;
-  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return false;
-    value = (value << 6) | (byte(i + k) & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kLeast[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  i += length;
-  code_point = value;
-  return true;
-}
-
-// A name as the screen shows it. Names on disk are UTF-8 as a rule: shown
-// in the PC character set, with '?' for what it lacks. A name that is no
-// UTF-8 (one typed here, say, in PC characters) is shown byte for byte.
-std::string ScreenName(const std::string& name) {
-  std::string shown;
-  for (size_t i = 0; i < name.size();) {
-    char32_t code_point = 0;
-    if (!NextUtf8(name, i, code_point)) return name;
-    const std::optional<uint8_t> pc = code_point < 0x80 ? static_cast<uint8_t>(code_point) : UnicodeToCp437(code_point);
-    shown += pc ? static_cast<char>(*pc) : '?';
-  }
-  return shown;
-}
-
 // What the list shows for an entry, cut to max_len with the mark; a
 // directory keeps its '/' so that it still reads as one.
 std::string ShownName(const DirEntry& entry, int max_len) {
   std::string tail = entry.kind == EntryKind::File ? "" : "/";
-  const std::string screen_name = ScreenName(entry.name);
+  const std::string screen_name = HostNameToScreen(entry.name);
   std::string shown = screen_name + tail;
   if (static_cast<int>(shown.size()) <= max_len) return shown;
   size_t keep = static_cast<size_t>(std::max(max_len - 1 - static_cast<int>(tail.size()), 0));

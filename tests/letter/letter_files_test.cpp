@@ -280,6 +280,28 @@ TEST_F(LetterFilesTest, SaveToSavesUnderTheNewName) {
   EXPECT_FALSE(letter.LetterMemo.modified);
 }
 
+TEST_F(LetterFilesTest, NamesAreTypedAndShownInPcCharactersAndStoredAsUtf8) {
+  // "café.txt" typed with the PC's é is the file of that name in UTF-8.
+  Edited("LETTER1.TXT", "text");
+  Type(dir + "caf\x82.txt");
+  backend.Script(kKeyEnter);
+  SaveLetterAs(crt, shell, letter);
+  EXPECT_EQ(letter.LetterFileName, dir + "caf\xC3\xA9.txt");
+  EXPECT_EQ(Read("caf\xC3\xA9.txt"), "text\x1a");
+  EXPECT_NE(StatusRow().find("File:   caf\x82.txt"), std::string::npos) << StatusRow();
+  // A name with a character the screen lacks, taken as it stands, stays
+  // exactly that name.
+  const std::string euro = dir + "\xE2\x82\xAC.txt";
+  Edited("\xE2\x82\xAC.txt", "euro");
+  backend.Script(kKeyEnter);
+  SaveLetterAs(crt, shell, letter);
+  EXPECT_EQ(letter.LetterFileName, euro);
+  EXPECT_EQ(Read("\xE2\x82\xAC.txt"), "euro\x1a");
+  // The prompt showed it with '?' for the euro sign.
+  EXPECT_NE(backend.ShownAtWaits().back().RowText(10).find("?.txt"), std::string::npos)
+      << backend.ShownAtWaits().back().RowText(10);
+}
+
 TEST_F(LetterFilesTest, NewEditSavesTheChangedLetterThenStartsTheScratchLetter) {
   Write("LETTER1.TXT", "old\x1a");
   Edited("LETTER1.TXT", "changed");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ui {
 namespace {
 
@@ -31,6 +33,27 @@ TEST(Cp437, TypedCharactersOutsideTheSetAreRefused) {
   for (char32_t cp : {U'\u20AC', U'\u00A0', U'\u0007', U'\u0000', U'\U0001F600', U'\u00C0'})
     EXPECT_FALSE(UnicodeToCp437(cp).has_value()) << static_cast<uint32_t>(cp);
   EXPECT_EQ(UnicodeToCp437(U'A'), 'A');
+}
+
+TEST(Cp437, HostNamesAreShownInThePcSetAndTypedNamesGoBackAsUtf8) {
+  struct Case {
+    std::string host;    // as on disk
+    std::string screen;  // as shown
+  };
+  const Case shown[] = {
+      {"letter.txt", "letter.txt"},
+      {"caf\xC3\xA9.txt", "caf\x82.txt"},          // é
+      {"\xE2\x82\xAC-\xC3\x9C", "?-\x9A"},        // the euro sign is not in the set; Ü is
+      {"caf\x82.txt", "caf\x82.txt"},               // no UTF-8: byte for byte
+      {"a\xC3", "a\xC3"},                           // cut short
+  };
+  for (const Case& c : shown) EXPECT_EQ(HostNameToScreen(c.host), c.screen) << c.host;
+  const Case typed[] = {
+      {"letter.txt", "letter.txt"},
+      {"caf\xC3\xA9.txt", "caf\x82.txt"},
+      {"\xC3\x9C" "ber \xE2\x94\x82", "\x9A" "ber \xB3"},
+  };
+  for (const Case& c : typed) EXPECT_EQ(ScreenNameToHost(c.screen), c.host) << c.host;
 }
 
 }  // namespace
