@@ -14,7 +14,8 @@
 // - line_count is the CR LF pairs + 1, at most 32,767;
 // - the cursor's line and the window's top line start where their numbers
 //   say, the cursor is inside the window, the column is 1 to 128 and the
-//   line being edited is no longer than the editor keeps;
+//   line being edited is no longer than the editor keeps (or, in a text too
+//   full to split it, than it was loaded);
 // - the status row shows the cursor's line and column and a free share of
 //   0 to 100 percent.
 #include <fcntl.h>
@@ -142,7 +143,11 @@ void CheckBeforeKey(const ui::Crt& crt, const ui::Memo& memo, const ui::MemoStat
   if (LineAt(text, memo.top_pos) != memo.top_line) Fail();
   const int height = memo.bottom - memo.top + 1;
   if (memo.current_line < memo.top_line || memo.current_line > memo.top_line + height - 1) Fail();
-  if (!memo.line_loaded || memo.line.size() > static_cast<size_t>(ui::kMemoLineLimit)) Fail();
+  if (!memo.line_loaded) Fail();
+  // A loaded line over the limit is split when the cursor reaches it, unless
+  // the text is too full for the line end; then it stays whole and cannot grow.
+  if (memo.line.size() > static_cast<size_t>(ui::kMemoLineLimit) && memo.line.size() > memo.line_stored_length)
+    Fail();
   if (memo.line_stored_length != ui::MemoLineLength(memo, memo.current_pos)) Fail();
 
   const std::string row = crt.screen.RowText(kStatusRow);
