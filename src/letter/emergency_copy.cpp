@@ -13,33 +13,13 @@
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The copy holds the letter's text, so it gets the letter file's rights; a
 // letter not yet on disk gets those of any new file.
 mode_t CopyMode(const std::string& letter_file_name) {
   struct stat st {};
   if (!letter_file_name.empty() && stat(letter_file_name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     return st.st_mode & 0777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-void SyncDirectory(const std::string& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  return static_cast<mode_t>(platform::NewFileMode());
 }
 
 }  // namespace
@@ -65,11 +45,11 @@ int WriteEmergencyCopy(LetterState& letter, std::string& copy_name) {
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return kEmergencyCopyFailed;
   fchmod(fd, CopyMode(letter.LetterFileName));
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
+  const bool written = platform::WriteAll(fd, text) && fsync(fd) == 0;
   if (close(fd) != 0 || !written || std::rename(temp.c_str(), copy_name.c_str()) != 0) {
     unlink(temp.c_str());
     return kEmergencyCopyFailed;
   }
-  SyncDirectory(dir);
+  platform::SyncDirectory(dir);
   return kEmergencyCopyWritten;
 }

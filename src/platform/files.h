@@ -39,4 +39,18 @@ bool FollowLinks(std::string_view name, std::string& file);
 // '/' follows it, otherwise ".BAK" is appended.
 std::string BackupFileName(std::string_view name);
 
+// Writes all the bytes to fd, going on after interrupted and partial writes.
+// False on failure, with the reason in error (errno, or EIO for a write
+// that took nothing).
+bool WriteAll(int fd, std::string_view bytes, int& error);
+inline bool WriteAll(int fd, std::string_view bytes) {
+  int error = 0;
+  return WriteAll(fd, bytes, error);
+}
+// The rights a new file gets here: 0666 less the umask.
+unsigned NewFileMode();
+// Makes a rename in dir survive a crash; a directory that cannot be synced
+// costs nothing but that.
+void SyncDirectory(const std::string& dir);
+
 }  // namespace platform

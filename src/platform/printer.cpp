@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 extern char** environ;
 
 namespace platform {
@@ -31,24 +33,6 @@ void OpenDevice(PrinterChannel& printer) {
 void Fail(PrinterChannel& printer, std::string error) {
   printer.failed = true;
   printer.error = std::move(error);
-}
-
-bool WriteAll(int fd, std::string_view bytes, int& error) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    if (n == 0) {
-      error = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 void CloseFd(int& fd) {

@@ -19,6 +19,9 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 // capital of their own in the PC character set; any other byte unchanged.
 uint8_t UpperCaseCp437(uint8_t ch);
 
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Names of the host system (file names, paths) are UTF-8 as a rule, the
 // screen's text is CP437. A UTF-8 name for the screen, with '?' for what the
 // PC character set lacks; a name that is no UTF-8 is shown byte for byte.

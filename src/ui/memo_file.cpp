@@ -14,17 +14,6 @@
 namespace ui {
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Reads up to count bytes; fewer only at the end of the file or on an error.
 size_t ReadAll(int fd, uint8_t* into, size_t count) {
   size_t done = 0;
@@ -40,21 +29,6 @@ size_t ReadAll(int fd, uint8_t* into, size_t count) {
 void AttachAndDraw(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
   AttachMemoText(memo, buffer, buffer_size);
   DrawMemoWindow(crt, memo);
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// Makes sure a rename survives a crash; a directory that cannot be synced
-// costs nothing but that.
-void SyncDirectory(const std::string& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 }  // namespace
@@ -164,9 +138,9 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   // The new file takes the old one's place, so it takes its owner and mode
   // too, as far as this user may give them (the group may fail: no harm).
   if (had_old && fchown(fd, old.st_uid, old.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  fchmod(fd, had_old ? (old.st_mode & 07777) : NewFileMode());
+  fchmod(fd, had_old ? (old.st_mode & 07777) : platform::NewFileMode());
 
-  if (!WriteAll(fd, text) || fsync(fd) != 0) {
+  if (!platform::WriteAll(fd, text) || fsync(fd) != 0) {
     close(fd);
     unlink(temp.c_str());
     return kMemoWriteError;
@@ -188,7 +162,7 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
     unlink(temp.c_str());
     return kMemoRenameError;
   }
-  SyncDirectory(dir);
+  platform::SyncDirectory(dir);
   memo.modified = false;
   return kMemoFileOk;
 }
