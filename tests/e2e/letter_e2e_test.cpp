@@ -12,29 +12,9 @@
 namespace e2e {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
-}
-
-// Waits until the file holds exactly the expected bytes.
-::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected,
-                                       int timeout_ms = 3000) {
-  std::string got;
-  for (int waited = 0; waited <= timeout_ms; waited += 20) {
-    got = ReadFile(path);
-    if (got == expected) return ::testing::AssertionSuccess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  std::string shown;
-  for (unsigned char c : got) shown += (c >= 32 && c < 127) ? std::string(1, static_cast<char>(c))
-                                                             : "<" + std::to_string(c) + ">";
-  return ::testing::AssertionFailure() << path << " holds \"" << shown << "\"";
 }
 
 struct LetterE2E : ::testing::Test {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -217,6 +218,38 @@ std::string DumpAttrs(const AttrScreen& attrs, int row) {
     out += hex;
   }
   return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+  size_t i = 0;
+  while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+  auto shown = [i](const std::string& s) {
+    std::string out;
+    for (size_t k = i; k < s.size() && k < i + 40; ++k) {
+      const auto c = static_cast<unsigned char>(s[k]);
+      out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+    }
+    return out;
+  };
+  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size()) +
+         ", first difference at byte " + std::to_string(i) + ": \"" + shown(got) + "\" where \"" +
+         shown(expected) + "\" was expected";
+}
+
+::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected,
+                                       int timeout_ms) {
+  std::string got;
+  for (int waited = 0; waited <= timeout_ms; waited += 20) {
+    got = ReadFile(path);
+    if (got == expected) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ::testing::AssertionFailure() << path << ": " << FirstDifference(got, expected);
 }
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {

@@ -53,6 +53,15 @@ struct CommandResult {
   std::string out;
   std::string err;
 };
+// Where got first differs from expected, for failure messages.
+std::string FirstDifference(const std::string& got, const std::string& expected);
+// The bytes of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+// Waits until the file holds exactly the expected bytes; on timeout the message shows where
+// they first differ.
+::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected,
+                                       int timeout_ms = 3000);
+
 // Runs argv[0] (looked up on PATH) with the arguments, without a shell.
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
