@@ -251,15 +251,23 @@ void EnsureVisible(Memo& m) {
   }
 }
 
-// Leaves the current line for another one.
+// Leaves the current line for another one. A move that lands on the line
+// itself does not leave it: its restore point and its blanks stay.
 void GoToLine(Crt& crt, Memo& m, int line, uint32_t pos) {
+  if (line == m.current_line && m.line_loaded) return;
   StoreMemoLine(m);
   m.current_line = line;
   m.current_pos = pos;
   LoadLine(crt, m);
 }
 
+// The line a move of delta lines lands on, before anything is stored.
+int TargetLine(const Memo& m, int delta) {
+  return std::clamp(m.current_line + delta, 1, std::max<int>(1, m.line_count));
+}
+
 void MoveLines(Crt& crt, Memo& m, int delta) {
+  if (TargetLine(m, delta) == m.current_line) return;
   StoreMemoLine(m);
   int line = m.current_line;
   uint32_t pos = m.current_pos;
@@ -269,8 +277,9 @@ void MoveLines(Crt& crt, Memo& m, int delta) {
 }
 
 void Page(Crt& crt, Memo& m, bool down) {
-  StoreMemoLine(m);
   const int h = WindowHeight(m);
+  if (TargetLine(m, down ? h : -h) == m.current_line) return;
+  StoreMemoLine(m);
   int line = m.current_line;
   uint32_t pos = m.current_pos;
   if (down) WalkDown(m, line, pos, h);
@@ -639,11 +648,12 @@ void ReformatWholeText(Crt& crt, Memo& m) {
 void PlaceAtMouse(Crt& crt, Memo& m) {
   const int col = crt.mouse_col, row = crt.mouse_row;
   if (col < m.left || col > m.right || row < m.top || row > m.bottom) return;
+  m.current_column = std::min(m.horizontal_offset + col - m.left + 1, kMaxColumn);
+  if (TargetLine(m, m.top_line + row - m.top - m.current_line) == m.current_line) return;
   StoreMemoLine(m);
   int line = m.top_line;
   uint32_t pos = m.top_pos;
   WalkDown(m, line, pos, row - m.top);
-  m.current_column = std::min(m.horizontal_offset + col - m.left + 1, kMaxColumn);
   GoToLine(crt, m, line, pos);
 }
 
@@ -844,8 +854,10 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
       m.current_column = 1;
       break;
     case kMemoTextEnd:
-      StoreMemoLine(m);
-      GoToLine(crt, m, m.line_count, MemoLastLine(m));
+      if (m.current_line < m.line_count) {
+        StoreMemoLine(m);
+        GoToLine(crt, m, m.line_count, MemoLastLine(m));
+      }
       m.current_column = static_cast<int>(std::min<size_t>(m.line.size() + 1, kMaxColumn));
       break;
     case kMemoWordLeft: WordLeft(crt, m); break;

@@ -410,6 +410,37 @@ TEST(MemoModified, TrailingBlanksTurnItOnWhenTheLineIsLeft) {
   }
 }
 
+// A move that finds no other line (Up on line 1, a click on the cursor's own
+// line, ...) does not leave the line: restore line still goes back to the
+// line as the cursor found it, and its trailing blanks stay.
+TEST(MemoModified, MovesThatStayOnTheLineDoNotLeaveIt) {
+  const EditCase cases[] = {
+      {"Up on line 1", "abc\r\nd", {"xyz", kKeyUp, C('q'), C('l')}, "abc\r\nd"},
+      {"Down on the last line", "d\r\nabc", {kKeyDown, "xyz", kKeyDown, C('q'), C('l')}, "d\r\nabc"},
+      {"PgUp on line 1", "abc", {"xyz", kKeyPgUp, C('q'), C('l')}, "abc"},
+      {"PgDn on the last line", "abc", {"xyz", kKeyPgDn, C('q'), C('l')}, "abc"},
+      {"Ctrl-Home on the top line", "abc", {"xyz", kKeyCtrlHome, C('q'), C('l')}, "abc"},
+      {"Ctrl-End on the last line", "abc", {"xyz", kKeyCtrlEnd, C('q'), C('l')}, "abc"},
+      {"Ctrl-PgUp on line 1", "abc", {"xyz", kKeyCtrlPgUp, C('q'), C('l')}, "abc"},
+      {"Ctrl-PgDn on the last line", "abc", {"xyz", kKeyCtrlPgDn, C('q'), C('l')}, "abc"},
+  };
+  for (const EditCase& c : cases) {
+    MemoFixture f(c.before);
+    f.Edit(c.keys);
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
+  }
+  MemoFixture click("abc\r\nd");
+  EnableMemoMouse(click.memo);
+  click.Script({"xyz"});
+  click.backend.ScriptMouse(kMouseLeft, 2, kTop);
+  click.Edit({C('q'), C('l')});
+  EXPECT_EQ(Escaped(click.Text()), "abc\\r\\nd");
+  MemoFixture blanks("ab  \r\nc");
+  blanks.Edit({kKeyUp, kKeyCtrlPgUp});
+  ASSERT_FALSE(blanks.statuses.empty());
+  EXPECT_FALSE(blanks.statuses.back().modified);
+}
+
 TEST(MemoMoves, WindowAndPageMoves) {
   std::string text;
   for (int i = 1; i <= 100; ++i) text += (i > 1 ? "\r\nL" : "L") + std::to_string(i);
