@@ -352,7 +352,9 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
   m.current_column += 1;
   MarkLine(m);
   if (m.pasting && line.size() > static_cast<size_t>(kMemoLineLimit)) m.paste_wrap = true;
-  const bool wrap = m.pasting ? m.paste_wrap : m.word_wrap;
+  // Only a line that grows is broken: typing over a character of a long
+  // line leaves it as it is.
+  const bool wrap = m.pasting ? m.paste_wrap : m.word_wrap && !overwrite;
   if (wrap && line.size() > m.right_margin && WrapLine(crt, m)) {
     m.modified = true;
     return;
