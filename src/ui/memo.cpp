@@ -486,7 +486,7 @@ void DeleteLine(Crt& crt, Memo& m) {
   if (m.current_pos + m.line_stored_length < EndPos(m)) {
     ReplaceRange(m, m.current_pos, m.line_stored_length + 2, "");
     LoadLine(crt, m);
-  } else {
+  } else if (!m.line.empty()) {
     m.line.clear();
     m.modified = true;
     MarkLine(m);

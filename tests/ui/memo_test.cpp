@@ -396,7 +396,7 @@ TEST(MemoScreen, StatusBeforeEachKey) {
   EXPECT_FALSE(f.statuses[0].modified);
 }
 
-TEST(MemoModified, TrailingBlanksTurnItOnWhenTheLineIsLeft) {
+TEST(MemoModified, OnlyAChangeOfTheTextTurnsItOn) {
   struct Case {
     const char* name;
     const char* text;
@@ -408,6 +408,8 @@ TEST(MemoModified, TrailingBlanksTurnItOnWhenTheLineIsLeft) {
       {"a visited line with trailing blanks", "a  \r\nb", {kKeyDown}, true},
       {"a line below never visited", "a\r\nb  ", {}, false},
       {"typing and restoring", "a", {"x", C('q'), C('l')}, true},
+      {"Ctrl-Y on the empty last line", "a\r\n", {kKeyDown, C('y')}, false},
+      {"Ctrl-Y on the last line", "a\r\nb", {kKeyDown, C('y')}, true},
   };
   for (const Case& c : cases) {
     MemoFixture f(c.text);
