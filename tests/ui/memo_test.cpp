@@ -148,6 +148,7 @@ TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
       {"Ctrl-A over the line start", "one two\r\nx", {kKeyDown, C('a'), "X"}, "one Xtwo\r\nx"},
       {"Ctrl-O Ctrl-I turns auto-indent off", "  ab", {kKeyEnd, C('o'), C('i'), kKeyEnter, "x"}, "  ab\r\nx"},
       {"Enter in typeover does not indent", "  ab", {kKeyEnd, kKeyIns, kKeyEnter, "x"}, "  ab\r\nx"},
+      {"Enter in typeover splits the line too", "  abcd", {kKeyIns, C('f'), kKeyRight, kKeyEnter}, "  a\r\nbcd"},
       {"unbound sequence does nothing", "ab", {C('q'), "z", C('k'), "!"}, "!ab"},
       {"Ctrl-B from the cursor to the paragraph end",
        "one\r\ntwo\r\nthree\r\n\r\nfour\r\nfive",
