@@ -105,9 +105,12 @@ void SetCursorVisible(std::string& out, TerminalOutput& state, bool visible) {
   state.cursor_visible = want;
 }
 
-// The PC's cursor blinks; both underline shapes are the terminal's underline.
+// The PC's cursor blinks. A terminal has no thicker underline, so the thick
+// shape (insert mode in the editor and prompts) takes the block: the user
+// still tells insert from typeover by the cursor.
 void SetCursorStyle(std::string& out, TerminalOutput& state, CursorShape shape) {
-  TerminalCursorStyle want = shape == CursorShape::Block ? TerminalCursorStyle::Block : TerminalCursorStyle::Underline;
+  const bool large = shape == CursorShape::Block || shape == CursorShape::Thick;
+  TerminalCursorStyle want = large ? TerminalCursorStyle::Block : TerminalCursorStyle::Underline;
   if (state.cursor_style == want) return;
   out += want == TerminalCursorStyle::Block ? "\x1b[1 q" : "\x1b[3 q";
   state.cursor_style = want;

@@ -182,7 +182,8 @@ void ExpectShows(VirtualTerminal& vt, const Screen& screen, bool monochrome) {
   if (visible) {
     EXPECT_EQ(vt.col, screen.cursor_col);
     EXPECT_EQ(vt.row, screen.cursor_row);
-    EXPECT_EQ(vt.cursor_style, screen.cursor_shape == CursorShape::Block ? 1 : 3);
+    const bool large = screen.cursor_shape == CursorShape::Block || screen.cursor_shape == CursorShape::Thick;
+    EXPECT_EQ(vt.cursor_style, large ? 1 : 3);
   }
 }
 
@@ -362,8 +363,8 @@ TEST(TerminalOutput, CursorIsSentOnlyWhenItChanges) {
       {CursorShape::Normal, 5, 7, "\x1b[7;5H\x1b[3 q\x1b[?25h"},
       {CursorShape::Normal, 5, 7, ""},
       {CursorShape::Normal, 6, 7, "\x1b[C"},
-      {CursorShape::Thick, 6, 7, ""},  // both underline shapes are the terminal's underline
-      {CursorShape::Block, 6, 7, "\x1b[1 q"},
+      {CursorShape::Thick, 6, 7, "\x1b[1 q"},  // insert mode: the block, told from typeover
+      {CursorShape::Block, 6, 7, ""},
       {CursorShape::Hidden, 6, 7, "\x1b[?25l"},
       {CursorShape::Hidden, 9, 9, ""},
       {CursorShape::Block, 6, 7, "\x1b[?25h"},
