@@ -204,6 +204,17 @@ TEST(Menu, ArrowsMoveAlongTheBarAndBetweenSubMenus) {
   ASSERT_TRUE(WaitForBar(s, base, "Load a letter from a file on disk."));
 }
 
+// Rows 2 to 25 as in `before`, whatever row 1 shows.
+::testing::AssertionResult WaitForRowsBelowTheTop(TmuxSession& s, const Screen& before, const std::string& what) {
+  return s.WaitFor(
+      [&](const Screen& now) {
+        for (size_t r = 1; r < before.size(); ++r)
+          if (now[r] != before[r]) return false;
+        return true;
+      },
+      what);
+}
+
 TEST(Menu, F1ShowsTheItemsTopicAndLeavesTheMenuWhereItWas) {
   const std::string key_line =
       Padded("<ESC>- exit   <F1>- help index  <ALT F1>- previous help", 80);
@@ -221,13 +232,7 @@ TEST(Menu, F1ShowsTheItemsTopicAndLeavesTheMenuWhereItWas) {
     EXPECT_EQ(AttrAt(a, 1, col), 0x4E) << "help key line, column " << col;
   // Esc leaves help: everything below row 1 is as it was.
   ASSERT_TRUE(s.SendKey("Escape"));
-  ASSERT_TRUE(s.WaitFor(
-      [&](const Screen& now) {
-        for (size_t r = 1; r < 25; ++r)
-          if (now[r] != base[r]) return false;
-        return true;
-      },
-      "the screen below row 1 as before help"));
+  ASSERT_TRUE(WaitForRowsBelowTheTop(s, base, "the screen below row 1 as before help"));
   // Still on Address: Down opens its sub-menu, whose help replaces the key line.
   ASSERT_TRUE(s.SendKey("Down"));
   ASSERT_TRUE(WaitForSubMenu(s, base, Menu("Address"), 0));
@@ -239,13 +244,7 @@ TEST(Menu, F1ShowsTheItemsTopicAndLeavesTheMenuWhereItWas) {
   ASSERT_TRUE(s.SendKey("F1"));
   ASSERT_TRUE(s.WaitForSubstring(" Set Search Criteria "));
   ASSERT_TRUE(s.SendKey("Escape"));
-  ASSERT_TRUE(s.WaitFor(
-      [&](const Screen& now) {
-        for (size_t r = 1; r < 25; ++r)
-          if (now[r] != open[r]) return false;
-        return true;
-      },
-      "the open sub-menu as before help"));
+  ASSERT_TRUE(WaitForRowsBelowTheTop(s, open, "the open sub-menu as before help"));
   ASSERT_TRUE(s.SendKey("Down"));
   ASSERT_TRUE(WaitForSubMenu(s, base, Menu("Address"), 2));
 }
