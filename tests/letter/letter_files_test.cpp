@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/screen_setup.h"
+#include "letter/letter_in_memory.h"
 #include "temp_dir.h"
 #include "ui/memory_backend.h"
 
@@ -31,13 +32,7 @@ class LetterFilesTest : public ::testing::Test {
   const std::string dir = temp.Path();
 
   void SetUp() override {
-    ui::InitCrt(crt, backend);
-    SetUpScreen(shell, crt);
-    crt.prompt_options.window_relative = true;
-    letter.LetterBufferSize = ui::kMemoMaxBufferSize;
-    letter.LetterBuffer.assign(letter.LetterBufferSize, 0);
-    ui::InitMemo(letter.LetterMemo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF,
-                 letter.LetterBufferSize, letter.LetterBuffer.data());
+    SetUpLetterInMemory(crt, backend, shell, letter);
     letter.WorkDirectory = dir;
   }
   void TearDown() override { std::filesystem::current_path(old_cwd); }
