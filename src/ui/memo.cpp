@@ -515,10 +515,13 @@ void Tab(Crt& crt, Memo& m) {
 void WordRight(Crt& crt, Memo& m) {
   size_t i = static_cast<size_t>(m.current_column - 1);
   const std::string& line = m.line;
+  // A line kept whole past the limit (a full text) has words the cursor
+  // cannot reach: one starting past column 128 counts as past the last.
+  const size_t reach = std::min<size_t>(line.size(), kMaxColumn);
   if (i < line.size()) {
     while (i < line.size() && IsWordChar(static_cast<uint8_t>(line[i]))) ++i;
     while (i < line.size() && !IsWordChar(static_cast<uint8_t>(line[i]))) ++i;
-    if (i < line.size()) {
+    if (i < reach) {
       m.current_column = static_cast<int>(i + 1);
       return;
     }
@@ -532,7 +535,7 @@ void WordRight(Crt& crt, Memo& m) {
   GoToLine(crt, m, m.current_line + 1, m.current_pos + MemoLineLength(m, m.current_pos) + 2);
   size_t j = 0;
   while (j < m.line.size() && !IsWordChar(static_cast<uint8_t>(m.line[j]))) ++j;
-  m.current_column = static_cast<int>(j + 1);
+  m.current_column = static_cast<int>(std::min<size_t>(j + 1, kMaxColumn));
 }
 
 void WordLeft(Crt& crt, Memo& m) {
@@ -547,7 +550,8 @@ void WordLeft(Crt& crt, Memo& m) {
     }
     StoreMemoLine(m);
     GoToLine(crt, m, m.current_line - 1, MemoPrevLine(m, m.current_pos));
-    i = m.line.size();
+    // From the line's end, or from column 128 on one kept whole past it.
+    i = std::min<size_t>(m.line.size(), kMaxColumn);
     while (i > 0 && !IsWordChar(static_cast<uint8_t>(m.line[i - 1]))) --i;
   }
   while (i > 0 && IsWordChar(static_cast<uint8_t>(m.line[i - 1]))) --i;

@@ -339,6 +339,31 @@ TEST(MemoLimits, LongLineInAFullTextIsSplitOnceThereIsRoom) {
   EXPECT_EQ(f.Text(), "top\r\n" + std::string(127, 'x') + "\r\n" + std::string(71, 'x'));
 }
 
+// The cursor stops at column 128 even on a line kept whole past it: a word
+// beyond is out of reach, so Ctrl-F goes on to the next line and Ctrl-A
+// from below lands on the last word starting by column 128.
+TEST(MemoLimits, WordMovesOnALongLineInAFullTextStayWithinColumn128) {
+  const std::string text = "top\r\n" + std::string(126, 'x') + " aa bb\r\nend";
+  struct Case {
+    const char* name;
+    std::initializer_list<K> keys;
+    int line, column;
+    size_t arrivals;  // each arrival on the long line reports the full text
+  };
+  const Case cases[] = {
+      {"Ctrl-F from column 128", {kKeyDown, kKeyEnd, C('f')}, 3, 1, 1},
+      {"Ctrl-A from the line below", {kKeyDown, kKeyDown, C('a')}, 2, 128, 2},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(text, 78, 0x7FFF, static_cast<uint16_t>(text.size() + 3));
+    f.Edit(c.keys);
+    EXPECT_EQ(f.errors, std::vector<uint8_t>(c.arrivals, kMemoBufferFull)) << c.name;
+    EXPECT_EQ(f.memo.current_line, c.line) << c.name;
+    EXPECT_EQ(f.memo.current_column, c.column) << c.name;
+    EXPECT_EQ(f.Text(), text) << c.name;
+  }
+}
+
 TEST(MemoScreen, ControlBytesShowInTheirColour) {
   MemoFixture f("a\tb\x01");
   f.Edit({});
