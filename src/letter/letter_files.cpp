@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "shell/messages.h"
+#include "shell/popup_window.h"
 #include "ui/cp437.h"
 #include "ui/dir_picker.h"
 #include "ui/memo_file.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr uint8_t kWindowAttr = 0x0F;
-constexpr uint8_t kFrameAttr = 0x0E;
-constexpr uint8_t kTitleAttr = 0x02;
 constexpr uint8_t kPromptAttr = 0x0F;
 constexpr uint8_t kFieldAttr = 0x4E;
 constexpr int kMessageMs = 2000;
@@ -37,16 +35,6 @@ std::string Cut(std::string text, size_t capacity) {
 std::string NamePart(std::string_view file_name) {
   const size_t slash = file_name.rfind('/');
   return std::string(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
-}
-
-bool OpenWindow(ui::Crt& crt, ui::Window& w, const ui::Rect& rect, const char* title) {
-  return ui::MakeWindow(w, rect, true, true, false, kWindowAttr, kFrameAttr, kTitleAttr, title) &&
-         ui::DisplayWindow(crt, w);
-}
-
-void CloseWindow(ui::Crt& crt, ui::Window& w) {
-  if (w.on_screen) ui::EraseTopWindow(crt);
-  ui::DisposeWindow(w);
 }
 
 void DrawShortStatus(ui::Crt& crt, const ShellState& shell, std::string_view name) {
@@ -91,10 +79,10 @@ bool AskNewName(ui::Crt& crt, const ShellState& shell, const std::string& defaul
 // command must stop, or the changes it replaces would be lost.
 bool AskToSaveChanges(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::Window w;
-  if (!OpenWindow(crt, w, kSaveQuestionRect, "Save Changes?")) return true;
+  if (!OpenPopUpWindow(crt, w, kSaveQuestionRect, "Save Changes?")) return true;
   const bool save = ui::YesOrNo(crt, "Current editor has changes. Save?", 1, 2, kPromptAttr, 'Y');
   if (save) SaveLetter(crt, shell, letter);
-  CloseWindow(crt, w);
+  ClosePopUpWindow(crt, w);
   return !save || !letter.LetterMemo.modified;
 }
 
@@ -188,14 +176,14 @@ void SaveLetter(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
 
 void SaveLetterAs(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::Window w;
-  if (OpenWindow(crt, w, kSaveToRect, "Save to...")) {
+  if (OpenPopUpWindow(crt, w, kSaveToRect, "Save to...")) {
     std::string answer;
     // An empty answer would leave the letter without a name: like Esc.
     if (AskNewName(crt, shell, letter.LetterFileName, answer) && !answer.empty()) {
       letter.LetterFileName = Cut(answer, kFileNameCapacity);
       SaveLetter(crt, shell, letter);
     }
-    CloseWindow(crt, w);
+    ClosePopUpWindow(crt, w);
   }
   ui::EraseMenuOpenLevel(crt, shell.Menu);
   DrawShortStatus(crt, shell, letter.LetterFileName);
@@ -203,7 +191,7 @@ void SaveLetterAs(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 
 void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::Window w;
-  if (OpenWindow(crt, w, kNewDirRect, "New Dir")) {
+  if (OpenPopUpWindow(crt, w, kNewDirRect, "New Dir")) {
     crt.prompt_options.force_upper_case = false;
     crt.prompt_options.start_in_overtype = false;
     crt.prompt_options.field_width = kNameFieldWidth;
@@ -223,7 +211,7 @@ void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
       // The letter is not saved here: the next save writes it there.
       if (!letter.LetterFileName.empty()) letter.LetterFileName = full + NamePart(letter.LetterFileName);
     }
-    CloseWindow(crt, w);
+    ClosePopUpWindow(crt, w);
   }
   ui::EraseMenuOpenLevel(crt, shell.Menu);
   if (!letter.LetterFileName.empty()) DrawShortStatus(crt, shell, letter.LetterFileName);
@@ -231,8 +219,8 @@ void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 
 void AskFileName(ui::Crt& crt, ShellState& shell, std::string& name) {
   ui::Window w;
-  if (!OpenWindow(crt, w, kFileNameRect, "Enter File Name")) return;
+  if (!OpenPopUpWindow(crt, w, kFileNameRect, "Enter File Name")) return;
   std::string answer;
   if (AskNewName(crt, shell, name, answer)) name = Cut(answer, kPathCapacity);
-  CloseWindow(crt, w);
+  ClosePopUpWindow(crt, w);
 }

@@ -5,6 +5,7 @@
 #include "shell/messages.h"
 #include "ui/memo.h"
 #include "ui/prompts.h"
+#include "shell/popup_window.h"
 #include "ui/window.h"
 
 namespace {
@@ -40,14 +41,11 @@ void PrintLetter(ui::Crt& crt, LetterState& letter) {
 
 void SetPageLength(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
   ui::Window w;
-  if (!ui::MakeWindow(w, ui::Rect{40, 9, 65, 11}, true, true, false, 0x0F, 0x0E, 0x02, " Set Page Length ") ||
-      !ui::DisplayWindow(crt, w))
-    return;
+  if (!OpenPopUpWindow(crt, w, ui::Rect{40, 9, 65, 11}, " Set Page Length ")) return;
   int16_t value = static_cast<int16_t>(letter.PageLength);
   bool escaped = false;
   ui::ReadInteger(crt, "Length (50-66): ", 1, 3, 2, 0x0F, 0x4E, kLowestPageLength, kHighestPageLength, escaped,
                   value);
   if (!escaped) letter.PageLength = value;
-  ui::EraseTopWindow(crt);
-  ui::DisposeWindow(w);
+  ClosePopUpWindow(crt, w);
 }

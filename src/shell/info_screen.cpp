@@ -1,5 +1,7 @@
 #include "shell/info_screen.h"
 
+#include "shell/popup_window.h"
+
 #include "ui/keys.h"
 #include "ui/window.h"
 
@@ -25,12 +27,10 @@ const std::array<InfoLine, 17> kInfoLines = {{
 
 void ShowInformationScreen(ui::Crt& crt) {
   ui::Window window;
-  ui::MakeWindow(window, ui::Rect{1, 3, 80, 24}, true, true, false, 0x0F, 0x0E, 0x02, " Orvan Info ");
-  ui::DisplayWindow(crt, window);
+  OpenPopUpWindow(crt, window, ui::Rect{1, 3, 80, 24}, " Orvan Info ");
   for (const InfoLine& line : kInfoLines) ui::FastWriteWindow(crt, line.text, line.row, line.col, 0x0F);
   // A key from the keyboard closes it; mouse buttons are passed over.
   while (ui::IsMouseKey(ui::ReadKeyOrMouse(crt))) {
   }
-  ui::EraseTopWindow(crt);
-  ui::DisposeWindow(window);
+  ClosePopUpWindow(crt, window);
 }
