@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "help/help_topics.h"
 #include "letter/letter_files.h"
 #include "letter/status_line.h"
 #include "shell/help_display.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr uint16_t kLetterBufferSize = ui::kMemoMaxBufferSize;
-constexpr uint16_t kLetterHelpTopic = 20;
 constexpr int kModifiedMessageMs = 2000;
 
 // Codes of the program's own editor commands.
@@ -123,7 +123,7 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
         break;
       case kHelpCommand:
         WriteHelpKeyLine(crt);
-        if (shell.ShowTopic) shell.ShowTopic(crt, kLetterHelpTopic);
+        if (shell.ShowTopic) shell.ShowTopic(crt, kHelpEditor);
         ClearMessageLine(crt);
         break;
       case kAddressCommand:

@@ -1,5 +1,6 @@
 #include "shell/help_display.h"
 
+#include "help/help_topics.h"
 #include "shell/messages.h"
 
 void WriteHelpKeyLine(ui::Crt& crt) { ui::FastWrite(crt, HelpKeyLine, 1, 1, kHelpKeyLineAttr); }
@@ -13,7 +14,7 @@ void ShowHelpTopic(ui::Crt& crt, ShellState& shell, uint16_t topic) {
 void HelpHook(ui::Crt& crt, ShellState& shell, uint8_t unit_code, const void* requester, uint16_t help_index) {
   if (help_index == 0) return;
   if (unit_code == kHelpFromPickList) {
-    if (requester != nullptr && requester == shell.StateListIdentity) ShowHelpTopic(crt, shell, 4);
+    if (requester != nullptr && requester == shell.StateListIdentity) ShowHelpTopic(crt, shell, kHelpStateList);
     return;
   }
   ShowHelpTopic(crt, shell, help_index);
