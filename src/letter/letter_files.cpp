@@ -32,11 +32,6 @@ std::string Cut(std::string text, size_t capacity) {
   return text;
 }
 
-std::string NamePart(std::string_view file_name) {
-  const size_t slash = file_name.rfind('/');
-  return std::string(slash == std::string_view::npos ? file_name : file_name.substr(slash + 1));
-}
-
 void DrawShortStatus(ui::Crt& crt, const ShellState& shell, std::string_view name) {
   DrawStatusLine(crt, StatusInfo{}, name, true, StatusAttr(shell.MonochromeFlag));
 }
@@ -204,12 +199,13 @@ void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
     // A directory that is not there changes nothing, as a missing drive did.
     if (!escaped && !answer.empty() &&
         platform::FullDirectoryPath(platform::PathFrom(letter.WorkDirectory, answer), full) &&
-        full.size() + NamePart(letter.LetterFileName).size() <= kFileNameCapacity &&
+        full.size() + platform::NamePart(letter.LetterFileName).size() <= kFileNameCapacity &&
         platform::ChangeDirectory(full)) {
       // Like a drive's current directory: names typed later are taken from here.
       letter.WorkDirectory = full;
       // The letter is not saved here: the next save writes it there.
-      if (!letter.LetterFileName.empty()) letter.LetterFileName = full + NamePart(letter.LetterFileName);
+      if (!letter.LetterFileName.empty())
+        letter.LetterFileName = full + std::string(platform::NamePart(letter.LetterFileName));
     }
     ClosePopUpWindow(crt, w);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/files.h"
 #include "ui/cp437.h"
 
 namespace {
@@ -15,11 +16,6 @@ void Put(std::string& line, int col, std::string_view text, size_t width) {
   std::string field(text.substr(0, std::min(text.size(), width)));
   field.resize(width, ' ');
   line.replace(static_cast<size_t>(col - 1), width, field);
-}
-
-std::string_view NamePart(std::string_view file_name) {
-  size_t slash = file_name.find_last_of('/');
-  return slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
 }
 
 }  // namespace
@@ -36,7 +32,7 @@ std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
   Put(line, 20, percent, 3);
   Put(line, 31, info.insert ? "Insert  " : "Typeover", 8);
   // No drive letters here: the drive columns 46-47 keep the template's blanks.
-  Put(line, 48, ui::HostNameToScreen(NamePart(file_name)), 13);
+  Put(line, 48, ui::HostNameToScreen(platform::NamePart(file_name)), 13);
   Put(line, 72, info.modified ? "Changed  " : "Unchanged", 9);
   return line;
 }

@@ -71,6 +71,11 @@ bool FullDirectoryPath(std::string_view path, std::string& full) {
   return true;
 }
 
+std::string_view NamePart(std::string_view name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
 std::string ContainingDirectory(std::string_view name) {
   const size_t slash = name.rfind('/');
   if (slash == std::string_view::npos) return ".";

@@ -26,6 +26,8 @@ std::string PathFrom(std::string_view base, std::string_view path);
 // The full, resolved path of an existing directory with a trailing '/';
 // false when it does not exist or is no directory.
 bool FullDirectoryPath(std::string_view path, std::string& full);
+// The name after the last '/' (all of it without one).
+std::string_view NamePart(std::string_view name);
 // The directory a file lives in, for creating files beside it: everything
 // before the last '/', "/" for a file in the root, "." without any '/'.
 std::string ContainingDirectory(std::string_view name);
