@@ -64,10 +64,6 @@ void ShowEditorError(ui::Crt& crt, uint8_t code) {
   ClearMessageLine(crt);
 }
 
-StatusInfo StatusFrom(const ui::MemoStatus& s) {
-  return StatusInfo{s.line, s.column, s.text_length, s.buffer_size, s.insert, s.modified};
-}
-
 // The menu item each leaving command selects.
 uint32_t MenuItemFor(uint8_t code) {
   switch (code) {
@@ -88,7 +84,7 @@ void SetUpLetterEditor(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   const uint8_t status_attr = StatusAttr(shell.MonochromeFlag);
   memo.status_routine = [status_attr](ui::Crt& c, const ui::MemoStatus& status, std::string_view file_name,
                                       bool short_form) {
-    DrawStatusLine(c, StatusFrom(status), file_name, short_form, status_attr);
+    DrawStatusLine(c, status, file_name, short_form, status_attr);
   };
   memo.error_routine = ShowEditorError;
 
@@ -146,6 +142,6 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 }
 
 void DrawLetterStatus(ui::Crt& crt, const ShellState& shell, const LetterState& letter, bool short_form) {
-  DrawStatusLine(crt, StatusFrom(ui::MemoStatusOf(letter.LetterMemo)), letter.LetterFileName, short_form,
+  DrawStatusLine(crt, ui::MemoStatusOf(letter.LetterMemo), letter.LetterFileName, short_form,
                  StatusAttr(shell.MonochromeFlag));
 }

@@ -6,17 +6,13 @@
 #include <string_view>
 
 #include "ui/crt.h"
+#include "ui/memo.h"
 
 inline constexpr int kStatusRow = 3;
 
-struct StatusInfo {
-  int line = 1;
-  int column = 1;
-  uint32_t text_length = 1;   // bytes up to and including the end mark
-  uint32_t buffer_size = 65521;
-  bool insert = true;
-  bool modified = false;
-};
+// What the editor reports for the line: position, text length (bytes up to
+// and including the end mark), buffer size, insert mode, modified.
+using StatusInfo = ui::MemoStatus;
 
 // The full 80-column line.
 std::string StatusLineText(const StatusInfo& info, std::string_view file_name);

@@ -80,7 +80,7 @@ struct MemoStatus {
   int line = 1;
   int column = 1;
   uint32_t text_length = 1;  // raised by the growth of the line being edited
-  uint32_t buffer_size = 0;
+  uint32_t buffer_size = kMemoMaxBufferSize;
   bool insert = true;
   bool modified = false;
 };
