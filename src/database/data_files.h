@@ -1,0 +1,26 @@
+// Reading a data file record by record, read-only and buffered: a scan in
+// either direction costs one read per buffer, not one per record.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RecordFile {
+  int fd = -1;
+  size_t record_size = 0;
+  uint32_t count = 0;  // whole records when it was opened
+  // The buffered part of the file: records [first, first + held).
+  std::vector<uint8_t> buffer;
+  uint32_t first = 0;
+  uint32_t held = 0;
+};
+
+// Opens an existing regular file for reading records of record_size bytes
+// and counts them (file size / record size; a partial record at the end is
+// not counted). False when it cannot be opened.
+bool OpenRecordFile(RecordFile& file, const std::string& full_name, size_t record_size);
+// Copies record n into out (record_size bytes). False past the counted end,
+// on a read error or when the file has become shorter; out is then unchanged.
+bool ReadRecord(RecordFile& file, uint32_t n, uint8_t* out);
+void CloseRecordFile(RecordFile& file);

@@ -1,0 +1,32 @@
+// What happens to each match: the result-action list, and the four
+// placements of the address block (letter, output file, merge file, printer).
+#pragma once
+#include "database/database_state.h"
+#include "letter/letter_state.h"
+#include "shell/shell_state.h"
+#include "ui/crt.h"
+
+// The bytes that end a field and a record in a merge file.
+inline constexpr char kMergeFieldEnd = 0x12;
+inline constexpr char kMergeRecordEnd = 0x05;
+
+// Once per match, after the block is shown: with PlaceKind 1 to 4 the
+// user's choice from the result-action list (step becomes +1 or -1 for
+// next and previous), with 5 to 7 the placement at once. True to stop.
+bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db, int& step);
+
+// Saves the letter, then puts the block, an empty line and the salutation
+// in front of the letter file's lines. The new file is written whole beside
+// the letter first and moved over it by rename; on any failure the letter
+// file stays as it was and the message line says what failed.
+void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db);
+// The block's lines and an empty line; the first placement of a run
+// creates the file, later ones append.
+void PlaceInFile(ui::Crt& crt, DatabaseState& db);
+// The block as one merge record (fields end in 0x12 CR LF, the record in 0x05).
+void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db);
+// The block's lines and an empty line to the printer.
+void PrintBlock(ui::Crt& crt, LetterState& letter, DatabaseState& db);
+
+// The salutation line placed in the letter: "Dear Senator Smith,".
+std::string Salutation(const AddressRecord& record);

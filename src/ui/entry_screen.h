@@ -1,0 +1,147 @@
+// Data-entry screens: text, number and choice fields with prompts, edited
+// one after another with the cursor keys, checked when they are left.
+//
+// Positions are screen rows and columns counted from 1. Keys while a field
+// is edited:
+//   printable character   typed into a text or number field when its picture
+//                         accepts it, else refused with the error beep; typing
+//                         into the last position goes on to the next field as
+//                         Enter does. In a choice field the blank and '+' step
+//                         forward and '-' back; other characters are refused.
+//   Enter, Tab, Down, ^X, centre button   next field
+//   Shift-Tab, Up, ^E                      previous field
+//   Ctrl-PgUp, ^Q^R / Ctrl-PgDn, ^Q^C      first / last field
+//   Left ^S, Right ^D, Home ^Q^S, End ^Q^D, Ctrl-Left ^A, Ctrl-Right ^F
+//                         move in the field; Left before the first position and
+//                         Right past the last go to the previous / next field
+//   Backspace, Del ^G, ^Y (the whole entry), Ctrl-End ^Q^Y (to the end),
+//   Ctrl-Home (to the start), ^T (a word), Ins (insert / overtype)
+//   ^R, ^Q^L              the field's contents as they were when it was entered
+//   F1, both buttons      the help routine with the field's topic
+//   a command key         leaves the field and ends the edit with Command
+//   left button           on another field: go there; on the choice field being
+//                         edited: step forward; on a field with click_is_command
+//                         being edited: ends the edit with Command
+//   PgUp, PgDn            the field is checked and stored, the edit ends with
+//                         PageUp / PageDown and the current field stays
+//   ^J, ^K^D, ^K^Q        the field is checked and stored, the edit ends with Done
+//   Esc, right button     the edit ends with Escaped; the field being edited
+//                         keeps the value it had when it was entered
+// Moving from the last field goes to the first and back from the first to
+// the last when wrap is on; otherwise the edit stays in the end field.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/crt.h"
+#include "ui/keys.h"
+
+namespace ui {
+
+enum class EntryFieldKind : uint8_t { Text, Number, Choice };
+
+// How an edit of the screen ended.
+enum class EntryExit : uint8_t { Done, Escaped, Command, PageUp, PageDown };
+
+// Error codes handed to the error routine by the screen itself.
+inline constexpr uint8_t kEntryInvalidNumber = 4;  // "Invalid number format."
+inline constexpr uint8_t kEntryOutOfRange = 5;     // "Enter a number from L to H."
+
+struct EntryScreen;
+
+// A field's check when it is left other than by Esc: the entry as shown
+// (width positions, blanks included) and how it is left (Done for every way
+// of moving on; Command for a command key or the command click). False
+// rejects it with code and message; the cursor stays in the field.
+using EntryCheck = std::function<bool(const std::string& entry, EntryExit how, uint8_t& code, std::string& message)>;
+// A choice field's text for its value; step is +1 or -1 to change the value
+// first, 0 to only give the text.
+using EntryStep = std::function<std::string(uint8_t& value, int field, int step)>;
+
+struct EntryField {
+  EntryFieldKind kind = EntryFieldKind::Text;
+  std::string prompt;
+  int prompt_row = 1, prompt_col = 1;
+  // Text fields: empty means width positions of any character; otherwise
+  // one character a position: 'A' a letter (also blank , - . and the
+  // accented letters 128-154, 160-167), turned into a capital as typed;
+  // '9' a digit or blank; 'X' any character. Number fields: '9's. Choice
+  // fields: only the width counts.
+  std::string picture;
+  int row = 1, col = 1, width = 1;
+  uint16_t help_topic = 0;  // 0: no help
+  EntryCheck check;         // text fields; may be empty
+
+  // Targets (one of them, by kind).
+  std::string* text = nullptr;
+  uint8_t* number = nullptr;
+  int lowest = 0, highest = 0;  // equal: 0 to 255
+  uint8_t* choice = nullptr;
+  EntryStep step;
+
+  // A left click on this field while it is edited ends the edit with Command.
+  bool click_is_command = false;
+};
+
+struct EntryScreen {
+  std::vector<EntryField> fields;
+  // The field edited now, and where the next edit starts.
+  int current = 0;
+
+  // Called before each field is edited and after an error was shown.
+  std::function<void(Crt&, EntryScreen&)> before_field;
+  // Shows a rejection (code and message) and waits for the user.
+  std::function<void(Crt&, EntryScreen&, uint8_t code, std::string_view message)> error;
+  // F1 and both buttons: unit code 4, the screen, the field's topic.
+  std::function<void(Crt&, uint8_t unit, const void* screen, uint16_t topic)> help;
+
+  // Keys that end the edit with Command; the one pressed is kept.
+  std::vector<KeyCode> command_keys;
+  KeyCode last_command_key = 0;
+
+  bool wrap = true;
+  bool beep_on_error = true;
+  // The first character typed after a text or number field is entered
+  // replaces its old contents.
+  bool clear_on_first_char = true;
+  // Leading and trailing blanks go when a text field is left.
+  bool trim_blanks = true;
+  // Moving past the last position (also by typing) goes on to the next
+  // field, and before the first back to the previous one.
+  bool auto_advance = true;
+
+  uint8_t prompt_attr = 0x07;
+  uint8_t field_attr = 0x07;
+  uint8_t selected_attr = 0x70;
+  uint8_t ctrl_attr = 0x07;  // control characters show as code + 64 in this
+};
+
+// The unit code the screen hands to its help routine.
+inline constexpr uint8_t kEntryHelpUnit = 4;
+
+// Adds fields. Returns false (and adds nothing) for a field that does not
+// fit the screen or has a width below 1.
+bool AddTextField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
+                  int row, int col, int width, uint16_t help_topic, EntryCheck check, std::string& target);
+bool AddNumberField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
+                    int row, int col, uint16_t help_topic, int lowest, int highest, uint8_t& target);
+bool AddChoiceField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, int width, int row,
+                    int col, uint16_t help_topic, EntryStep step, uint8_t& target);
+
+// Draws every prompt and field as they stand (choice fields through their
+// step routine with step 0).
+void DrawEntryScreen(Crt& crt, EntryScreen& screen);
+
+// Edits the screen from field start (out of range: 0). Returns how it
+// ended; screen.current is the field where it ended. A text field's entry
+// goes to its target when the field is left (checked, blanks trimmed); a
+// number's when it is a valid number ("Invalid number format." otherwise).
+// After Esc or ^R gives a choice field back its old value, its step routine
+// is called with step 0, so its owner can put related values back.
+// read_only: the fields are shown and can be moved between, not changed.
+EntryExit EditEntryScreen(Crt& crt, EntryScreen& screen, int start, bool read_only = false);
+
+}  // namespace ui
