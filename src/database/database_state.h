@@ -64,4 +64,9 @@ struct DatabaseState {
   ui::Window CriteriaWindow;
   ui::EntryScreen Entry;
   uint16_t StateChoice = 1;  // the state list opens where it was left
+  // The committee number of the committee field being edited when it was
+  // entered, so that undoing the field gives back mark and number together.
+  int16_t CommitteeOnEntry = kNoCommittee;
+  // The screen could not be built: the program cannot go on.
+  bool SetUpFailed = false;
 };
