@@ -1,0 +1,163 @@
+#include "database/data_files.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/records.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr size_t kSize = kAddressRecordSize;
+// More records than one buffer of the reader holds, so scans cross its borders.
+constexpr uint32_t kRecords = 2500;
+
+using Record = std::array<uint8_t, kSize>;
+
+// Record n: its number in the first four bytes, then a pattern of n and tag.
+Record Pattern(uint32_t n, uint8_t tag = 0) {
+  Record r{};
+  for (size_t i = 0; i < kSize; ++i) r[i] = static_cast<uint8_t>(n * 7 + i + tag);
+  r[0] = static_cast<uint8_t>(n);
+  r[1] = static_cast<uint8_t>(n >> 8);
+  r[2] = static_cast<uint8_t>(n >> 16);
+  r[3] = tag;
+  return r;
+}
+
+struct DataFilesTest : ::testing::Test {
+  testing_support::TempDir temp{"inkpost-datafiles"};
+  const std::string name = temp / "PASMEN.DAT";
+  RecordFile file;
+
+  ~DataFilesTest() override { CloseRecordFile(file); }
+
+  void WriteFile(uint32_t records, size_t extra_bytes = 0) const {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    for (uint32_t n = 0; n < records; ++n) {
+      const Record r = Pattern(n);
+      out.write(reinterpret_cast<const char*>(r.data()), kSize);
+    }
+    out << std::string(extra_bytes, 'z');
+  }
+  // Changes record n on disk behind the reader's back.
+  void Overwrite(uint32_t n) const {
+    std::fstream out(name, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(n * kSize));
+    const Record r = Pattern(n, 99);
+    out.write(reinterpret_cast<const char*>(r.data()), kSize);
+  }
+  // What ReadRecord gives for n: the record, or nothing when it fails (and
+  // then the output must be left as it was).
+  ::testing::AssertionResult Reads(uint32_t n, const Record& expected) {
+    Record out;
+    out.fill(0xEE);
+    if (!ReadRecord(file, n, out.data())) return ::testing::AssertionFailure() << "record " << n << " not read";
+    if (out != expected) return ::testing::AssertionFailure() << "record " << n << " has other bytes";
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult Fails(uint32_t n) {
+    Record out;
+    out.fill(0xEE);
+    if (ReadRecord(file, n, out.data())) return ::testing::AssertionFailure() << "record " << n << " was read";
+    for (uint8_t b : out)
+      if (b != 0xEE) return ::testing::AssertionFailure() << "record " << n << ": output changed";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(DataFilesTest, CountsWholeRecordsOnly) {
+  struct Case {
+    uint32_t records;
+    size_t extra;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, kSize - 1}, Case{3, 0}, Case{3, 100}, Case{3, kSize - 1}}) {
+    WriteFile(c.records, c.extra);
+    ASSERT_TRUE(OpenRecordFile(file, name, kSize)) << c.records << " + " << c.extra;
+    EXPECT_EQ(file.count, c.records) << c.records << " + " << c.extra;
+    EXPECT_TRUE(Fails(c.records)) << "the partial record is no record";
+    if (c.records > 0) {
+      EXPECT_TRUE(Reads(c.records - 1, Pattern(c.records - 1)));
+    }
+    CloseRecordFile(file);
+  }
+}
+
+TEST_F(DataFilesTest, ScansForwardAndBackwardAcrossBufferBorders) {
+  WriteFile(kRecords);
+  ASSERT_TRUE(OpenRecordFile(file, name, kSize));
+  ASSERT_EQ(file.count, kRecords);
+  ASSERT_LT(file.buffer.size() / kSize, kRecords / 2) << "the file must span several buffers";
+  for (uint32_t n = 0; n < kRecords; ++n) ASSERT_TRUE(Reads(n, Pattern(n)));
+  for (uint32_t n = kRecords; n-- > 0;) ASSERT_TRUE(Reads(n, Pattern(n)));
+  // Jumps: last, first, middle, and past the end.
+  EXPECT_TRUE(Reads(kRecords - 1, Pattern(kRecords - 1)));
+  EXPECT_TRUE(Reads(0, Pattern(0)));
+  EXPECT_TRUE(Reads(kRecords / 2, Pattern(kRecords / 2)));
+  EXPECT_TRUE(Fails(kRecords));
+  EXPECT_TRUE(Fails(UINT32_MAX));
+}
+
+TEST_F(DataFilesTest, ServesRecordsNearbyFromTheBufferInTheDirectionOfTheScan) {
+  WriteFile(kRecords);
+  ASSERT_TRUE(OpenRecordFile(file, name, kSize));
+  // Forward: reading record 10 buffers the ones after it, so a change on
+  // disk to record 11 is not seen, while one before it (not buffered) is.
+  ASSERT_TRUE(Reads(10, Pattern(10)));
+  Overwrite(11);
+  Overwrite(9);
+  EXPECT_TRUE(Reads(11, Pattern(11)));
+  EXPECT_TRUE(Reads(9, Pattern(9, 99)));
+  // Backward from the end: the records before the one read are buffered.
+  ASSERT_TRUE(Reads(kRecords - 1, Pattern(kRecords - 1)));
+  ASSERT_TRUE(Reads(kRecords - 2, Pattern(kRecords - 2)));
+  Overwrite(kRecords - 3);
+  EXPECT_TRUE(Reads(kRecords - 3, Pattern(kRecords - 3)));
+}
+
+TEST_F(DataFilesTest, AFileCutShortAfterOpeningFailsPastItsNewEnd) {
+  WriteFile(kRecords);
+  ASSERT_TRUE(OpenRecordFile(file, name, kSize));
+  ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(10 * kSize + kSize / 2)), 0);
+  EXPECT_TRUE(Fails(10)) << "half a record";
+  EXPECT_TRUE(Fails(kRecords - 1));
+  EXPECT_TRUE(Fails(2000));
+  EXPECT_TRUE(Reads(9, Pattern(9)));
+  EXPECT_TRUE(Reads(0, Pattern(0)));
+  EXPECT_EQ(file.count, kRecords) << "the count is the one taken at opening";
+}
+
+TEST_F(DataFilesTest, RefusesWhatIsNoRegularFile) {
+  std::filesystem::create_directory(temp / "dir");
+  EXPECT_FALSE(OpenRecordFile(file, temp / "dir", kSize));
+  EXPECT_FALSE(OpenRecordFile(file, temp / "missing", kSize));
+  ASSERT_EQ(mkfifo((temp / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(OpenRecordFile(file, temp / "fifo", kSize)) << "and does not hang on it";
+  WriteFile(3);
+  EXPECT_FALSE(OpenRecordFile(file, name, 0));
+  EXPECT_TRUE(Fails(0)) << "a file that did not open reads nothing";
+}
+
+TEST_F(DataFilesTest, AClosedFileReadsNothingAndReopensFromTheStart) {
+  WriteFile(5);
+  ASSERT_TRUE(OpenRecordFile(file, name, kSize));
+  ASSERT_TRUE(Reads(4, Pattern(4)));
+  CloseRecordFile(file);
+  EXPECT_TRUE(Fails(0));
+  ASSERT_TRUE(OpenRecordFile(file, name, kCommitteeRecordSize));
+  EXPECT_EQ(file.count, 5 * kSize / kCommitteeRecordSize);
+  std::array<uint8_t, kCommitteeRecordSize> out{};
+  ASSERT_TRUE(ReadRecord(file, 1, out.data()));
+  const Record first = Pattern(0);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), first.begin() + kCommitteeRecordSize));
+}
+
+}  // namespace
