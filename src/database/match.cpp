@@ -1,0 +1,64 @@
+#include "database/match.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+// The capitals of the name comparison: a to z and the accented small
+// letters, some of which fold into a plain capital (0x83 a circumflex is A).
+constexpr std::array<uint8_t, 256> kCapitals = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'a' + 'A');
+  constexpr std::array<std::array<uint8_t, 2>, 27> kAccented = {{
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0x41}, {0x84, 0x8E}, {0x85, 0x41}, {0x86, 0x8F}, {0x87, 0x80},
+      {0x88, 0x45}, {0x89, 0x45}, {0x8A, 0x45}, {0x8B, 0x49}, {0x8C, 0x49}, {0x8D, 0x49}, {0x91, 0x92},
+      {0x93, 0x4F}, {0x94, 0x99}, {0x95, 0x4F}, {0x96, 0x55}, {0x97, 0x55}, {0x98, 0x59}, {0xA0, 0x41},
+      {0xA1, 0x49}, {0xA2, 0x4F}, {0xA3, 0x55}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F},
+  }};
+  for (const auto& [small, capital] : kAccented) t[small] = capital;
+  return t;
+}();
+
+// Whole names only: a criterion that is just the start of a name is no match.
+bool SameName(std::string_view criterion, std::string_view name) {
+  if (criterion.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (kCapitals[static_cast<uint8_t>(criterion[i])] != kCapitals[static_cast<uint8_t>(name[i])]) return false;
+  }
+  return true;
+}
+
+bool OnCommittee(const AddressRecord& record, int16_t committee) {
+  for (int slot = 0; slot < kCommitteeSlots; ++slot) {
+    if (record.Committee(slot) == committee) return true;
+  }
+  return false;
+}
+
+// A two-way criterion rejects only the letter of the other choice, so a
+// record with neither letter passes both.
+bool Passes(uint8_t criterion, uint8_t value, uint8_t letter_of_1, uint8_t letter_of_2) {
+  if (criterion == 1) return value != letter_of_2;
+  if (criterion == 2) return value != letter_of_1;
+  return true;
+}
+
+}  // namespace
+
+uint8_t MatchCapital(uint8_t ch) { return kCapitals[ch]; }
+
+bool MatchRecord(const AddressRecord& record, const SearchCriteria& criteria) {
+  for (const int16_t committee : criteria.Committees) {
+    if (committee != kNoCommittee && !OnCommittee(record, committee)) return false;
+  }
+  if (!Passes(criteria.Married, record.Married(), 'N', 'Y')) return false;
+  if (criteria.District != 0 && criteria.District != record.District()) return false;
+  if (!Passes(criteria.Party, record.Party(), 'R', 'D')) return false;
+  if (!Passes(criteria.Job, record.Job(), 'S', 'H')) return false;
+  if (criteria.State != "NU" && criteria.State != record.State()) return false;
+  if (!criteria.LastName.empty() && !SameName(criteria.LastName, record.LastName())) return false;
+  if (!criteria.FirstName.empty() && !SameName(criteria.FirstName, record.FirstName())) return false;
+  return true;
+}

@@ -1,0 +1,202 @@
+#include "database/address_block.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "database/db_fixture.h"
+#include "ui/memory_backend.h"
+#include "ui/window.h"
+
+namespace {
+
+using Lines = std::array<std::string, 5>;
+using testing_support::Member;
+
+// Jane Doe, senator of Texas, 1 Main St, Austin TX 78701, phone 1234, DC ZIP 4321.
+AddressFields Senator() { return Member("Jane", "Doe", "TX", 'S', 'R', 0); }
+
+Lines Build(const AddressFields& fields, uint16_t kind) {
+  AddressRecord record;
+  EncodeAddressRecord(fields, record);
+  AddressBlock block;
+  BuildAddressBlock(record, kind, block);
+  return block.Lines;
+}
+
+struct BlockCase {
+  const char* what;
+  std::function<void(AddressFields&)> change;
+  uint16_t kind;
+  Lines lines;
+};
+
+TEST(AddressBlock, LayoutsAndTheirEdgeCases) {
+  const BlockCase cases[] = {
+      {"home address, no comma", nullptr, 1, {"Senator Jane Doe", "1 Main St", "Austin, TX 78701", "", ""}},
+      {"street with two commas", [](AddressFields& f) { f.Street = "12 Oak St, Apt 4, Rear"; }, 1,
+       {"Senator Jane Doe", "12 Oak St", "Apt 4", "Rear", "Austin, TX 78701"}},
+      {"a third comma stays in line 4", [](AddressFields& f) { f.Street = "1 A, B, C, D"; }, 1,
+       {"Senator Jane Doe", "1 A", "B", "C, D", "Austin, TX 78701"}},
+      {"comma without a blank loses the next byte", [](AddressFields& f) { f.Street = "A,B"; }, 1,
+       {"Senator Jane Doe", "A", "", "Austin, TX 78701", ""}},
+      {"street ending in a comma", [](AddressFields& f) { f.Street = "12 Oak St,"; }, 1,
+       {"Senator Jane Doe", "12 Oak St", "", "Austin, TX 78701", ""}},
+      {"second part ending in a comma", [](AddressFields& f) { f.Street = "12 Oak St, Apt 4,"; }, 1,
+       {"Senator Jane Doe", "12 Oak St", "Apt 4", "", "Austin, TX 78701"}},
+      {"empty street", [](AddressFields& f) { f.Street = ""; }, 1,
+       {"Senator Jane Doe", "", "Austin, TX 78701", "", ""}},
+      {"washington, senator", nullptr, 2,
+       {"Senator Jane Doe", "Dirksen Senate Office Building", "Washington, D.C. 20510-4321", "", ""}},
+      {"washington, house", [](AddressFields& f) { f.Job = 'H'; }, 2,
+       {"Representative Jane Doe", "Longworth House Office Building", "Washington, D.C. 20515-4321", "", ""}},
+      {"washington without ZIP extension", [](AddressFields& f) { f.DcZipExt = ""; }, 2,
+       {"Senator Jane Doe", "Dirksen Senate Office Building", "Washington, D.C. 20510", "", ""}},
+      {"phone of a senator, no fax", nullptr, 3,
+       {"Senator Jane Doe", "DC Phone: 202-224-1234", "DC Fax: ", "", ""}},
+      {"phone and fax of a representative",
+       [](AddressFields& f) { f.Job = 'H', f.FaxExt = "9876"; }, 3,
+       {"Representative Jane Doe", "DC Phone: 202-225-1234", "DC Fax: 202-225-9876", "", ""}},
+      {"no phone", [](AddressFields& f) { f.PhoneExt = ""; }, 3, {"Senator Jane Doe", "DC Phone: ", "DC Fax: ", "", ""}},
+      {"district 5", [](AddressFields& f) { f.District = 5; }, 4,
+       {"Senator Jane Doe", "   State: TX", "District: 5", "", ""}},
+      {"district 12", [](AddressFields& f) { f.District = 12; }, 4,
+       {"Senator Jane Doe", "   State: TX", "District: 12", "", ""}},
+      {"district 0", nullptr, 4, {"Senator Jane Doe", "   State: TX", "District: 0", "", ""}},
+      {"district 255", [](AddressFields& f) { f.District = 255; }, 4,
+       {"Senator Jane Doe", "   State: TX", "District: 255", "", ""}},
+      {"job neither S nor H is the House", [](AddressFields& f) { f.Job = 'X'; }, 2,
+       {"Representative Jane Doe", "Longworth House Office Building", "Washington, D.C. 20515-4321", "", ""}},
+      {"job neither S nor H, phone", [](AddressFields& f) { f.Job = 's'; }, 3,
+       {"Representative Jane Doe", "DC Phone: 202-225-1234", "DC Fax: ", "", ""}},
+      {"kind 0: the name line only", nullptr, 0, {"Senator Jane Doe", "", "", "", ""}},
+      {"kind 5: the name line only", nullptr, 5, {"Senator Jane Doe", "", "", "", ""}},
+  };
+  for (const BlockCase& c : cases) {
+    AddressFields f = Senator();
+    if (c.change) c.change(f);
+    EXPECT_EQ(Build(f, c.kind), c.lines) << c.what;
+  }
+}
+
+TEST(AddressBlock, NameLineTakesMiddleNameAndSuffixOnlyWhenThere) {
+  struct Case {
+    std::string first, middle, last, suffix;
+    uint8_t job;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Jane", "", "Doe", "", 'S', "Senator Jane Doe"},
+      {"John", "Q.", "Public", "Jr.", 'H', "Representative John Q. Public Jr."},
+      {"John", "", "Public", "III", 'H', "Representative John Public III"},
+      {"John", "Q.", "Public", "", 'X', "Representative John Q. Public"},
+      // The blanks before first and last name stay even when they are empty.
+      {"", "", "Doe", "", 'S', "Senator  Doe"},
+      {"Jane", "", "", "", 'S', "Senator Jane "},
+  };
+  for (const Case& c : cases) {
+    AddressFields f = Senator();
+    f.FirstName = c.first;
+    f.MiddleName = c.middle;
+    f.LastName = c.last;
+    f.Suffix = c.suffix;
+    f.Job = c.job;
+    AddressRecord record;
+    EncodeAddressRecord(f, record);
+    EXPECT_EQ(NameLine(record), c.line);
+  }
+}
+
+TEST(AddressBlock, ABuildLeavesNothingOfThePreviousRecord) {
+  AddressFields first = Senator();
+  first.Street = "12 Oak St, Apt 4, Rear";
+  AddressRecord record;
+  EncodeAddressRecord(first, record);
+  AddressBlock block;
+  BuildAddressBlock(record, 1, block);
+  ASSERT_EQ(block.Lines[4], "Austin, TX 78701");
+
+  AddressFields second = Member("Al", "Roe", "OK", 'H', 'D', 2);
+  EncodeAddressRecord(second, record);
+  BuildAddressBlock(record, 2, block);
+  EXPECT_EQ(block.Lines,
+            (Lines{"Representative Al Roe", "Longworth House Office Building", "Washington, D.C. 20515-4321", "", ""}));
+  BuildAddressBlock(record, 7, block);
+  EXPECT_EQ(block.Lines, (Lines{"Representative Al Roe", "", "", "", ""}));
+}
+
+// The search run's window: columns 1 to 60, rows 15 to 24; interior rows
+// 16 to 23, columns 2 to 59.
+class ShowBlockTest : public ::testing::Test {
+ protected:
+  ui::MemoryBackend backend;
+  ui::Crt crt;
+  ui::Window window;
+  AddressRecord record;
+  AddressBlock block;
+
+  void SetUp() override {
+    ui::InitCrt(crt, backend);
+    ASSERT_TRUE(ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, true, true, false, 0x0F, 0x0E, 0x02,
+                               " DataBase Info "));
+    ASSERT_TRUE(ui::DisplayWindow(crt, window));
+  }
+  void Show(const AddressFields& fields, uint16_t kind) {
+    EncodeAddressRecord(fields, record);
+    ShowAddressBlock(crt, record, kind, block);
+  }
+  // Interior row r from interior column 1, trailing blanks dropped.
+  std::string Row(int r) const {
+    std::string row = crt.screen.RowText(15 + r).substr(1, 58);
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+  }
+};
+
+TEST_F(ShowBlockTest, LinesGoToTheirRowsFromColumnTwo) {
+  struct Case {
+    uint16_t kind;
+    std::array<std::string, 6> rows;
+  };
+  const Case cases[] = {
+      {1, {" Senator Jane Doe", " 12 Oak St", " Apt 4", " Rear", " Austin, TX 78701", ""}},
+      {2, {" Senator Jane Doe", " Dirksen Senate Office Building", " Washington, D.C. 20510-4321", "", "", ""}},
+      {3, {" Senator Jane Doe", "", " DC Phone: 202-224-1234", " DC Fax:", "", ""}},
+      {4, {" Senator Jane Doe", "", "    State: TX", " District: 0", "", ""}},
+  };
+  AddressFields f = Senator();
+  f.Street = "12 Oak St, Apt 4, Rear";
+  for (const Case& c : cases) {
+    ui::ClearWindow(crt);
+    Show(f, c.kind);
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(Row(r), c.rows[static_cast<size_t>(r - 1)]) << "kind " << c.kind << " row " << r;
+    EXPECT_EQ(Row(7), "");
+    EXPECT_EQ(Row(8), "");
+  }
+}
+
+TEST_F(ShowBlockTest, ShownCopyStopsAtTheInteriorEdgeAndKeepsTheColours) {
+  AddressFields f = Senator();
+  f.Street = std::string(70, 'x');
+  // The text writes keep what is there: a mark in the colours shows it.
+  ui::ChangeAttribute(crt, 3, 17, 3, 0x1E);
+  Show(f, 1);
+  EXPECT_EQ(block.Lines[1], std::string(70, 'x'));  // the stored line is whole
+  EXPECT_EQ(crt.screen.RowText(17).substr(2, 57), std::string(57, 'x'));
+  EXPECT_EQ(crt.screen.At(60, 17).ch, 0xB3);  // the frame is untouched
+  EXPECT_EQ(crt.screen.At(61, 17).ch, ' ');
+  EXPECT_EQ(crt.screen.At(3, 17).attr, 0x1E);
+  EXPECT_EQ(crt.screen.At(6, 17).attr, 0x0F);
+  EXPECT_EQ(crt.screen.At(3, 16).attr, 0x0F);
+}
+
+TEST_F(ShowBlockTest, ControlBytesOfARecordReachTheScreenAsTheyAre) {
+  AddressFields f = Senator();
+  f.FirstName = "J\x01\x1b";
+  Show(f, 1);
+  EXPECT_EQ(Row(1), std::string(" Senator J\x01\x1b Doe"));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "database/match.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "database/db_fixture.h"
+
+namespace {
+
+using testing_support::Member;
+
+// A married Republican senator from Texas on committees 3, 7 and 12 (the
+// last in the last slot).
+AddressFields Base() {
+  AddressFields f = Member("Jane", "Doe", "TX", 'S', 'R', 5);
+  f.Married = 'Y';
+  f.Committees[0] = 3;
+  f.Committees[4] = 7;
+  f.Committees[21] = 12;
+  return f;
+}
+
+struct MatchCase {
+  const char* what;
+  std::function<void(SearchCriteria&)> criteria;
+  std::function<void(AddressFields&)> record;
+  bool matches;
+};
+
+void RunCases(const std::vector<MatchCase>& cases) {
+  for (const MatchCase& c : cases) {
+    SearchCriteria criteria;
+    AddressFields fields = Base();
+    if (c.criteria) c.criteria(criteria);
+    if (c.record) c.record(fields);
+    AddressRecord record;
+    EncodeAddressRecord(fields, record);
+    EXPECT_EQ(MatchRecord(record, criteria), c.matches) << c.what;
+  }
+}
+
+TEST(MatchRecord, EachCriterionAloneFindsOnlyWhatItNames) {
+  RunCases({
+      {"no criteria in use", nullptr, nullptr, true},
+      // Marital status rejects only the opposite letter.
+      {"single vs married", [](SearchCriteria& s) { s.Married = 1; }, nullptr, false},
+      {"married vs married", [](SearchCriteria& s) { s.Married = 2; }, nullptr, true},
+      {"married vs single", [](SearchCriteria& s) { s.Married = 2; }, [](AddressFields& f) { f.Married = 'N'; }, false},
+      {"single vs single", [](SearchCriteria& s) { s.Married = 1; }, [](AddressFields& f) { f.Married = 'N'; }, true},
+      {"single vs blank", [](SearchCriteria& s) { s.Married = 1; }, [](AddressFields& f) { f.Married = ' '; }, true},
+      {"married vs blank", [](SearchCriteria& s) { s.Married = 2; }, [](AddressFields& f) { f.Married = ' '; }, true},
+      // District exactly.
+      {"district 5", [](SearchCriteria& s) { s.District = 5; }, nullptr, true},
+      {"district 6", [](SearchCriteria& s) { s.District = 6; }, nullptr, false},
+      {"district 0 of a record vs 5", [](SearchCriteria& s) { s.District = 5; },
+       [](AddressFields& f) { f.District = 0; }, false},
+      // Party.
+      {"republican vs R", [](SearchCriteria& s) { s.Party = 1; }, nullptr, true},
+      {"democrat vs R", [](SearchCriteria& s) { s.Party = 2; }, nullptr, false},
+      {"republican vs D", [](SearchCriteria& s) { s.Party = 1; }, [](AddressFields& f) { f.Party = 'D'; }, false},
+      {"democrat vs D", [](SearchCriteria& s) { s.Party = 2; }, [](AddressFields& f) { f.Party = 'D'; }, true},
+      {"republican vs I", [](SearchCriteria& s) { s.Party = 1; }, [](AddressFields& f) { f.Party = 'I'; }, true},
+      {"democrat vs I", [](SearchCriteria& s) { s.Party = 2; }, [](AddressFields& f) { f.Party = 'I'; }, true},
+      // Job.
+      {"senate vs S", [](SearchCriteria& s) { s.Job = 1; }, nullptr, true},
+      {"house vs S", [](SearchCriteria& s) { s.Job = 2; }, nullptr, false},
+      {"senate vs H", [](SearchCriteria& s) { s.Job = 1; }, [](AddressFields& f) { f.Job = 'H'; }, false},
+      {"house vs H", [](SearchCriteria& s) { s.Job = 2; }, [](AddressFields& f) { f.Job = 'H'; }, true},
+      {"senate vs X", [](SearchCriteria& s) { s.Job = 1; }, [](AddressFields& f) { f.Job = 'X'; }, true},
+      {"house vs X", [](SearchCriteria& s) { s.Job = 2; }, [](AddressFields& f) { f.Job = 'X'; }, true},
+      // State exactly; "NU" is every state.
+      {"state NU", [](SearchCriteria& s) { s.State = "NU"; }, nullptr, true},
+      {"state TX", [](SearchCriteria& s) { s.State = "TX"; }, nullptr, true},
+      {"state tx", [](SearchCriteria& s) { s.State = "tx"; }, nullptr, false},
+      {"state OK", [](SearchCriteria& s) { s.State = "OK"; }, nullptr, false},
+      {"state T", [](SearchCriteria& s) { s.State = "T"; }, nullptr, false},
+      {"state NU of a record", [](SearchCriteria& s) { s.State = "TX"; }, [](AddressFields& f) { f.State = "NU"; },
+       false},
+  });
+}
+
+TEST(MatchRecord, UsedCommitteesMustAllBeAmongTheSlots) {
+  RunCases({
+      {"one committee", [](SearchCriteria& s) { s.Committees = {7, kNoCommittee, kNoCommittee}; }, nullptr, true},
+      {"the last slot", [](SearchCriteria& s) { s.Committees = {kNoCommittee, kNoCommittee, 12}; }, nullptr, true},
+      {"all three", [](SearchCriteria& s) { s.Committees = {12, 3, 7}; }, nullptr, true},
+      {"two of three", [](SearchCriteria& s) { s.Committees = {3, 7, 8}; }, nullptr, false},
+      {"not a member", [](SearchCriteria& s) { s.Committees = {kNoCommittee, 9, kNoCommittee}; }, nullptr, false},
+      {"committee 0 against empty slots", [](SearchCriteria& s) { s.Committees = {0, kNoCommittee, kNoCommittee}; },
+       nullptr, false},
+      {"the same committee twice", [](SearchCriteria& s) { s.Committees = {3, 3, kNoCommittee}; }, nullptr, true},
+  });
+}
+
+TEST(MatchRecord, NamesMatchWholeWithTheCapitalsOfThePcSet) {
+  RunCases({
+      {"same case", [](SearchCriteria& s) { s.LastName = "Doe"; }, nullptr, true},
+      {"all capitals", [](SearchCriteria& s) { s.LastName = "DOE"; }, nullptr, true},
+      {"all small", [](SearchCriteria& s) { s.FirstName = "jane"; }, nullptr, true},
+      {"one letter shorter", [](SearchCriteria& s) { s.LastName = "Do"; }, nullptr, false},
+      {"one letter longer", [](SearchCriteria& s) { s.LastName = "Does"; }, nullptr, false},
+      {"first name shorter", [](SearchCriteria& s) { s.FirstName = "Jan"; }, nullptr, false},
+      {"another name", [](SearchCriteria& s) { s.LastName = "Dee"; }, nullptr, false},
+      {"both names", [](SearchCriteria& s) { s.FirstName = "JANE", s.LastName = "doe"; }, nullptr, true},
+      {"first name wrong, last right", [](SearchCriteria& s) { s.FirstName = "John", s.LastName = "Doe"; }, nullptr,
+       false},
+      {"e acute vs E acute", [](SearchCriteria& s) { s.LastName = "Ren\x82"; },
+       [](AddressFields& f) { f.LastName = "REN\x90"; }, true},
+      {"E acute vs e acute", [](SearchCriteria& s) { s.LastName = "REN\x90"; },
+       [](AddressFields& f) { f.LastName = "ren\x82"; }, true},
+      {"a umlaut vs A umlaut", [](SearchCriteria& s) { s.FirstName = "M\x84rta"; },
+       [](AddressFields& f) { f.FirstName = "M\x8ERTA"; }, true},
+      {"a circumflex folds to A", [](SearchCriteria& s) { s.FirstName = "\x83na"; },
+       [](AddressFields& f) { f.FirstName = "Ana"; }, true},
+      {"e acute is not plain E", [](SearchCriteria& s) { s.LastName = "Ren\x82"; },
+       [](AddressFields& f) { f.LastName = "Rene"; }, false},
+      {"a blank name of a record", [](SearchCriteria& s) { s.FirstName = "Jane"; },
+       [](AddressFields& f) { f.FirstName = ""; }, false},
+      {"control bytes compare as they are", [](SearchCriteria& s) { s.LastName = "D\x01" "e"; },
+       [](AddressFields& f) { f.LastName = "d\x01" "E"; }, true},
+  });
+}
+
+TEST(MatchRecord, ALengthByteOverTheCapacityReadsTheCapacityOnly) {
+  AddressFields f = Base();
+  f.LastName = "Abcdefghijklmn";  // the full 14 bytes
+  AddressRecord record;
+  EncodeAddressRecord(f, record);
+  record.bytes[address_field::LastName.offset] = 200;
+  SearchCriteria criteria;
+  criteria.LastName = "ABCDEFGHIJKLMN";
+  EXPECT_TRUE(MatchRecord(record, criteria));
+  criteria.LastName += "O";
+  EXPECT_FALSE(MatchRecord(record, criteria));
+}
+
+TEST(MatchCapital, FoldsTheLettersOfTheTableAndNothingElse) {
+  const std::pair<uint8_t, uint8_t> pairs[] = {
+      {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'{', '{'}, {'`', '`'}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0x41},
+      {0x84, 0x8E}, {0x85, 0x41}, {0x86, 0x8F}, {0x87, 0x80}, {0x88, 0x45}, {0x89, 0x45}, {0x8A, 0x45},
+      {0x8B, 0x49}, {0x8C, 0x49}, {0x8D, 0x49}, {0x91, 0x92}, {0x93, 0x4F}, {0x94, 0x99}, {0x95, 0x4F},
+      {0x96, 0x55}, {0x97, 0x55}, {0x98, 0x59}, {0xA0, 0x41}, {0xA1, 0x49}, {0xA2, 0x4F}, {0xA3, 0x55},
+      {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0x8E, 0x8E}, {0x90, 0x90}, {0x92, 0x92}, {0x9A, 0x9A},
+      {0x9B, 0x9B}, {0xA5, 0xA5}, {0xA8, 0xA8}, {0xE1, 0xE1}, {0x00, 0x00}, {0xFF, 0xFF},
+  };
+  for (const auto& [small, capital] : pairs) EXPECT_EQ(MatchCapital(small), capital) << int(small);
+}
+
+}  // namespace
