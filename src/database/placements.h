@@ -1,6 +1,10 @@
 // What happens to each match: the result-action list, and the four
 // placements of the address block (letter, output file, merge file, printer).
 #pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "database/database_state.h"
 #include "letter/letter_state.h"
 #include "shell/shell_state.h"
@@ -30,3 +34,15 @@ void PrintBlock(ui::Crt& crt, LetterState& letter, DatabaseState& db);
 
 // The salutation line placed in the letter: "Dear Senator Smith,".
 std::string Salutation(const AddressRecord& record);
+
+// The bytes each placement writes, for the placements and their tests.
+// The block's non-empty lines and one empty line, CR LF ends (output file
+// and printer).
+std::string BlockText(const AddressBlock& block);
+// One merge record, ending in 0x05 without a line end (the CR LF before a
+// later record is the placement's).
+std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind);
+// The new letter file: the block's lines, an empty line, the salutation,
+// then the old letter's lines whole (a line ends at CR or CR LF; byte 26
+// ends the letter and is not copied), every line ended by CR LF.
+std::string LetterWithAddress(const AddressBlock& block, const AddressRecord& record, std::string_view letter);

@@ -1,0 +1,304 @@
+#include "database/placements.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "letter/letter_files.h"
+#include "platform/files.h"
+#include "platform/printer.h"
+#include "shell/help_display.h"
+#include "shell/messages.h"
+#include "ui/cp437.h"
+#include "ui/pick_list.h"
+
+namespace {
+
+constexpr int kMessageMs = 2000;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr const char* kLetterTempName = "T_INKPO.TMP";
+constexpr uint8_t kEndOfFile = 26;
+
+// The result-action lists of PlaceKind 1 to 4 and their right columns.
+constexpr std::array<std::array<const char*, 4>, 4> kResultEntries = {{
+    {"Search for Next       ", "Search for Previous   ", "Place in letter & QUIT", "Quit Search           "},
+    {"Search for Next    ", "Search for Previous", "Place info in file ", "Quit Search        "},
+    {"Search for Next           ", "Search for Previous       ", "Place info in WP secondary",
+     "Quit Search               "},
+    {"Search for Next    ", "Search for Previous", "Print info         ", "Quit Search        "},
+}};
+constexpr std::array<int, 4> kResultRight = {27, 24, 31, 24};
+
+// Names are the host's (UTF-8); the message line shows them as it can.
+void ShowFailure(ui::Crt& crt, std::string_view what, std::string_view name) {
+  ShowTimedMessage(crt, ui::HostNameToScreen(std::string(what) + std::string(name)), kMessageMs);
+}
+
+void AppendBlockLines(const AddressBlock& block, std::string& out) {
+  for (const std::string& line : block.Lines) {
+    if (line.empty()) continue;
+    out.append(line);
+    out.append(kLineEnd);
+  }
+}
+
+const char* Title(const AddressRecord& record) { return record.Job() == 'S' ? "Senator " : "Representative "; }
+
+// Writes bytes to a file that the first placement of a run creates and
+// later ones append to; says what failed. True when all went out.
+bool WritePlacement(ui::Crt& crt, const std::string& name, bool create, std::string_view bytes) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create ? O_TRUNC : O_APPEND);
+  const int fd = open(name.c_str(), flags, platform::NewFileMode());
+  if (fd < 0) {
+    ShowFailure(crt, create ? "Error creating " : "Error opening ", name);
+    return false;
+  }
+  if (!platform::WriteAll(fd, bytes)) {
+    close(fd);
+    ShowFailure(crt, "Error writing ", name);
+    return false;
+  }
+  if (close(fd) != 0) {
+    ShowFailure(crt, "Error closing ", name);
+    return false;
+  }
+  return true;
+}
+
+// The whole file, or false on a read error; a missing file reads as empty.
+bool ReadWholeFile(const std::string& name, std::string& bytes) {
+  bytes.clear();
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
+}
+
+std::string TempNameBeside(const std::string& file) {
+  const std::string dir = DirectoryPart(file);
+  if (dir.empty()) return kLetterTempName;
+  return dir + (dir.back() == '/' ? "" : "/") + kLetterTempName;
+}
+
+}  // namespace
+
+std::string Salutation(const AddressRecord& record) {
+  std::string line = record.Job() == 'S' ? "Dear Senator " : "Dear Representative ";
+  line.append(record.LastName());
+  line.push_back(',');
+  return line;
+}
+
+std::string BlockText(const AddressBlock& block) {
+  std::string out;
+  AppendBlockLines(block, out);
+  out.append(kLineEnd);
+  return out;
+}
+
+std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind) {
+  std::string out;
+  if (info_kind == 1 || info_kind == 2) {
+    bool first = true;
+    for (const std::string& line : block.Lines) {
+      if (line.empty()) continue;
+      if (!first) out.append(kLineEnd);
+      out.append(line);
+      first = false;
+    }
+    out.push_back(kMergeFieldEnd);
+    out.append(kLineEnd);
+    out.append(Title(record));
+    out.append(record.LastName());
+    out.push_back(kMergeFieldEnd);
+    out.append(kLineEnd);
+  } else if (info_kind == 3 || info_kind == 4) {
+    for (const std::string& line : block.Lines) {
+      if (line.empty()) continue;
+      out.append(line);
+      out.push_back(kMergeFieldEnd);
+      out.append(kLineEnd);
+    }
+  }
+  out.push_back(kMergeRecordEnd);
+  return out;
+}
+
+std::string LetterWithAddress(const AddressBlock& block, const AddressRecord& record, std::string_view letter) {
+  std::string out;
+  out.reserve(letter.size() + 512);
+  AppendBlockLines(block, out);
+  out.append(kLineEnd);
+  out.append(Salutation(record));
+  out.append(kLineEnd);
+  // Lines end at CR (CR LF is one end); the end mark closes the letter.
+  // Each line goes over whole, however long.
+  size_t pos = 0;
+  while (pos < letter.size() && static_cast<uint8_t>(letter[pos]) != kEndOfFile) {
+    size_t end = pos;
+    while (end < letter.size() && letter[end] != '\r' && static_cast<uint8_t>(letter[end]) != kEndOfFile) ++end;
+    out.append(letter.substr(pos, end - pos));
+    out.append(kLineEnd);
+    if (end < letter.size() && letter[end] == '\r') {
+      ++end;
+      if (end < letter.size() && letter[end] == '\n') ++end;
+    }
+    pos = end;
+  }
+  return out;
+}
+
+bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db, int& step) {
+  switch (db.PlaceKind) {
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
+      const size_t kind = db.PlaceKind - 1u;
+      const auto& entries = kResultEntries[kind];
+      ui::PickOptions options;
+      options.entries_across = 1;
+      options.letter_search = true;
+      // The common help routine, which has no topic for these lists.
+      options.help = [&shell](ui::Crt& c, uint8_t unit, const void* list, uint16_t entry) {
+        HelpHook(c, shell, unit, list, entry);
+      };
+      const ui::PickText text = [&entries](uint16_t entry) {
+        return entry >= 1 && entry <= entries.size() ? std::string(entries[entry - 1u]) : std::string();
+      };
+      uint16_t choice = 1;
+      ui::PickExit exit = ui::PickExit::None;
+      const ui::Rect rect{2, 9, kResultRight[kind], 14};
+      // A list that cannot be shown counts as left without a choice.
+      if (!ui::PickList(crt, options, text, &entries, static_cast<uint16_t>(entries.size()), rect, true,
+                        shell.PickColors, " Select One ", choice, exit) ||
+          exit != ui::PickExit::Chosen) {
+        return true;
+      }
+      switch (choice) {
+        case 1:
+          step = 1;
+          return false;
+        case 2:
+          step = -1;
+          return false;
+        case 3:
+          if (db.PlaceKind == 1) {
+            PlaceInLetter(crt, shell, letter, db);
+            return true;
+          }
+          if (db.PlaceKind == 2) PlaceInFile(crt, db);
+          if (db.PlaceKind == 3) PlaceInMergeFile(crt, db);
+          if (db.PlaceKind == 4) PrintBlock(crt, letter, db);
+          return false;
+        default:
+          return true;
+      }
+    }
+    case 5:
+      PrintBlock(crt, letter, db);
+      return false;
+    case 6:
+      PlaceInFile(crt, db);
+      return false;
+    case 7:
+      PlaceInMergeFile(crt, db);
+      return false;
+    default:
+      // No kind to act by: stop rather than scan on with no way out.
+      return true;
+  }
+}
+
+void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db) {
+  if (letter.LetterFileName.empty()) return;
+  SaveLetter(crt, shell, letter);
+  const std::string& shown_name = letter.LetterFileName;
+  // A letter that is a symbolic link is rewritten where it points, so the
+  // link stays a link.
+  std::string file;
+  if (!platform::FollowLinks(letter.LetterFileName, file)) {
+    ShowFailure(crt, "Error reading ", shown_name);
+    return;
+  }
+  std::string old_text;
+  struct stat old {};
+  const bool had_old = stat(file.c_str(), &old) == 0;
+  if ((had_old && !S_ISREG(old.st_mode)) || !ReadWholeFile(file, old_text)) {
+    ShowFailure(crt, "Error reading ", shown_name);
+    return;
+  }
+  const std::string text = LetterWithAddress(db.Block, db.Record, old_text);
+
+  const std::string temp = TempNameBeside(file);
+  // Whatever lay under the temporary name goes, links included, so the new
+  // letter is written into a file of its own.
+  platform::DeleteFile(temp);
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, platform::NewFileMode());
+  if (fd < 0) {
+    ShowFailure(crt, "Error creating ", temp);
+    return;
+  }
+  // It takes the letter's place, so it takes its owner and rights as far as
+  // this user may give them.
+  if (had_old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    fchmod(fd, old.st_mode & 07777);
+  }
+  if (!platform::WriteAll(fd, text) || fsync(fd) != 0) {
+    close(fd);
+    platform::DeleteFile(temp);
+    ShowFailure(crt, "Error writing ", temp);
+    return;
+  }
+  if (close(fd) != 0) {
+    platform::DeleteFile(temp);
+    ShowFailure(crt, "Error writing ", temp);
+    return;
+  }
+  // Only a whole new letter replaces the old one, in one step.
+  if (!platform::RenameFile(temp, file)) {
+    platform::DeleteFile(temp);
+    ShowFailure(crt, "Error renaming ", shown_name);
+    return;
+  }
+  platform::SyncDirectory(platform::ContainingDirectory(file));
+  db.ReloadAfterSearch = true;
+}
+
+void PlaceInFile(ui::Crt& crt, DatabaseState& db) {
+  // A first placement that could not create the file leaves the next one
+  // to try again, so a run never appends to the file of an earlier run.
+  if (WritePlacement(crt, db.OutputFileName, db.FirstPlacement, BlockText(db.Block))) db.FirstPlacement = false;
+}
+
+void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db) {
+  db.ReloadAfterSearch = true;
+  std::string bytes;
+  // Ends the line that holds the previous record's end mark.
+  if (!db.FirstPlacement) bytes.append(kLineEnd);
+  bytes.append(MergeRecord(db.Block, db.Record, db.InfoKind));
+  if (WritePlacement(crt, db.MergeFileName, db.FirstPlacement, bytes)) db.FirstPlacement = false;
+}
+
+void PrintBlock(ui::Crt& crt, LetterState& letter, DatabaseState& db) {
+  if (platform::PrintBytes(letter.Printer, BlockText(db.Block)) || db.PrinterErrorShown) return;
+  ShowTimedMessage(crt, ui::HostNameToScreen("Printer error: " + letter.Printer.error), kMessageMs);
+  db.PrinterErrorShown = true;
+}
