@@ -1,0 +1,43 @@
+# The bundled address database: inkpost-mkdb turns data/members.csv and
+# data/committees.csv into PASMEN.DAT and PASCOM.DAT in the demo directory,
+# so the program started there searches the real Congress.
+
+# The builder's core is shared by the tool, its tests and the benchmarks.
+file(GLOB inkpost_mkdb_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/mkdb/*.cpp)
+add_library(inkpost_mkdb_core STATIC ${inkpost_mkdb_sources})
+target_include_directories(inkpost_mkdb_core PUBLIC ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(inkpost_mkdb_core PUBLIC inkpost_database inkpost_ui inkpost_platform)
+
+add_executable(inkpost-mkdb ${CMAKE_SOURCE_DIR}/tools/inkpost_mkdb.cpp)
+target_link_libraries(inkpost-mkdb PRIVATE inkpost_mkdb_core)
+set_target_properties(inkpost-mkdb PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(INKPOST_MEMBERS_CSV ${CMAKE_SOURCE_DIR}/data/members.csv)
+set(INKPOST_COMMITTEES_CSV ${CMAKE_SOURCE_DIR}/data/committees.csv)
+set(INKPOST_MEMBER_FILE ${INKPOST_DEMO_DIR}/PASMEN.DAT)
+set(INKPOST_COMMITTEE_FILE ${INKPOST_DEMO_DIR}/PASCOM.DAT)
+add_custom_command(
+  OUTPUT ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${INKPOST_DEMO_DIR}
+  COMMAND inkpost-mkdb --label 26 ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV} ${INKPOST_DEMO_DIR}
+  DEPENDS inkpost-mkdb ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV}
+  COMMENT "Building the address database"
+  VERBATIM)
+add_custom_target(inkpost_database_files ALL DEPENDS ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE})
+add_dependencies(inkpost_database_files demo)
+
+# The builder's tests read the bundled tables; the benchmarks write their
+# data file with the builder's writer. Both are made later.
+function(inkpost_database_test_setup)
+  if(TARGET tools_tests)
+    target_compile_definitions(tools_tests PRIVATE INKPOST_MEMBERS_CSV="${INKPOST_MEMBERS_CSV}"
+                                                   INKPOST_COMMITTEES_CSV="${INKPOST_COMMITTEES_CSV}")
+  endif()
+  if(TARGET inkpost_bench)
+    target_link_libraries(inkpost_bench PRIVATE inkpost_mkdb_core)
+  endif()
+  if(TARGET e2e_tests)
+    add_dependencies(e2e_tests inkpost_database_files)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL inkpost_database_test_setup)

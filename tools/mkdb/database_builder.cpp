@@ -1,0 +1,323 @@
+#include "mkdb/database_builder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "mkdb/csv_reader.h"
+#include "mkdb/record_writer.h"
+#include "ui/cp437.h"
+
+namespace mkdb {
+namespace {
+
+std::string CodePointName(char32_t cp) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  return name;
+}
+
+// The next code point of strict UTF-8 at i (no overlong forms, no
+// surrogates); false at bytes that are none.
+bool NextCodePoint(std::string_view text, size_t& i, char32_t& cp) {
+  const auto byte = [&](size_t at) { return static_cast<uint8_t>(text[at]); };
+  const uint8_t lead = byte(i);
+  size_t length = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    cp = lead;
+    ++i;
+    return true;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, cp = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, cp = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  if (i + length > text.size()) return false;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  i += length;
+  return true;
+}
+
+// Typographic marks that have a plain counterpart in the PC set.
+std::optional<uint8_t> PlainForm(char32_t cp) {
+  switch (cp) {
+    case 0x2018:
+    case 0x2019: return static_cast<uint8_t>('\'');
+    case 0x201C:
+    case 0x201D: return static_cast<uint8_t>('"');
+    default: return std::nullopt;
+  }
+}
+
+// A table: the header's columns by name, then the rows below it.
+struct Table {
+  std::string_view file;
+  std::vector<CsvRow> rows;  // the header included, as row 0
+  std::vector<size_t> columns;  // per wanted name, its index in a row
+};
+
+bool Fail(BuildError& error, std::string_view file, int line, int column, std::string message) {
+  error = BuildError{std::string(file), line, column, std::move(message)};
+  return false;
+}
+
+bool ReadTable(std::string_view file, std::string_view csv, const std::vector<std::string_view>& wanted, Table& table,
+               BuildError& error) {
+  table.file = file;
+  CsvError csv_error;
+  if (!ReadCsv(csv, table.rows, csv_error))
+    return Fail(error, file, csv_error.line, csv_error.column, csv_error.message);
+  if (table.rows.empty()) return Fail(error, file, 1, 1, "the file is empty; a header row is expected");
+  const CsvRow& header = table.rows[0];
+  for (size_t a = 0; a < header.size(); ++a)
+    for (size_t b = 0; b < a; ++b)
+      if (header[a].value == header[b].value)
+        return Fail(error, file, header[a].line, header[a].column, "column '" + header[a].value + "' appears twice");
+  table.columns.clear();
+  for (std::string_view name : wanted) {
+    const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.value == name; });
+    if (it == header.end())
+      return Fail(error, file, header[0].line, header[0].column, "the header has no column '" + std::string(name) + "'");
+    table.columns.push_back(static_cast<size_t>(it - header.begin()));
+  }
+  for (size_t r = 1; r < table.rows.size(); ++r) {
+    const CsvRow& row = table.rows[r];
+    if (row.size() == header.size()) continue;
+    const CsvField& at = row.size() > header.size() ? row[header.size()] : row.back();
+    return Fail(error, file, at.line, at.column,
+                "the row has " + std::to_string(row.size()) + " fields, the header " + std::to_string(header.size()));
+  }
+  return true;
+}
+
+// One row being turned into a record: its fields by wanted column.
+struct RowReader {
+  const Table& table;
+  const CsvRow& row;
+  const std::vector<std::string_view>& names;
+  BuildError& error;
+
+  const CsvField& Field(size_t wanted) const { return row[table.columns[wanted]]; }
+
+  bool FailAt(size_t wanted, size_t offset, std::string message) const {
+    int line = 0, column = 0;
+    FieldPosition(Field(wanted), offset, line, column);
+    return Fail(error, table.file, line, column, std::move(message));
+  }
+
+  // The value as PC characters, at most capacity of them.
+  bool Text(size_t wanted, size_t capacity, std::string& out) const {
+    size_t bad = 0;
+    std::string why;
+    if (!Utf8ToCp437(Field(wanted).value, out, bad, why)) return FailAt(wanted, bad, std::string(names[wanted]) + ": " + why);
+    if (out.size() > capacity)
+      return FailAt(wanted, 0,
+                    std::string(names[wanted]) + " is " + std::to_string(out.size()) +
+                        " characters long; the field holds " + std::to_string(capacity));
+    return true;
+  }
+
+  // Exactly one character (or none, when empty_as is given).
+  bool Character(size_t wanted, uint8_t& out, std::optional<uint8_t> empty_as = std::nullopt) const {
+    std::string text;
+    if (!Text(wanted, std::string::npos, text)) return false;
+    if (text.empty() && empty_as) {
+      out = *empty_as;
+      return true;
+    }
+    if (text.size() != 1)
+      return FailAt(wanted, 0, std::string(names[wanted]) + " must be one character, not '" + Field(wanted).value + "'");
+    out = static_cast<uint8_t>(text[0]);
+    return true;
+  }
+
+  // A whole number of at most five digits from a part of the value.
+  bool Number(size_t wanted, size_t offset, std::string_view digits, long& out, std::string_view what) const {
+    const bool ok = !digits.empty() && digits.size() <= 5 &&
+                    std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!ok) return FailAt(wanted, offset, std::string(what) + " is no number: '" + std::string(digits) + "'");
+    out = std::stol(std::string(digits));
+    return true;
+  }
+};
+
+const std::vector<std::string_view> kCommitteeColumns = {"number", "tag", "name"};
+
+const std::vector<std::string_view> kMemberColumns = {
+    "first_name", "middle_name", "last_name", "suffix",   "state",    "city",       "street",  "zip",
+    "job",        "party",       "phone_ext", "fax_ext",  "district", "dc_zip_ext", "married", "committees"};
+enum MemberColumn : size_t {
+  kFirstName, kMiddleName, kLastName, kSuffix, kState, kCity, kStreet, kZip,
+  kJob, kParty, kPhoneExt, kFaxExt, kDistrict, kDcZipExt, kMarried, kCommittees
+};
+
+bool ReadCommittees(const RowReader& in, size_t committee_count, AddressFields& member) {
+  const std::string& value = in.Field(kCommittees).value;
+  if (value.empty()) return true;
+  size_t slot = 0;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(value.find(';', start), value.size());
+    long number = 0;
+    if (!in.Number(kCommittees, start, std::string_view(value).substr(start, end - start), number, "a committee"))
+      return false;
+    if (static_cast<size_t>(number) >= committee_count)
+      return in.FailAt(kCommittees, start,
+                       "committee " + std::to_string(number) + " is not in the committee file (it has " +
+                           std::to_string(committee_count) + ")");
+    if (slot == static_cast<size_t>(kCommitteeSlots))
+      return in.FailAt(kCommittees, start, "more than " + std::to_string(kCommitteeSlots) + " committees");
+    const auto n = static_cast<int16_t>(number);
+    if (std::find(member.Committees.begin(), member.Committees.begin() + static_cast<long>(slot), n) !=
+        member.Committees.begin() + static_cast<long>(slot))
+      return in.FailAt(kCommittees, start, "committee " + std::to_string(number) + " is named twice");
+    member.Committees[slot++] = n;
+    if (end == value.size()) return true;
+    start = end + 1;
+  }
+}
+
+bool ReadMember(const RowReader& in, size_t committee_count, AddressFields& m) {
+  namespace af = address_field;
+  if (!in.Text(kFirstName, af::FirstName.capacity, m.FirstName) ||
+      !in.Text(kMiddleName, af::MiddleName.capacity, m.MiddleName) ||
+      !in.Text(kLastName, af::LastName.capacity, m.LastName) || !in.Text(kSuffix, af::Suffix.capacity, m.Suffix) ||
+      !in.Text(kState, af::State.capacity, m.State) || !in.Text(kCity, af::City.capacity, m.City) ||
+      !in.Text(kStreet, af::Street.capacity, m.Street) || !in.Text(kZip, af::Zip.capacity, m.Zip) ||
+      !in.Character(kJob, m.Job) || !in.Character(kParty, m.Party) ||
+      !in.Text(kPhoneExt, af::PhoneExt.capacity, m.PhoneExt) || !in.Text(kFaxExt, af::FaxExt.capacity, m.FaxExt) ||
+      !in.Text(kDcZipExt, af::DcZipExt.capacity, m.DcZipExt) || !in.Character(kMarried, m.Married, ' '))
+    return false;
+  // The search compares the state with the state list's capitals.
+  if (m.State.size() != 2 || !std::all_of(m.State.begin(), m.State.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+    return in.FailAt(kState, 0, "state must be two capital letters, not '" + in.Field(kState).value + "'");
+  long district = 0;
+  const std::string& district_text = in.Field(kDistrict).value;
+  if (!in.Number(kDistrict, 0, district_text, district, "district")) return false;
+  if (district > 255) return in.FailAt(kDistrict, 0, "district " + district_text + " is over 255");
+  m.District = static_cast<uint8_t>(district);
+  return ReadCommittees(in, committee_count, m);
+}
+
+}  // namespace
+
+std::string FormatError(const BuildError& error) {
+  return error.file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
+}
+
+bool Utf8ToCp437(std::string_view text, std::string& out, size_t& bad_offset, std::string& why) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    char32_t cp = 0;
+    if (!NextCodePoint(text, i, cp)) {
+      bad_offset = at;
+      why = "the text is no UTF-8 here";
+      return false;
+    }
+    if (cp < 0x20 || cp == 0x7F) {
+      bad_offset = at;
+      why = "the control character " + CodePointName(cp) + " is not allowed";
+      return false;
+    }
+    std::optional<uint8_t> pc = cp < 0x80 ? std::optional<uint8_t>(static_cast<uint8_t>(cp)) : ui::UnicodeToCp437(cp);
+    if (!pc) pc = PlainForm(cp);
+    if (!pc) {
+      bad_offset = at;
+      why = "the character '" + std::string(text.substr(at, i - at)) + "' (" + CodePointName(cp) +
+            ") is not in the PC character set (CP437)";
+      return false;
+    }
+    out += static_cast<char>(*pc);
+  }
+  return true;
+}
+
+bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vector<CommitteeRecord>& records,
+                     BuildError& error) {
+  records.clear();
+  Table table;
+  if (!ReadTable(file_name, csv, kCommitteeColumns, table, error)) return false;
+  // Committee numbers are 16-bit in the member records; -1 is none.
+  constexpr size_t kMostCommittees = 32767;
+  for (size_t r = 1; r < table.rows.size(); ++r) {
+    const RowReader in{table, table.rows[r], kCommitteeColumns, error};
+    const size_t place = r - 1;
+    if (place == kMostCommittees) return in.FailAt(0, 0, "more than " + std::to_string(kMostCommittees) + " committees");
+    long number = 0;
+    if (!in.Number(0, 0, in.Field(0).value, number, "number")) return false;
+    if (static_cast<size_t>(number) != place)
+      return in.FailAt(0, 0, "number must be " + std::to_string(place) + ", the row's place counting from 0, not " +
+                                 in.Field(0).value);
+    uint8_t tag = 0;
+    std::string name;
+    if (!in.Character(1, tag) || !in.Text(2, committee_field::Name.capacity, name)) return false;
+    records.emplace_back();
+    EncodeCommitteeRecord(name, tag, records.back());
+  }
+  return true;
+}
+
+bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
+                  std::vector<AddressRecord>& records, BuildError& error) {
+  records.clear();
+  Table table;
+  if (!ReadTable(file_name, csv, kMemberColumns, table, error)) return false;
+  records.reserve(table.rows.size() - 1);
+  for (size_t r = 1; r < table.rows.size(); ++r) {
+    const RowReader in{table, table.rows[r], kMemberColumns, error};
+    AddressFields member;
+    if (!ReadMember(in, committee_count, member)) return false;
+    records.emplace_back();
+    EncodeAddressRecord(member, records.back());
+  }
+  return true;
+}
+
+bool LabelToCp437(std::string_view label, std::string& cp437, std::string& why) {
+  size_t bad = 0;
+  if (!Utf8ToCp437(label, cp437, bad, why)) return false;
+  if (cp437.size() != 2) {
+    why = "the label must be exactly two characters, not '" + std::string(label) + "'";
+    return false;
+  }
+  return true;
+}
+
+bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
+                   std::string_view committees_csv, std::string_view label_cp437, Database& database,
+                   BuildError& error) {
+  if (!BuildCommittees(committees_name, committees_csv, database.committees, error)) return false;
+  if (!BuildMembers(members_name, members_csv, database.committees.size(), database.members, error)) return false;
+  database.members.emplace_back();
+  EncodeInformationRecord(label_cp437, database.members.back());
+  return true;
+}
+
+bool WriteDatabase(const Database& database, const std::string& out_dir, std::string& error) {
+  std::string dir = out_dir.empty() ? "./" : out_dir;
+  if (dir.back() != '/') dir += '/';
+  std::array<RecordWriter, 2> writers;
+  const auto write_all = [&](RecordWriter& writer, const std::string& name, const auto& records) {
+    if (!BeginRecords(writer, dir + name, error)) return false;
+    for (const auto& record : records)
+      if (!AppendRecord(writer, record.bytes.data(), record.bytes.size(), error)) return false;
+    return FinishRecords(writer, error);
+  };
+  bool ok = write_all(writers[0], kCommitteeFileName, database.committees) &&
+            write_all(writers[1], kMemberFileName, database.members) && CommitRecords(writers[0], error) &&
+            CommitRecords(writers[1], error);
+  for (RecordWriter& writer : writers) AbandonRecords(writer);
+  return ok;
+}
+
+}  // namespace mkdb

@@ -1,0 +1,57 @@
+// Turning the member and committee tables (CSV, UTF-8) into the records of
+// PASMEN.DAT and PASCOM.DAT. Every value is checked; the first fault ends
+// the build with the file, line and column it was found at.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/records.h"
+
+namespace mkdb {
+
+struct BuildError {
+  std::string file;
+  int line = 0;
+  int column = 0;
+  std::string message;
+};
+// "FILE:LINE:COLUMN: message".
+std::string FormatError(const BuildError& error);
+
+// UTF-8 text as PC characters. Typographic quotes become their plain
+// forms; control characters and characters the PC set lacks are refused.
+// On failure bad_offset is the byte offset of the character and why says
+// what is wrong with it.
+bool Utf8ToCp437(std::string_view text, std::string& out, size_t& bad_offset, std::string& why);
+
+// The committee table: columns number, tag and name found by the header;
+// each number must be its row's place counting from 0.
+bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vector<CommitteeRecord>& records,
+                     BuildError& error);
+
+// The member table, one record per row; committee numbers must be below
+// committee_count. The information record is not added here.
+bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
+                  std::vector<AddressRecord>& records, BuildError& error);
+
+// The database label: exactly two PC characters. False with the reason.
+bool LabelToCp437(std::string_view label, std::string& cp437, std::string& why);
+
+struct Database {
+  std::vector<AddressRecord> members;  // the information record last
+  std::vector<CommitteeRecord> committees;
+};
+
+// Both tables and the label: the whole database, or the first fault.
+bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
+                   std::string_view committees_csv, std::string_view label_cp437, Database& database,
+                   BuildError& error);
+
+// Writes OUTDIR/PASMEN.DAT and OUTDIR/PASCOM.DAT. Each is written whole
+// under a temporary name first and renamed only when both are complete,
+// so a failure leaves the old files as they were. False with the reason.
+bool WriteDatabase(const Database& database, const std::string& out_dir, std::string& error);
+
+}  // namespace mkdb
