@@ -15,13 +15,16 @@
 //                         move in the field; Left before the first position and
 //                         Right past the last go to the previous / next field
 //   Backspace, Del ^G, ^Y (the whole entry), Ctrl-End ^Q^Y (to the end),
-//   Ctrl-Home (to the start), ^T (a word), Ins (insert / overtype)
+//   Ctrl-Home (to the start), ^T (a word), Ins ^V (insert / overtype)
+//   ^P                    the next key as a character, even a control one
 //   ^R, ^Q^L              the field's contents as they were when it was entered
 //   F1, both buttons      the help routine with the field's topic
 //   a command key         leaves the field and ends the edit with Command
 //   left button           on another field: go there; on the choice field being
 //                         edited: step forward; on a field with click_is_command
-//                         being edited: ends the edit with Command
+//                         being edited: ends the edit with Command (the key kept
+//                         is kMouseLeft); on the text field being edited: the
+//                         cursor goes to that position
 //   PgUp, PgDn            the field is checked and stored, the edit ends with
 //                         PageUp / PageDown and the current field stays
 //   ^J, ^K^D, ^K^Q        the field is checked and stored, the edit ends with Done
@@ -29,6 +32,9 @@
 //                         keeps the value it had when it was entered
 // Moving from the last field goes to the first and back from the first to
 // the last when wrap is on; otherwise the edit stays in the end field.
+// A field is entered with the cursor on its first position in overtype. When
+// its check or number test rejects the entry, the field starts over the same
+// way, the rejected entry still in it.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -68,8 +74,10 @@ struct EntryField {
   // Text fields: empty means width positions of any character; otherwise
   // one character a position: 'A' a letter (also blank , - . and the
   // accented letters 128-154, 160-167), turned into a capital as typed;
-  // '9' a digit or blank; 'X' any character. Number fields: '9's. Choice
-  // fields: only the width counts.
+  // '9' a digit or blank; 'X' (or any other character, or a position past
+  // the picture) any character. Number fields: '9's, one a digit; the width
+  // is the picture's length (3 when it is empty). Choice fields: only the
+  // width counts.
   std::string picture;
   int row = 1, col = 1, width = 1;
   uint16_t help_topic = 0;  // 0: no help
@@ -98,7 +106,7 @@ struct EntryScreen {
   // F1 and both buttons: unit code 4, the screen, the field's topic.
   std::function<void(Crt&, uint8_t unit, const void* screen, uint16_t topic)> help;
 
-  // Keys that end the edit with Command; the one pressed is kept.
+  // Keys that end the edit with Command; the one that ended it is kept.
   std::vector<KeyCode> command_keys;
   KeyCode last_command_key = 0;
 
@@ -107,7 +115,8 @@ struct EntryScreen {
   // The first character typed after a text or number field is entered
   // replaces its old contents.
   bool clear_on_first_char = true;
-  // Leading and trailing blanks go when a text field is left.
+  // Leading and trailing blanks go when a text field is left (trailing ones
+  // always: they are the field's padding).
   bool trim_blanks = true;
   // Moving past the last position (also by typing) goes on to the next
   // field, and before the first back to the previous one.
@@ -141,7 +150,8 @@ void DrawEntryScreen(Crt& crt, EntryScreen& screen);
 // number's when it is a valid number ("Invalid number format." otherwise).
 // After Esc or ^R gives a choice field back its old value, its step routine
 // is called with step 0, so its owner can put related values back.
-// read_only: the fields are shown and can be moved between, not changed.
+// read_only: the fields are shown and can be moved between, not changed;
+// nothing is checked or stored. A screen without fields returns Done at once.
 EntryExit EditEntryScreen(Crt& crt, EntryScreen& screen, int start, bool read_only = false);
 
 }  // namespace ui

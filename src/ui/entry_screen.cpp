@@ -1,0 +1,624 @@
+#include "ui/entry_screen.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "ui/cp437.h"
+
+namespace ui {
+namespace {
+
+// Control characters as their low-byte values (Ctrl-A is 1).
+constexpr uint8_t kCtrlA = 0x01, kCtrlD = 0x04, kCtrlE = 0x05, kCtrlF = 0x06, kCtrlG = 0x07, kCtrlH = 0x08,
+                  kCtrlJ = 0x0A, kCtrlK = 0x0B, kCtrlM = 0x0D, kCtrlP = 0x10,
+                  kCtrlQ = 0x11, kCtrlR = 0x12, kCtrlS = 0x13, kCtrlT = 0x14, kCtrlV = 0x16, kCtrlX = 0x18,
+                  kCtrlY = 0x19, kTabChar = 0x09, kEscChar = 0x1B, kDelChar = 0x7F;
+
+constexpr int kBeepHz = 700;
+constexpr int kBeepMs = 100;
+constexpr int kEmptyNumberWidth = 3;  // room for any 8-bit value
+constexpr std::string_view kInvalidNumberText = "Invalid number format.";
+
+bool IsWordChar(uint8_t ch) {
+  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch >= 0x80;
+}
+
+bool LetterPictureAccepts(uint8_t ch) {
+  return ch == ' ' || ch == ',' || ch == '-' || ch == '.' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+         (ch >= 128 && ch <= 154) || (ch >= 160 && ch <= 167);
+}
+
+bool DigitPictureAccepts(uint8_t ch) { return ch == ' ' || (ch >= '0' && ch <= '9'); }
+
+bool PictureAccepts(char picture, uint8_t ch) {
+  switch (picture) {
+    case 'A': return LetterPictureAccepts(ch);
+    case '9': return DigitPictureAccepts(ch);
+    default: return true;
+  }
+}
+
+// The picture character of one position: number fields take digits only,
+// a text position past its picture any character.
+char PictureAt(const EntryField& f, int pos) {
+  if (f.kind == EntryFieldKind::Number) return '9';
+  if (f.kind == EntryFieldKind::Text && pos >= 0 && pos < static_cast<int>(f.picture.size()))
+    return f.picture[static_cast<size_t>(pos)];
+  return 'X';
+}
+
+// An edit that shifts characters must leave each one where its position
+// accepts it (a picture may mix letters and digits).
+bool EntryFits(const EntryField& f, const std::string& entry) {
+  for (size_t i = 0; i < entry.size(); ++i)
+    if (!PictureAccepts(PictureAt(f, static_cast<int>(i)), static_cast<uint8_t>(entry[i]))) return false;
+  return true;
+}
+
+std::string Padded(std::string text, int width) {
+  text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+  return text;
+}
+
+std::string Trimmed(const std::string& text, bool leading) {
+  size_t first = leading ? text.find_first_not_of(' ') : 0;
+  if (first == std::string::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  if (last == std::string::npos || last < first) return {};
+  return text.substr(first, last - first + 1);
+}
+
+// Equal bounds mean the whole 8-bit range; the target holds no more anyway.
+std::pair<int, int> NumberRange(const EntryField& f) {
+  if (f.lowest == f.highest) return {0, 255};
+  return {std::clamp(std::min(f.lowest, f.highest), 0, 255), std::clamp(std::max(f.lowest, f.highest), 0, 255)};
+}
+
+std::string NumberText(uint8_t value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) >= width) return digits.substr(0, static_cast<size_t>(width));
+  return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
+// The field's stored value as shown, width positions.
+std::string StoredText(const EntryScreen& screen, int index) {
+  const EntryField& f = screen.fields[static_cast<size_t>(index)];
+  switch (f.kind) {
+    case EntryFieldKind::Text: return Padded(f.text != nullptr ? *f.text : std::string(), f.width);
+    case EntryFieldKind::Number: return NumberText(f.number != nullptr ? *f.number : 0, f.width);
+    case EntryFieldKind::Choice: {
+      uint8_t scratch = 0;
+      uint8_t& value = f.choice != nullptr ? *f.choice : scratch;
+      return Padded(f.step ? f.step(value, index, 0) : std::to_string(value), f.width);
+    }
+  }
+  return Padded({}, f.width);
+}
+
+void DrawFieldText(Crt& crt, const EntryScreen& screen, const EntryField& f, const std::string& shown, uint8_t attr) {
+  for (int i = 0; i < f.width; ++i) {
+    int col = f.col + i;
+    if (col < 1 || col > kScreenCols || f.row < 1 || f.row > kScreenRows) continue;
+    uint8_t ch = i < static_cast<int>(shown.size()) ? static_cast<uint8_t>(shown[static_cast<size_t>(i)]) : ' ';
+    crt.screen.At(col, f.row) = ch < 32 ? Cell{static_cast<uint8_t>(ch + 64), screen.ctrl_attr} : Cell{ch, attr};
+  }
+}
+
+bool FieldFits(std::string_view prompt, int prompt_row, int prompt_col, int row, int col, int width) {
+  if (width < 1 || row < 1 || row > kScreenRows || col < 1 || col + width - 1 > kScreenCols) return false;
+  if (prompt.empty()) return true;
+  return prompt_row >= 1 && prompt_row <= kScreenRows && prompt_col >= 1 &&
+         prompt_col + static_cast<int>(prompt.size()) - 1 <= kScreenCols;
+}
+
+EntryField BaseField(EntryFieldKind kind, std::string prompt, int prompt_row, int prompt_col, int row, int col,
+                     int width, uint16_t help_topic) {
+  EntryField f;
+  f.kind = kind;
+  f.prompt = std::move(prompt);
+  f.prompt_row = prompt_row;
+  f.prompt_col = prompt_col;
+  f.row = row;
+  f.col = col;
+  f.width = width;
+  f.help_topic = help_topic;
+  return f;
+}
+
+// The letter of the second key of ^Q and ^K, in either case, with or
+// without Ctrl; 0 for any other key.
+uint8_t SecondKeyLetter(KeyCode key) {
+  if (IsMouseKey(key)) return 0;
+  uint8_t ch = KeyChar(key);
+  if (ch >= 1 && ch <= 26) return static_cast<uint8_t>('A' + ch - 1);
+  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
+  if (ch >= 'A' && ch <= 'Z') return ch;
+  return 0;
+}
+
+// One run of EditEntryScreen over the field being edited.
+struct EntryRun {
+  Crt& crt;
+  EntryScreen& screen;
+  bool read_only;
+  int index = 0;
+  std::string entry;            // text and number fields: width positions
+  uint8_t original_value = 0;   // number and choice fields, as entered
+  std::string original_entry;   // as shown when entered
+  int pos = 0;
+  bool insert = false;
+  bool first_key = false;
+
+  EntryRun(Crt& c, EntryScreen& s, bool ro) : crt(c), screen(s), read_only(ro) {}
+
+  EntryField& Field() { return screen.fields[static_cast<size_t>(index)]; }
+  int Count() const { return static_cast<int>(screen.fields.size()); }
+  bool IsChoice() { return Field().kind == EntryFieldKind::Choice; }
+
+  void Refuse() {
+    if (screen.beep_on_error) Sound(crt, kBeepHz, kBeepMs);
+  }
+
+  void DrawSelected() {
+    DrawFieldText(crt, screen, Field(), IsChoice() ? StoredText(screen, index) : entry, screen.selected_attr);
+  }
+
+  void PlaceCursor() {
+    GotoXY(crt, Field().col + (IsChoice() ? 0 : pos), Field().row);
+    SetCursorShape(crt, insert ? CursorShape::Thick : CursorShape::Normal);
+  }
+
+  void Arm() {
+    pos = 0;
+    first_key = screen.clear_on_first_char && !IsChoice();
+  }
+
+  void EnterField(int target) {
+    index = target;
+    screen.current = target;
+    EntryField& f = Field();
+    entry = IsChoice() ? std::string() : StoredText(screen, index);
+    original_entry = entry;
+    if (f.kind == EntryFieldKind::Number && f.number != nullptr) original_value = *f.number;
+    if (f.kind == EntryFieldKind::Choice && f.choice != nullptr) original_value = *f.choice;
+    insert = false;
+    Arm();
+    DrawSelected();
+    if (screen.before_field) screen.before_field(crt, screen);
+  }
+
+  // The field drawn as stored, once the edit has left it.
+  void DrawStored() { DrawFieldText(crt, screen, Field(), StoredText(screen, index), screen.field_attr); }
+
+  void Reject(uint8_t code, std::string_view message) {
+    if (screen.error) {
+      screen.error(crt, screen, code, message);
+    } else {
+      Refuse();
+    }
+    if (screen.before_field) screen.before_field(crt, screen);
+    // The field starts over with the rejected entry still in it.
+    Arm();
+    DrawSelected();
+  }
+
+  // Checks the entry and stores it; false (the edit staying) when rejected.
+  bool Leave(EntryExit how) {
+    if (read_only) return true;
+    EntryField& f = Field();
+    if (f.kind == EntryFieldKind::Text) {
+      uint8_t code = 0;
+      std::string message;
+      if (f.check && !f.check(entry, how, code, message)) {
+        Reject(code, message);
+        return false;
+      }
+      if (f.text != nullptr) *f.text = Trimmed(entry, screen.trim_blanks);
+      return true;
+    }
+    if (f.kind == EntryFieldKind::Number) {
+      std::string digits = Trimmed(entry, true);
+      bool valid = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      });
+      if (!valid) {
+        Reject(kEntryInvalidNumber, kInvalidNumberText);
+        return false;
+      }
+      int64_t value = 0;
+      for (char c : digits) value = std::min<int64_t>(value * 10 + (c - '0'), std::numeric_limits<int>::max());
+      auto [low, high] = NumberRange(f);
+      if (value < low || value > high) {
+        Reject(kEntryOutOfRange, "Enter a number from " + std::to_string(low) + " to " + std::to_string(high) + ".");
+        return false;
+      }
+      if (f.number != nullptr) *f.number = static_cast<uint8_t>(value);
+      return true;
+    }
+    return true;  // a choice's value is in its target already
+  }
+
+  void GoTo(int target) {
+    if (!Leave(EntryExit::Done)) return;
+    DrawStored();
+    EnterField(target);
+  }
+  void Next() { GoTo(index + 1 < Count() ? index + 1 : (screen.wrap ? 0 : index)); }
+  void Prev() { GoTo(index > 0 ? index - 1 : (screen.wrap ? Count() - 1 : index)); }
+
+  std::optional<EntryExit> End(EntryExit exit, EntryExit how) {
+    if (!Leave(how)) return std::nullopt;
+    return exit;
+  }
+
+  // The key is kept only when the field could be left by it.
+  std::optional<EntryExit> Command(KeyCode key) {
+    std::optional<EntryExit> exit = End(EntryExit::Command, EntryExit::Command);
+    if (exit) screen.last_command_key = key;
+    return exit;
+  }
+
+  // The choice's value as it was entered, and its owner told.
+  void UndoChoice() {
+    EntryField& f = Field();
+    if (read_only || f.choice == nullptr) return;
+    *f.choice = original_value;
+    if (f.step) f.step(*f.choice, index, 0);
+    DrawSelected();
+  }
+
+  void Step(int step) {
+    EntryField& f = Field();
+    if (read_only || f.choice == nullptr || !f.step) {
+      Refuse();
+      return;
+    }
+    f.step(*f.choice, index, step);
+    DrawSelected();  // the step routine may have drawn over it
+  }
+
+  void TypeChar(uint8_t ch) {
+    if (read_only) {
+      Refuse();
+      return;
+    }
+    if (IsChoice()) {
+      if (ch == ' ' || ch == '+') {
+        Step(+1);
+      } else if (ch == '-') {
+        Step(-1);
+      } else {
+        Refuse();
+      }
+      return;
+    }
+    const int width = Field().width;
+    std::string next = first_key ? std::string(static_cast<size_t>(width), ' ') : entry;
+    int at = first_key ? 0 : pos;
+    char picture = PictureAt(Field(), at);
+    if (!PictureAccepts(picture, ch)) {
+      Refuse();
+      return;
+    }
+    if (picture == 'A') ch = UpperCaseCp437(ch);
+    if (insert) {
+      if (next.back() != ' ') {
+        Refuse();
+        return;
+      }
+      next.insert(static_cast<size_t>(at), 1, static_cast<char>(ch));
+      next.pop_back();
+      if (!EntryFits(Field(), next)) {
+        Refuse();
+        return;
+      }
+    } else {
+      next[static_cast<size_t>(at)] = static_cast<char>(ch);
+    }
+    entry = std::move(next);
+    first_key = false;
+    pos = at + 1;
+    DrawSelected();
+    if (pos >= width) {
+      if (screen.auto_advance) {
+        Next();
+      } else {
+        pos = width - 1;
+      }
+    }
+  }
+
+  // A change of the entry by a deleting key.
+  void Change(std::string next, int new_pos) {
+    if (IsChoice()) return;
+    if (read_only) {
+      Refuse();
+      return;
+    }
+    next = Padded(std::move(next), Field().width);
+    if (!EntryFits(Field(), next)) {
+      Refuse();
+      return;
+    }
+    entry = std::move(next);
+    pos = std::clamp(new_pos, 0, Field().width - 1);
+    DrawSelected();
+  }
+
+  int LastPos() { return IsChoice() ? 0 : Field().width - 1; }
+  void MoveTo(int new_pos) {
+    if (!IsChoice()) pos = std::clamp(new_pos, 0, LastPos());
+  }
+  void Left() {
+    if (pos > 0) {
+      MoveTo(pos - 1);
+    } else if (screen.auto_advance) {
+      Prev();
+    }
+  }
+  void Right() {
+    if (pos < LastPos()) {
+      MoveTo(pos + 1);
+    } else if (screen.auto_advance) {
+      Next();
+    }
+  }
+  int TextEnd() {
+    size_t last = entry.find_last_not_of(' ');
+    return last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+  }
+  int WordLeft() {
+    int p = pos;
+    auto at = [&](int i) { return static_cast<uint8_t>(entry[static_cast<size_t>(i)]); };
+    while (p > 0 && !IsWordChar(at(p - 1))) --p;
+    while (p > 0 && IsWordChar(at(p - 1))) --p;
+    return p;
+  }
+  int WordRight() {
+    int p = pos, len = static_cast<int>(entry.size());
+    auto at = [&](int i) { return static_cast<uint8_t>(entry[static_cast<size_t>(i)]); };
+    while (p < len && IsWordChar(at(p))) ++p;
+    while (p < len && !IsWordChar(at(p))) ++p;
+    return p;
+  }
+  // ^T: the word (or one other character) at the cursor and the blanks after it.
+  std::string WordDeleted() {
+    int p = pos, len = static_cast<int>(entry.size());
+    auto at = [&](int i) { return static_cast<uint8_t>(entry[static_cast<size_t>(i)]); };
+    if (p < len && IsWordChar(at(p))) {
+      while (p < len && IsWordChar(at(p))) ++p;
+    } else if (p < len && at(p) != ' ') {
+      ++p;
+    }
+    while (p < len && at(p) == ' ') ++p;
+    std::string next = entry;
+    next.erase(static_cast<size_t>(pos), static_cast<size_t>(p - pos));
+    return next;
+  }
+  std::string Erased(int from, int count) {
+    std::string next = entry;
+    if (from >= 0 && from < static_cast<int>(next.size())) next.erase(static_cast<size_t>(from), static_cast<size_t>(count));
+    return next;
+  }
+
+  void Restore() {
+    if (IsChoice()) {
+      UndoChoice();
+      return;
+    }
+    if (read_only) return;
+    entry = original_entry;
+    pos = 0;
+    DrawSelected();
+  }
+
+  void Help() {
+    EntryField& f = Field();
+    if (screen.help && f.help_topic != 0) screen.help(crt, kEntryHelpUnit, &screen, f.help_topic);
+    DrawSelected();
+  }
+
+  int FieldAt(int col, int row) const {
+    for (int i = 0; i < Count(); ++i) {
+      const EntryField& f = screen.fields[static_cast<size_t>(i)];
+      if (row == f.row && col >= f.col && col < f.col + f.width) return i;
+    }
+    return -1;
+  }
+
+  std::optional<EntryExit> Click() {
+    int target = FieldAt(crt.mouse_col, crt.mouse_row);
+    if (target < 0) return std::nullopt;
+    if (target != index) {
+      GoTo(target);
+      return std::nullopt;
+    }
+    if (Field().click_is_command) return Command(kMouseLeft);
+    if (IsChoice()) {
+      Step(+1);
+    } else {
+      MoveTo(crt.mouse_col - Field().col);
+      first_key = false;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<EntryExit> QuickKey() {
+    switch (SecondKeyLetter(ReadKeyWord(crt))) {
+      case 'R': GoTo(0); break;
+      case 'C': GoTo(Count() - 1); break;
+      case 'S': MoveTo(0); break;
+      case 'D': MoveTo(TextEnd()); break;
+      case 'Y': Change(entry.substr(0, static_cast<size_t>(pos)), pos); break;
+      case 'L': Restore(); break;
+      default: break;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<EntryExit> BlockKey() {
+    uint8_t letter = SecondKeyLetter(ReadKeyWord(crt));
+    if (letter == 'D' || letter == 'Q') return End(EntryExit::Done, EntryExit::Done);
+    return std::nullopt;
+  }
+
+  std::optional<EntryExit> ControlChar(uint8_t ch, uint8_t scan) {
+    switch (ch) {
+      case kCtrlM: case kTabChar: case kCtrlX: Next(); break;
+      case kCtrlE: Prev(); break;
+      case kCtrlJ: return End(EntryExit::Done, EntryExit::Done);
+      case kEscChar:
+        UndoChoice();
+        return EntryExit::Escaped;
+      case kCtrlH: Change(Erased(pos - 1, 1), pos - 1); break;
+      case kCtrlS: Left(); break;
+      case kCtrlD: Right(); break;
+      case kCtrlA: MoveTo(WordLeft()); break;
+      case kCtrlF: MoveTo(WordRight()); break;
+      case kCtrlG: Change(Erased(pos, 1), pos); break;
+      case kCtrlY: Change({}, 0); break;
+      case kCtrlT: Change(WordDeleted(), pos); break;
+      case kCtrlV: insert = !insert; break;
+      case kCtrlR: Restore(); break;
+      case kCtrlQ: return QuickKey();
+      case kCtrlK: return BlockKey();
+      case kDelChar:
+        if (scan == KeyScan(kKeyBackspace)) Change(Erased(pos - 1, 1), pos - 1);
+        break;
+      default: break;  // other control characters do nothing
+    }
+    return std::nullopt;
+  }
+
+  std::optional<EntryExit> ExtendedKey(uint8_t scan) {
+    switch (MakeKey(scan, 0)) {
+      case kKeyShiftTab: case kKeyUp: Prev(); break;
+      case kKeyDown: Next(); break;
+      case kKeyCtrlPgUp: GoTo(0); break;
+      case kKeyCtrlPgDn: GoTo(Count() - 1); break;
+      case kKeyLeft: Left(); break;
+      case kKeyRight: Right(); break;
+      case kKeyHome: MoveTo(0); break;
+      case kKeyEnd: MoveTo(TextEnd()); break;
+      case kKeyCtrlLeft: MoveTo(WordLeft()); break;
+      case kKeyCtrlRight: MoveTo(WordRight()); break;
+      case kKeyDel: Change(Erased(pos, 1), pos); break;
+      case kKeyCtrlEnd: Change(entry.substr(0, static_cast<size_t>(pos)), pos); break;
+      case kKeyCtrlHome: Change(Erased(0, pos), 0); break;
+      case kKeyIns: insert = !insert; break;
+      case kKeyF1: Help(); break;
+      case kKeyPgUp: return End(EntryExit::PageUp, EntryExit::Done);
+      case kKeyPgDn: return End(EntryExit::PageDown, EntryExit::Done);
+      default: break;  // other keys do nothing here
+    }
+    return std::nullopt;
+  }
+
+  std::optional<EntryExit> HandleKey(KeyCode key) {
+    if (std::find(screen.command_keys.begin(), screen.command_keys.end(), key) != screen.command_keys.end())
+      return Command(key);
+    switch (key) {
+      case kMouseLeft: return Click();
+      case kMouseRight:
+        UndoChoice();
+        return EntryExit::Escaped;
+      case kMouseBoth: Help(); return std::nullopt;
+      case kMouseCentre: Next(); return std::nullopt;
+      default: break;
+    }
+    uint8_t ch = KeyChar(key);
+    uint8_t scan = KeyScan(key);
+    // Grey keys of the enhanced keyboard carry 0xE0 instead of 0.
+    if (ch == 0xE0 && scan != 0) ch = 0;
+    // The key that first changes the entry replaces it; any other key but
+    // help keeps the old text for editing.
+    const bool help_key = key == kKeyF1;
+    const bool typed = ch >= 32 && !(ch == kDelChar && scan == KeyScan(kKeyBackspace));
+    if (!typed && ch != kCtrlP && !help_key) first_key = false;
+    if (typed) {
+      TypeChar(ch);
+      return std::nullopt;
+    }
+    if (ch == kCtrlP) {
+      KeyCode literal = ReadKeyWord(crt);
+      uint8_t c = KeyChar(literal);
+      if (IsMouseKey(literal) || c == 0 || (c == 0xE0 && KeyScan(literal) != 0)) {
+        first_key = false;
+      } else {
+        TypeChar(c);
+      }
+      return std::nullopt;
+    }
+    if (ch != 0) return ControlChar(ch, scan);
+    return ExtendedKey(scan);
+  }
+};
+
+}  // namespace
+
+bool AddTextField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
+                  int row, int col, int width, uint16_t help_topic, EntryCheck check, std::string& target) {
+  if (!FieldFits(prompt, prompt_row, prompt_col, row, col, width)) return false;
+  EntryField f = BaseField(EntryFieldKind::Text, std::move(prompt), prompt_row, prompt_col, row, col, width, help_topic);
+  f.picture = std::move(picture);
+  f.check = std::move(check);
+  f.text = &target;
+  screen.fields.push_back(std::move(f));
+  return true;
+}
+
+bool AddNumberField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
+                    int row, int col, uint16_t help_topic, int lowest, int highest, uint8_t& target) {
+  int width = picture.empty() ? kEmptyNumberWidth : static_cast<int>(picture.size());
+  if (!FieldFits(prompt, prompt_row, prompt_col, row, col, width)) return false;
+  EntryField f =
+      BaseField(EntryFieldKind::Number, std::move(prompt), prompt_row, prompt_col, row, col, width, help_topic);
+  f.picture = std::move(picture);
+  f.lowest = lowest;
+  f.highest = highest;
+  f.number = &target;
+  screen.fields.push_back(std::move(f));
+  return true;
+}
+
+bool AddChoiceField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, int width, int row,
+                    int col, uint16_t help_topic, EntryStep step, uint8_t& target) {
+  if (!FieldFits(prompt, prompt_row, prompt_col, row, col, width)) return false;
+  EntryField f =
+      BaseField(EntryFieldKind::Choice, std::move(prompt), prompt_row, prompt_col, row, col, width, help_topic);
+  f.step = std::move(step);
+  f.choice = &target;
+  screen.fields.push_back(std::move(f));
+  return true;
+}
+
+void DrawEntryScreen(Crt& crt, EntryScreen& screen) {
+  for (int i = 0; i < static_cast<int>(screen.fields.size()); ++i) {
+    const EntryField& f = screen.fields[static_cast<size_t>(i)];
+    if (!f.prompt.empty()) FastWrite(crt, f.prompt, f.prompt_row, f.prompt_col, screen.prompt_attr);
+    DrawFieldText(crt, screen, f, StoredText(screen, i), screen.field_attr);
+  }
+}
+
+EntryExit EditEntryScreen(Crt& crt, EntryScreen& screen, int start, bool read_only) {
+  if (screen.fields.empty()) {
+    screen.current = 0;
+    return EntryExit::Done;
+  }
+  if (start < 0 || start >= static_cast<int>(screen.fields.size())) start = 0;
+  const CursorShape shape = GetCursorShape(crt);
+  EntryRun run(crt, screen, read_only);
+  run.EnterField(start);
+  std::optional<EntryExit> result;
+  while (!result) {
+    run.PlaceCursor();
+    result = run.HandleKey(ReadKeyWord(crt));
+  }
+  run.DrawStored();
+  SetCursorShape(crt, shape);
+  return *result;
+}
+
+}  // namespace ui

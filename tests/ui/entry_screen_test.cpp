@@ -1,0 +1,533 @@
+#include "ui/entry_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/memory_backend.h"
+
+namespace ui {
+namespace {
+
+// A key script: typed text, single keys and mouse buttons in order.
+struct Input {
+  KeyCode key;
+  int col = 0, row = 0;
+};
+
+struct Keys {
+  std::vector<Input> inputs;
+  Keys() = default;
+  Keys(std::string_view text) { Text(text); }
+  Keys& Text(std::string_view text) {
+    for (char ch : text) inputs.push_back({CharKey(static_cast<uint8_t>(ch))});
+    return *this;
+  }
+  Keys& Key(KeyCode k) {
+    inputs.push_back({k});
+    return *this;
+  }
+  Keys& Ctrl(char letter) { return Key(CtrlKey(letter)); }
+  Keys& Click(KeyCode button, int col, int row) {
+    inputs.push_back({button, col, row});
+    return *this;
+  }
+};
+
+std::string Printable(const Keys& keys) {
+  std::string out;
+  char buf[24];
+  for (const Input& in : keys.inputs) {
+    if (IsMouseKey(in.key)) {
+      snprintf(buf, sizeof buf, "%04X@%d,%d ", in.key, in.col, in.row);
+    } else {
+      snprintf(buf, sizeof buf, "%04X ", in.key);
+    }
+    out += buf;
+  }
+  return out;
+}
+
+const char* const kPartyTexts[] = {"Not Used  ", "Republican", "Democrat  "};
+
+// Four fields as the criteria screen has them: a name, a two-letter state
+// with a check, a two-digit number and a choice.
+//   row 2: "Name"     at 2, field at 10, width 8, topic 1
+//   row 3: "State"    at 2, field at 10, "AA", topic 4, click is command
+//   row 4: "District" at 2, field at 12, "99", topic 5
+//   row 5: "Party"    at 2, field at 10, width 10, no topic
+class EntryScreenTest : public ::testing::Test {
+ protected:
+  struct CheckCall {
+    std::string entry;
+    EntryExit how;
+  };
+  struct ErrorCall {
+    uint8_t code;
+    std::string message;
+  };
+  struct HelpCall {
+    uint8_t unit;
+    const void* screen;
+    uint16_t topic;
+  };
+  struct StepCall {
+    int field;
+    int step;
+  };
+
+  void SetUp() override {
+    InitCrt(crt, backend);
+    screen.command_keys = {kKeyF2};
+    screen.prompt_attr = 0x1E;
+    screen.field_attr = 0x17;
+    screen.selected_attr = 0x70;
+    screen.ctrl_attr = 0x1C;
+    screen.before_field = [this](Crt&, EntryScreen& s) { hints.push_back(s.current); };
+    screen.error = [this](Crt&, EntryScreen&, uint8_t code, std::string_view message) {
+      errors.push_back({code, std::string(message)});
+    };
+    screen.help = [this](Crt&, uint8_t unit, const void* s, uint16_t topic) { helps.push_back({unit, s, topic}); };
+    ASSERT_TRUE(AddTextField(screen, "Name", 2, 2, "", 2, 10, 8, 1, nullptr, name));
+    auto check = [this](const std::string& entry, EntryExit how, uint8_t& code, std::string& message) {
+      checks.push_back({entry, how});
+      if (how == EntryExit::Command) return true;
+      if (entry[0] != ' ' && entry[1] == ' ') {
+        code = 8;
+        message = "Partial entries not allowed here.";
+        return false;
+      }
+      if (entry == "NU" || entry == "TX" || entry == "CA") return true;
+      code = 10;
+      message = "Not a valid abbreviation for a state.";
+      return false;
+    };
+    ASSERT_TRUE(AddTextField(screen, "State", 3, 2, "AA", 3, 10, 2, 4, check, state));
+    screen.fields.back().click_is_command = true;
+    ASSERT_TRUE(AddNumberField(screen, "District", 4, 2, "99", 4, 12, 5, 0, 0, district));
+    auto step = [this](uint8_t& value, int field, int by) {
+      steps.push_back({field, by});
+      value = static_cast<uint8_t>((value + 3 + by) % 3);
+      return std::string(kPartyTexts[value]);
+    };
+    ASSERT_TRUE(AddChoiceField(screen, "Party", 5, 2, 10, 5, 10, 0, step, party));
+  }
+
+  void Script(const Keys& keys) {
+    for (const Input& in : keys.inputs) {
+      if (IsMouseKey(in.key)) {
+        backend.ScriptMouse(in.key, in.col, in.row);
+      } else {
+        backend.Script(in.key);
+      }
+    }
+  }
+
+  EntryExit Edit(int start, const Keys& keys, bool read_only = false) {
+    Script(keys);
+    DrawEntryScreen(crt, screen);
+    EntryExit exit = EditEntryScreen(crt, screen, start, read_only);
+    EXPECT_EQ(backend.ScriptLeft(), 0u) << "keys left over";
+    return exit;
+  }
+
+  std::string Cells(const Screen& s, int row, int col, int count) const {
+    return s.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(count));
+  }
+  std::string Cells(int row, int col, int count) const { return Cells(crt.screen, row, col, count); }
+  uint8_t Attr(const Screen& s, int row, int col) const { return s.At(col, row).attr; }
+
+  MemoryBackend backend;
+  Crt crt;
+  EntryScreen screen;
+  std::string name = "Smith";
+  std::string state = "NU";
+  uint8_t district = 3;
+  uint8_t party = 0;
+  std::vector<int> hints;
+  std::vector<CheckCall> checks;
+  std::vector<ErrorCall> errors;
+  std::vector<HelpCall> helps;
+  std::vector<StepCall> steps;
+};
+
+// ---- Keys, cases that differ in data only ----
+
+struct EditCase {
+  const char* label;
+  int start;
+  Keys keys;
+  EntryExit exit;
+  int current;
+  std::string name = "Smith";
+  std::string state = "NU";
+  int district = 3;
+  int party = 0;
+  int beeps = 0;
+  KeyCode command = 0;  // last_command_key afterwards
+  std::string start_name = "Smith";
+  bool wrap = true;
+  bool read_only = false;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.label << " [" << Printable(c.keys) << "]"; }
+
+const KeyCode kCtrlEnter = 0x1C0A;
+
+const EditCase kEditCases[] = {
+    // Typing in a text field.
+    {"first key replaces", 0, Keys("Jo").Ctrl('k').Ctrl('d'), EntryExit::Done, 0, "Jo"},
+    {"End then typing appends", 0, Keys().Key(kKeyEnd).Text("s").Ctrl('j'), EntryExit::Done, 0, "Smiths"},
+    {"^Q^D then typing appends", 0, Keys().Ctrl('q').Ctrl('d').Text("s").Ctrl('j'), EntryExit::Done, 0, "Smiths"},
+    {"Right then typing overtypes", 0, Keys().Key(kKeyRight).Text("o").Ctrl('j'), EntryExit::Done, 0, "Soith"},
+    {"Home after a move keeps the text", 0, Keys().Key(kKeyRight).Key(kKeyHome).Text("X").Ctrl('j'),
+     EntryExit::Done, 0, "Xmith"},
+    {"Ins inserts", 0, Keys().Key(kKeyIns).Text("Mr").Ctrl('j'), EntryExit::Done, 0, "MrSmith"},
+    {"insert into a full field is refused", 0, Keys().Key(kKeyIns).Text("ABCD").Ctrl('j'), EntryExit::Done, 0,
+     "ABCSmith", "NU", 3, 0, 1},
+    {"Backspace", 0, Keys().Key(kKeyEnd).Key(kKeyBackspace).Ctrl('j'), EntryExit::Done, 0, "Smit"},
+    {"Backspace at the start does nothing", 0, Keys().Key(kKeyBackspace).Ctrl('j'), EntryExit::Done, 0, "Smith"},
+    {"Del", 0, Keys().Key(kKeyDel).Ctrl('j'), EntryExit::Done, 0, "mith"},
+    {"^G", 0, Keys().Key(kKeyRight).Ctrl('g').Ctrl('j'), EntryExit::Done, 0, "Sith"},
+    {"^Y clears", 0, Keys().Ctrl('y').Ctrl('j'), EntryExit::Done, 0, ""},
+    {"Ctrl-End deletes to the end", 0, Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlEnd).Ctrl('j'),
+     EntryExit::Done, 0, "Sm"},
+    {"^Q^Y deletes to the end", 0, Keys().Key(kKeyRight).Key(kKeyRight).Ctrl('q').Text("y").Ctrl('j'),
+     EntryExit::Done, 0, "Sm"},
+    {"Ctrl-Home deletes to the start", 0, Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlHome).Ctrl('j'),
+     EntryExit::Done, 0, "ith"},
+    {"^T deletes a word", 0, Keys().Ctrl('t').Ctrl('j'), EntryExit::Done, 0, "Lee", "NU", 3, 0, 0, 0, "Ann Lee"},
+    {"Ctrl-Right by words", 0, Keys().Key(kKeyCtrlRight).Text("X").Ctrl('j'), EntryExit::Done, 0, "Ann Xee", "NU",
+     3, 0, 0, 0, "Ann Lee"},
+    {"Ctrl-Left by words", 0, Keys().Key(kKeyEnd).Ctrl('a').Text("Y").Ctrl('j'), EntryExit::Done, 0, "Ann Yee",
+     "NU", 3, 0, 0, 0, "Ann Lee"},
+    {"^R gives the entry back", 0, Keys("Jo").Ctrl('r').Ctrl('j'), EntryExit::Done, 0, "Smith"},
+    {"^Q^L gives the entry back", 0, Keys("Jo").Ctrl('q').Ctrl('l').Ctrl('j'), EntryExit::Done, 0, "Smith"},
+    {"blanks are trimmed", 0, Keys(" Jo ").Ctrl('j'), EntryExit::Done, 0, "Jo"},
+    {"^P types a control character", 0, Keys().Ctrl('p').Ctrl('b').Ctrl('j'), EntryExit::Done, 0, "\x02"},
+    {"F1 keeps the first key replacing", 0, Keys().Key(kKeyF1).Text("Jo").Ctrl('j'), EntryExit::Done, 0, "Jo"},
+
+    // Pictures.
+    {"AA turns letters into capitals", 1, Keys("tx").Ctrl('j'), EntryExit::Done, 2, "Smith", "TX"},
+    {"AA refuses a digit", 1, Keys("1ca").Ctrl('j'), EntryExit::Done, 2, "Smith", "CA", 3, 0, 1},
+    {"99 refuses a letter", 2, Keys("a7").Ctrl('j'), EntryExit::Done, 2, "Smith", "NU", 7, 0, 1},
+    {"number typed to its end goes on", 2, Keys("12").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 12},
+    {"number with a leading blank", 2, Keys().Key(kKeyRight).Text("7").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU",
+     7},
+
+    // Moving between fields.
+    {"Enter, Tab, Down, ^X and the centre button go on", 0,
+     Keys().Key(kKeyEnter).Key(kKeyTab).Key(kKeyDown).Key(kKeyUp).Ctrl('x').Click(kMouseCentre, 70, 20).Ctrl('j'),
+     EntryExit::Done, 0},
+    {"Shift-Tab, Up and ^E go back", 3, Keys().Key(kKeyShiftTab).Key(kKeyUp).Ctrl('e').Ctrl('j'), EntryExit::Done,
+     0},
+    {"wrap forward", 3, Keys().Key(kKeyEnter).Ctrl('j'), EntryExit::Done, 0},
+    {"wrap back", 0, Keys().Key(kKeyShiftTab).Ctrl('j'), EntryExit::Done, 3},
+    {"no wrap: the last field stays", 3, Keys().Key(kKeyEnter).Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 0, 0,
+     0, "Smith", false},
+    {"no wrap: the first field stays", 0, Keys().Key(kKeyShiftTab).Ctrl('j'), EntryExit::Done, 0, "Smith", "NU", 3,
+     0, 0, 0, "Smith", false},
+    {"Ctrl-PgDn and Ctrl-PgUp", 1, Keys().Key(kKeyCtrlPgDn).Key(kKeyCtrlPgUp).Key(kKeyCtrlPgDn).Ctrl('j'),
+     EntryExit::Done, 3},
+    {"^Q^C and ^Q R", 1, Keys().Ctrl('q').Ctrl('c').Ctrl('q').Text("R").Ctrl('j'), EntryExit::Done, 0},
+    {"Left at the first position goes back", 1, Keys().Key(kKeyLeft).Ctrl('j'), EntryExit::Done, 0},
+    {"^S at the first position of field 0 wraps", 0, Keys().Ctrl('s').Ctrl('j'), EntryExit::Done, 3},
+    {"Right past the last position goes on", 1, Keys().Key(kKeyRight).Key(kKeyRight).Ctrl('j'), EntryExit::Done, 2},
+    {"^D moves inside before going on", 0, Keys().Ctrl('d').Ctrl('d').Text("X").Ctrl('j'), EntryExit::Done, 0,
+     "SmXth"},
+
+    // Ends.
+    {"^K^D", 2, Keys().Ctrl('k').Ctrl('d'), EntryExit::Done, 2},
+    {"^K d", 2, Keys().Ctrl('k').Text("d"), EntryExit::Done, 2},
+    {"^K Q", 2, Keys().Ctrl('k').Text("Q"), EntryExit::Done, 2},
+    {"^K with another key goes on", 2, Keys().Ctrl('k').Text("x").Ctrl('k').Ctrl('q'), EntryExit::Done, 2},
+    {"Ctrl-Enter", 1, Keys().Key(kCtrlEnter), EntryExit::Done, 1},
+    {"PgUp stores and stays", 2, Keys("9").Key(kKeyPgUp), EntryExit::PageUp, 2, "Smith", "NU", 9},
+    {"PgDn stores and stays", 0, Keys("Jo").Key(kKeyPgDn), EntryExit::PageDown, 0, "Jo"},
+    {"Esc keeps the entered value, earlier fields their new ones", 0,
+     Keys("Jo").Key(kKeyEnter).Text("CA").Text("7").Key(kKeyEsc), EntryExit::Escaped, 2, "Jo", "CA"},
+    {"the right button escapes", 0, Keys("Jo").Click(kMouseRight, 1, 1), EntryExit::Escaped, 0},
+    {"the command key stores the unchecked state", 1, Keys("t").Key(kKeyF2), EntryExit::Command, 1, "Smith", "T", 3,
+     0, 0, kKeyF2},
+    {"the command key from the number field", 2, Keys("4").Key(kKeyF2), EntryExit::Command, 2, "Smith", "NU", 4, 0,
+     0, kKeyF2},
+
+    // Choice field.
+    {"+ steps forward", 3, Keys("+").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 1},
+    {"blank steps forward, round", 3, Keys("   ").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 0},
+    {"- steps back", 3, Keys("-").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 2},
+    {"other characters are refused", 3, Keys("x1").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 0, 2},
+    {"Esc gives the choice back", 3, Keys("+").Key(kKeyEsc), EntryExit::Escaped, 3},
+    {"^R gives the choice back", 3, Keys("++").Ctrl('r').Ctrl('j'), EntryExit::Done, 3},
+    {"a choice keeps its value when left", 3, Keys("+").Key(kKeyShiftTab).Key(kKeyEsc), EntryExit::Escaped, 2,
+     "Smith", "NU", 3, 1},
+
+    // Mouse.
+    {"a click on another field goes there", 0, Keys().Click(kMouseLeft, 11, 3).Ctrl('j'), EntryExit::Done, 1},
+    {"a click elsewhere does nothing", 0, Keys().Click(kMouseLeft, 18, 2).Text("X").Ctrl('j'), EntryExit::Done, 0,
+     "X"},
+    {"a click in the field moves the cursor", 0, Keys().Click(kMouseLeft, 12, 2).Text("X").Ctrl('j'),
+     EntryExit::Done, 0, "SmXth"},
+    {"a click on the choice being edited steps", 3, Keys().Click(kMouseLeft, 19, 5).Ctrl('j'), EntryExit::Done, 3,
+     "Smith", "NU", 3, 1},
+    {"a click on the state being edited is the command", 1, Keys("c").Click(kMouseLeft, 11, 3),
+     EntryExit::Command, 1, "Smith", "C", 3, 0, 0, kMouseLeft},
+    {"a click on the state from another field goes there", 0, Keys().Click(kMouseLeft, 10, 3).Ctrl('j'),
+     EntryExit::Done, 1},
+
+    // Read only.
+    {"read only: moves, refuses changes", 0,
+     Keys("Jo").Key(kKeyDel).Key(kKeyEnter).Text("x").Key(kKeyEnter).Key(kKeyEnter).Text("+").Ctrl('j'),
+     EntryExit::Done, 3, "Smith", "NU", 3, 0, 5, 0, "Smith", true, true},
+};
+
+class EntryScreenEdit : public EntryScreenTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EntryScreenEdit, EndsWithTheseValues) {
+  const EditCase& c = GetParam();
+  name = c.start_name;
+  screen.wrap = c.wrap;
+  EntryExit exit = Edit(c.start, c.keys, c.read_only);
+  EXPECT_EQ(exit, c.exit);
+  EXPECT_EQ(screen.current, c.current);
+  EXPECT_EQ(name, c.name);
+  EXPECT_EQ(state, c.state);
+  EXPECT_EQ(district, c.district);
+  EXPECT_EQ(party, c.party);
+  EXPECT_EQ(static_cast<int>(backend.Beeps().size()), c.beeps);
+  for (const auto& beep : backend.Beeps()) {
+    EXPECT_EQ(beep.frequency_hz, 700);
+    EXPECT_EQ(beep.duration_ms, 100);
+  }
+  EXPECT_EQ(screen.last_command_key, c.command);
+  EXPECT_TRUE(errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EntryScreenEdit, ::testing::ValuesIn(kEditCases));
+
+// ---- Drawing ----
+
+TEST_F(EntryScreenTest, DrawsPromptsAndFieldsInTheirColours) {
+  party = 2;
+  DrawEntryScreen(crt, screen);
+  EXPECT_EQ(Cells(2, 2, 16), "Name    Smith   ");
+  EXPECT_EQ(Cells(3, 10, 2), "NU");
+  EXPECT_EQ(Cells(4, 2, 12), "District   3");
+  EXPECT_EQ(Cells(5, 10, 11), "Democrat   ");
+  EXPECT_EQ(Attr(crt.screen, 2, 2), 0x1E);
+  EXPECT_EQ(Attr(crt.screen, 2, 5), 0x1E);
+  for (int col = 10; col < 18; ++col) EXPECT_EQ(Attr(crt.screen, 2, col), 0x17) << col;
+  EXPECT_EQ(Attr(crt.screen, 4, 12), 0x17);
+  EXPECT_EQ(Attr(crt.screen, 4, 13), 0x17);
+  EXPECT_EQ(Attr(crt.screen, 5, 19), 0x17);
+  EXPECT_EQ(Attr(crt.screen, 5, 20), 0x07);  // past the choice's width
+}
+
+TEST_F(EntryScreenTest, ControlCharactersShowAsLettersInTheControlColour) {
+  name = std::string("A\x02" "C");
+  DrawEntryScreen(crt, screen);
+  EXPECT_EQ(Cells(2, 10, 3), "ABC");
+  EXPECT_EQ(Attr(crt.screen, 2, 10), 0x17);
+  EXPECT_EQ(Attr(crt.screen, 2, 11), 0x1C);
+}
+
+TEST_F(EntryScreenTest, TheEditedFieldIsSelectedAndGoesBackWhenLeft) {
+  Edit(0, Keys("Jo").Key(kKeyEnter).Key(kKeyIns).Ctrl('j'));
+  const auto& waits = backend.ShownAtWaits();
+  ASSERT_EQ(waits.size(), 5u);
+  // Entered: the old text selected, cursor on its first position, overtype.
+  EXPECT_EQ(Cells(waits[0], 2, 10, 8), "Smith   ");
+  EXPECT_EQ(Attr(waits[0], 2, 10), 0x70);
+  EXPECT_EQ(Attr(waits[0], 2, 17), 0x70);
+  EXPECT_EQ(waits[0].cursor_col, 10);
+  EXPECT_EQ(waits[0].cursor_row, 2);
+  EXPECT_EQ(waits[0].cursor_shape, CursorShape::Normal);
+  // The first key replaced the text.
+  EXPECT_EQ(Cells(waits[1], 2, 10, 8), "J       ");
+  EXPECT_EQ(waits[1].cursor_col, 11);
+  // Left: back in the field colour; the state field selected.
+  EXPECT_EQ(Cells(waits[3], 2, 10, 8), "Jo      ");
+  EXPECT_EQ(Attr(waits[3], 2, 10), 0x17);
+  EXPECT_EQ(Attr(waits[3], 3, 10), 0x70);
+  EXPECT_EQ(waits[3].cursor_col, 10);
+  EXPECT_EQ(waits[3].cursor_row, 3);
+  // Insert mode shows the thick cursor.
+  EXPECT_EQ(waits[4].cursor_shape, CursorShape::Thick);
+  // Ended: every field in the field colour.
+  EXPECT_EQ(Attr(crt.screen, 3, 10), 0x17);
+  EXPECT_EQ(hints, (std::vector<int>{0, 1}));
+}
+
+TEST_F(EntryScreenTest, TheChoiceFieldIsRedrawnAfterItsStep) {
+  // A step routine that opens a list over the field, as the committees do.
+  auto plain = screen.fields[3].step;
+  screen.fields[3].step = [this, plain](uint8_t& value, int field, int by) {
+    if (by != 0) FastWrite(crt, "##########", 5, 10, 0x4F);
+    return plain(value, field, by);
+  };
+  Edit(3, Keys("+").Ctrl('j'));
+  EXPECT_EQ(Cells(backend.ShownAtWaits()[1], 5, 10, 10), "Republican");
+  EXPECT_EQ(Attr(backend.ShownAtWaits()[1], 5, 10), 0x70);
+  EXPECT_EQ(Cells(5, 10, 10), "Republican");
+  EXPECT_EQ(Attr(crt.screen, 5, 10), 0x17);
+}
+
+TEST_F(EntryScreenTest, UndoingAChoiceTellsItsOwner) {
+  // After two steps forward the value is 2; a step-0 call that sees 0
+  // comes from giving the old value back.
+  bool stepped = false, told = false;
+  auto plain = screen.fields[3].step;
+  screen.fields[3].step = [&, plain](uint8_t& value, int field, int by) {
+    if (by != 0) stepped = true;
+    if (by == 0 && stepped && value == 0) told = true;
+    return plain(value, field, by);
+  };
+  EXPECT_EQ(Edit(3, Keys("++").Key(kKeyEsc)), EntryExit::Escaped);
+  EXPECT_EQ(party, 0);
+  EXPECT_TRUE(told);
+}
+
+// ---- Checks and errors ----
+
+struct RejectCase {
+  const char* label;
+  int field;
+  Keys keys;  // typed before the field is left; the case then adds Esc
+  uint8_t code;
+  std::string message;
+  std::string checked;  // the state check's entry, when it was called
+};
+
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.label << " [" << Printable(c.keys) << "]"; }
+
+const RejectCase kRejectCases[] = {
+    {"unknown abbreviation by typing to the end", 1, Keys("xy"), 10, "Not a valid abbreviation for a state.", "XY"},
+    {"partial entry by Enter", 1, Keys("t").Key(kKeyEnter), 8, "Partial entries not allowed here.", "T "},
+    {"emptied state by Tab", 1, Keys().Ctrl('y').Key(kKeyTab), 10, "Not a valid abbreviation for a state.", "  "},
+    {"partial entry by PgDn", 1, Keys("t").Key(kKeyPgDn), 8, "Partial entries not allowed here.", "T "},
+    {"partial entry by a click on another field", 1, Keys("t").Click(kMouseLeft, 10, 2), 8,
+     "Partial entries not allowed here.", "T "},
+    {"emptied number", 2, Keys().Ctrl('y').Key(kKeyEnter), kEntryInvalidNumber, "Invalid number format.", ""},
+    {"blank number typed to its end", 2, Keys("  "), kEntryInvalidNumber, "Invalid number format.", ""},
+    {"number by the command key", 2, Keys().Ctrl('y').Key(kKeyF2), kEntryInvalidNumber, "Invalid number format.",
+     ""},
+};
+
+class EntryScreenReject : public EntryScreenTest, public ::testing::WithParamInterface<RejectCase> {};
+
+TEST_P(EntryScreenReject, ShowsTheErrorAndStaysInTheField) {
+  const RejectCase& c = GetParam();
+  Keys keys = c.keys;
+  keys.Key(kKeyEsc);
+  EXPECT_EQ(Edit(c.field, keys), EntryExit::Escaped);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, c.code);
+  EXPECT_EQ(errors[0].message, c.message);
+  EXPECT_EQ(screen.current, c.field);
+  EXPECT_EQ(hints, (std::vector<int>{c.field, c.field}));
+  if (!c.checked.empty()) {
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].entry, c.checked);
+    EXPECT_EQ(checks[0].how, EntryExit::Done);
+  }
+  EXPECT_EQ(state, "NU");
+  EXPECT_EQ(district, 3);
+  EXPECT_EQ(screen.last_command_key, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, EntryScreenReject, ::testing::ValuesIn(kRejectCases));
+
+TEST_F(EntryScreenTest, AfterARejectionTheFieldStartsOver) {
+  // "XY" is refused; typing again replaces it from the first position.
+  EXPECT_EQ(Edit(1, Keys("xytx").Ctrl('j')), EntryExit::Done);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(state, "TX");
+  EXPECT_EQ(screen.current, 2);
+  EXPECT_EQ(hints, (std::vector<int>{1, 1, 2}));
+}
+
+TEST_F(EntryScreenTest, TheCommandKeyPassesCommandToTheCheck) {
+  EXPECT_EQ(Edit(1, Keys("x").Key(kKeyF2)), EntryExit::Command);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0].entry, "X ");
+  EXPECT_EQ(checks[0].how, EntryExit::Command);
+  EXPECT_EQ(state, "X");
+}
+
+TEST_F(EntryScreenTest, EscDoesNotCheck) {
+  EXPECT_EQ(Edit(1, Keys("x").Key(kKeyEsc)), EntryExit::Escaped);
+  EXPECT_TRUE(checks.empty());
+  EXPECT_EQ(state, "NU");
+}
+
+struct RangeCase {
+  int lowest, highest;
+  Keys keys;
+  uint8_t code;  // 0: accepted
+  std::string message;
+  int district;
+};
+
+TEST_F(EntryScreenTest, NumberRange) {
+  const RangeCase cases[] = {
+      {1, 50, Keys("77").Key(kKeyEsc), kEntryOutOfRange, "Enter a number from 1 to 50.", 3},
+      {1, 50, Keys("0").Key(kKeyPgUp).Key(kKeyEsc), kEntryOutOfRange, "Enter a number from 1 to 50.", 3},
+      {50, 1, Keys("0").Key(kKeyPgUp).Key(kKeyEsc), kEntryOutOfRange, "Enter a number from 1 to 50.", 3},
+      {1, 50, Keys("50").Ctrl('j'), 0, "", 50},
+      {0, 0, Keys("99").Ctrl('j'), 0, "", 99},
+      {7, 7, Keys("0").Key(kKeyPgUp), 0, "", 0},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(Printable(c.keys) + "in " + std::to_string(c.lowest) + ".." + std::to_string(c.highest));
+    errors.clear();
+    district = 3;
+    screen.fields[2].lowest = c.lowest;
+    screen.fields[2].highest = c.highest;
+    Edit(2, c.keys);
+    EXPECT_EQ(district, c.district);
+    if (c.code == 0) {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0].code, c.code);
+      EXPECT_EQ(errors[0].message, c.message);
+    }
+  }
+}
+
+// ---- Help ----
+
+TEST_F(EntryScreenTest, HelpGetsTheFieldsTopicAndTheEditGoesOn) {
+  Edit(0, Keys().Key(kKeyF1).Key(kKeyEnter).Click(kMouseBoth, 1, 1).Key(kKeyEnter).Key(kKeyEnter).Key(kKeyF1)
+              .Text("+").Ctrl('j'));
+  ASSERT_EQ(helps.size(), 2u);  // the party field has no topic
+  EXPECT_EQ(helps[0].unit, kEntryHelpUnit);
+  EXPECT_EQ(helps[0].screen, &screen);
+  EXPECT_EQ(helps[0].topic, 1);
+  EXPECT_EQ(helps[1].topic, 4);
+  EXPECT_EQ(party, 1);
+}
+
+// ---- Building ----
+
+TEST_F(EntryScreenTest, FieldsThatDoNotFitAreNotAdded) {
+  EntryScreen s;
+  std::string text;
+  uint8_t value = 0;
+  EXPECT_FALSE(AddTextField(s, "P", 1, 1, "", 1, 10, 0, 0, nullptr, text));
+  EXPECT_FALSE(AddTextField(s, "P", 1, 1, "", 1, 75, 7, 0, nullptr, text));
+  EXPECT_FALSE(AddTextField(s, "P", 1, 1, "", 26, 1, 5, 0, nullptr, text));
+  EXPECT_FALSE(AddTextField(s, "Prompt", 1, 77, "", 2, 1, 5, 0, nullptr, text));
+  EXPECT_FALSE(AddNumberField(s, "P", 1, 1, "999", 1, 79, 0, 0, 0, value));
+  EXPECT_FALSE(AddChoiceField(s, "P", 1, 1, 0, 1, 1, 0, nullptr, value));
+  EXPECT_TRUE(s.fields.empty());
+  EXPECT_TRUE(AddTextField(s, "P", 1, 1, "", 1, 74, 7, 0, nullptr, text));
+  EXPECT_TRUE(AddNumberField(s, "P", 1, 1, "999", 1, 78, 0, 0, 0, value));
+  EXPECT_EQ(s.fields.back().width, 3);
+}
+
+}  // namespace
+}  // namespace ui
