@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "database/criteria_screen.h"
+#include "database/search_run.h"
+#include "database/settings.h"
 #include "letter/letter_editor.h"
 #include "letter/letter_files.h"
 #include "letter/printing.h"
 #include "letter/status_line.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
+#include "platform/search_path.h"
 #include "shell/help_display.h"
 #include "shell/help_open.h"
 #include "shell/info_screen.h"
@@ -23,7 +27,7 @@ constexpr uint8_t kSelectKeyF1 = 128 + 59;
 
 }  // namespace
 
-void StartUp(Program& program, ui::Backend& backend) {
+bool StartUp(Program& program, ui::Backend& backend) {
   ui::Crt& crt = program.Crt;
   ShellState& shell = program.Shell;
   LetterState& letter = program.Letter;
@@ -49,6 +53,11 @@ void StartUp(Program& program, ui::Backend& backend) {
     HelpHook(c, shell, kHelpFromEditor, nullptr, index);
   };
 
+  DatabaseState& db = program.Database;
+  db.ProgramDirectory = platform::ProgramDirectory();
+  SetUpSearchCriteria(crt, shell, db);
+  if (db.SetUpFailed) return false;
+
   letter.PageLength = 55;
   BuildMenu(shell);
   ui::HiddenCursor(crt);
@@ -64,13 +73,34 @@ void StartUp(Program& program, ui::Backend& backend) {
 
   ui::EnableMenuMouse(shell.Menu, crt.mouse_present);
   shell.QuitRequested = false;
+  return true;
 }
 
 void Dispatch(Program& program, int command) {
   ui::Crt& crt = program.Crt;
   ShellState& shell = program.Shell;
   LetterState& letter = program.Letter;
+  DatabaseState& db = program.Database;
   switch (command) {
+    case 2:  // Select Database of Addresses
+      SelectDatabase(crt, shell, db);
+      break;
+    case 3:  // Set How to search
+      if (db.DatabaseKind != 1) break;
+      if (db.CommitteeFileFound)
+        EditSearchCriteria(crt, shell, db);
+      else
+        ShowTimedMessage(crt, std::string(kCommitteeFileName) + " not found - needed for operation.", 2000);
+      break;
+    case 4:  // Select what Information
+      SelectInformation(crt, shell, db);
+      break;
+    case 5:  // Set where to Place info
+      SelectPlacement(crt, shell, db);
+      break;
+    case 6:  // Search through Database
+      SearchCommand(crt, shell, letter, db);
+      break;
     case 7:  // Write
       EditLetter(crt, shell, letter);
       break;

@@ -1,6 +1,7 @@
 // The program as a whole: every subsystem's state, start-up, the main loop
 // and shut-down.
 #pragma once
+#include "database/database_state.h"
 #include "letter/letter_state.h"
 #include "shell/shell_state.h"
 #include "ui/backend.h"
@@ -10,10 +11,12 @@ struct Program {
   ui::Crt Crt;
   ShellState Shell;
   LetterState Letter;
+  DatabaseState Database;
 };
 
-// Brings up every subsystem in its fixed order on the backend.
-void StartUp(Program& program, ui::Backend& backend);
+// Brings up every subsystem in its fixed order on the backend. False when
+// the search screen cannot be set up: the program then ends with code 1.
+bool StartUp(Program& program, ui::Backend& backend);
 // One menu choice after another until Quit.
 void MainLoop(Program& program);
 // Runs the command of one menu item.

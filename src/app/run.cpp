@@ -30,7 +30,10 @@ int RunProgram() {
   }
   Program program;
   terminal->SetHangUpRoutine([&program](int /*signal*/) { KeepUnsavedLetter(program.Letter); });
-  StartUp(program, *terminal);
+  if (!StartUp(program, *terminal)) {
+    terminal->Restore();
+    return 1;
+  }
   MainLoop(program);
   ShutDown(program);
   terminal->Restore();

@@ -1,0 +1,315 @@
+#include "database/criteria_screen.h"
+
+#include <algorithm>
+
+#include "database/data_files.h"
+#include "platform/search_path.h"
+#include "shell/help_display.h"
+#include "shell/messages.h"
+#include "ui/cp437.h"
+#include "ui/pick_list.h"
+#include "ui/window.h"
+
+const char* const kStateTable[kStateCount] = {
+    "AK Alaska",        "AL Alabama",        "AR Arkansas",      "AS American Samoa", "AZ Arizona",
+    "CA California",    "CO Colorado",       "CT Connecticut",   "DC Dist of Columbia", "DE Delaware",
+    "FL Florida",       "GA Georgia",        "GU Guam",          "HI Hawaii",         "IA Iowa",
+    "ID Idaho",         "IL Illinois",       "IN Indiana",       "KS Kansas",         "KY Kentucky",
+    "LA Louisana",      "MA Massachusetts",  "MD Maryland",      "ME Maine",          "MI Michigan",
+    "MN Minnesota",     "MO Missouri",       "MS Mississippi",   "MT Montana",        "NC North Carolina",
+    "ND North Dakota",  "NE Nebraska",       "NH New Hampshire", "NJ New Jersey",     "NM New Mexico",
+    "NV Nevada",        "NY New York",       "OH Ohio",          "OK Oklahoma",       "OR Oregon",
+    "PA Pennsylvania",  "PR Puerto Rico",    "RI Rhode Island",  "SC South Carolina", "SD South Dakota",
+    "TN Tennessee",     "TX Texas",          "UT Utah",          "VA Virginia",       "VI Virgin Islands",
+    "VT Vermont",       "WA Washington",     "WI Wisconsin",     "WV West Virginia",  "WY Wyoming",
+    "NU Not Used"};
+
+namespace {
+
+constexpr ui::Rect kCriteriaRect{1, 6, 80, 22};
+constexpr const char* kCriteriaTitle = " Enter the search criteria for the database ";
+constexpr ui::Rect kStateListRect{8, 7, 73, 19};
+constexpr ui::Rect kCommitteeListRect{3, 2, 79, 23};
+constexpr int kNameRowWidth = 78;
+
+constexpr const char* kPartyText[3] = {"Not Used  ", "Republican", "Democrat  "};
+constexpr const char* kJobText[3] = {"Not Used", "Senate  ", "House   "};
+constexpr const char* kMarriedText[3] = {"Not Used", "Single  ", "Married "};
+constexpr const char* kUsedText[2] = {"Not Used", "Used    "};
+
+constexpr const char* kHints[10] = {
+    "Enter FIRST name - case of type is insignificant. Leave blank if not used.",
+    "Enter LAST name - case of type is insignificant. Leave blank if not used.",
+    "Enter state or press <F2> to select from list, NU - means not used.",
+    "Enter a two digit DISTRICT number - 0 means district not used.",
+    "Press space bar, \"+\" or \"-\" to select PARTY",
+    "Press space bar, \"+\" or \"-\" to select JOB",
+    "Press space bar, \"+\" or \"-\" to select Marital status",
+    "Press <F2> to select a committee from a list or \"+,-\" to change usage.",
+    "Press <F2> to select a committee from a list or \"+,-\" to change usage.",
+    "Press <F2> to select a committee from a list or \"+,-\" to change usage."};
+
+// The three-way choices: 0, 1, 2 in a ring.
+uint8_t StepRing(uint8_t value, int step) {
+  if (value > 2) value = 0;
+  if (step > 0) return static_cast<uint8_t>((value + 1) % 3);
+  if (step < 0) return static_cast<uint8_t>((value + 2) % 3);
+  return value;
+}
+
+const char* RingText(const char* const texts[3], uint8_t value) { return texts[value <= 2 ? value : 0]; }
+
+// Line k of the committee list: a blank, the tag, a blank, the name.
+std::string CommitteeLine(const CommitteeRecord& record) {
+  std::string line = "   ";
+  line += record.Name();
+  line[1] = static_cast<char>(record.Tag());
+  return line;
+}
+
+void ResetCriteria(DatabaseState& db) {
+  db.Criteria = SearchCriteria{};
+  db.DatabaseKind = 1;
+  db.InfoKind = 1;
+  db.PlaceKind = 1;
+  db.MergeFileName = "WP2ND.ASC";
+  db.OutputFileName = "IPINFO.DAT";
+}
+
+bool AddFields(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
+  ui::EntryScreen& e = db.Entry;
+  SearchCriteria& c = db.Criteria;
+  bool ok = true;
+  ok = ok && ui::AddTextField(e, "First Name", 7, 13, "", 7, 25, 25, 1, nullptr, c.FirstName);
+  ok = ok && ui::AddTextField(e, "Last Name", 8, 14, "", 8, 25, 25, 1, nullptr, c.LastName);
+  ok = ok && ui::AddTextField(e, "State", 9, 18, "AA", 9, 25, 2, 4, CheckStateEntry, c.State);
+  ok = ok && ui::AddNumberField(e, "District", 10, 15, "99", 10, 25, 5, 0, 0, c.District);
+  auto step = [&crt, &shell, &db](uint8_t& value, int field, int by) {
+    return StepChoice(crt, shell, db, value, field, by);
+  };
+  ok = ok && ui::AddChoiceField(e, "Party", 11, 18, 10, 11, 25, 0, step, c.Party);
+  ok = ok && ui::AddChoiceField(e, "Job", 12, 20, 8, 12, 25, 0, step, c.Job);
+  ok = ok && ui::AddChoiceField(e, "Married", 13, 16, 8, 13, 25, 0, step, c.Married);
+  ok = ok && ui::AddChoiceField(e, " Committee 1:", 14, 2, 8, 14, 17, 0, step, c.CommitteeUsed[0]);
+  ok = ok && ui::AddChoiceField(e, " Committee 2:", 16, 2, 8, 16, 17, 0, step, c.CommitteeUsed[1]);
+  ok = ok && ui::AddChoiceField(e, " Committee 3:", 18, 2, 8, 18, 17, 0, step, c.CommitteeUsed[2]);
+  if (ok) e.fields[kStateField].click_is_command = true;
+  return ok;
+}
+
+// Reads the label of the member file's closing record into the first
+// database choice.
+void ReadDatabaseLabel(DatabaseState& db) {
+  RecordFile file;
+  if (!OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize)) return;
+  AddressRecord info;
+  if (file.count > 0 && ReadRecord(file, file.count - 1, info.bytes.data())) {
+    const std::string label = InformationLabel(info);
+    db.CongressionalChoice.replace(14, 2, label);
+  }
+  CloseRecordFile(file);
+}
+
+}  // namespace
+
+bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
+  ResetCriteria(db);
+  db.SetUpFailed = false;
+  if (!ui::MakeWindow(db.CriteriaWindow, kCriteriaRect, true, true, true, shell.WindowColor, shell.FrameColor,
+                      shell.FrameColor, kCriteriaTitle)) {
+    db.SetUpFailed = true;
+    return false;
+  }
+
+  ui::EntryScreen& e = db.Entry;
+  e = ui::EntryScreen{};
+  e.before_field = [&shell, &db](ui::Crt& c, ui::EntryScreen& screen) {
+    // The committee as it is on entry to its field, for an undo of the field.
+    const int i = screen.current - kFirstCommitteeField;
+    if (i >= 0 && i < 3) db.CommitteeOnEntry = db.Criteria.Committees[static_cast<size_t>(i)];
+    ShowFieldHint(c, shell, screen);
+  };
+  e.error = [&shell](ui::Crt& c, ui::EntryScreen&, uint8_t code, std::string_view message) {
+    EntryErrorHook(c, shell, code, message);
+  };
+  e.help = [&shell](ui::Crt& c, uint8_t unit, const void* screen, uint16_t topic) {
+    HelpHook(c, shell, unit, screen, topic);
+  };
+  e.command_keys = {ui::kKeyF2};
+  e.wrap = true;
+  e.beep_on_error = true;
+  e.clear_on_first_char = true;
+  e.trim_blanks = true;
+  e.auto_advance = true;
+  e.prompt_attr = shell.PromptColor;
+  e.field_attr = shell.FieldColor;
+  e.selected_attr = shell.SelectedFieldColor;
+  e.ctrl_attr = shell.CtrlCharColor;
+  if (!AddFields(crt, shell, db)) {
+    EntryErrorHook(crt, shell, 1, "Insufficient memory");
+    db.SetUpFailed = true;
+    return false;
+  }
+  e.current = 0;
+  shell.StateListIdentity = kStateTable;
+
+  db.CommitteeFileFound = platform::LocateDataFile(kCommitteeFileName, db.ProgramDirectory, db.CommitteeFilePath);
+  if (!db.CommitteeFileFound) return false;
+  RecordFile committees;
+  if (OpenRecordFile(committees, db.CommitteeFilePath, kCommitteeRecordSize)) {
+    db.CommitteeCount = committees.count;
+    CloseRecordFile(committees);
+  }
+  if (platform::LocateDataFile(kMemberFileName, db.ProgramDirectory, db.MemberFilePath)) ReadDatabaseLabel(db);
+  return true;
+}
+
+void EditSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
+  if (!ui::DisplayWindow(crt, db.CriteriaWindow)) return;
+  ui::DrawEntryScreen(crt, db.Entry);
+  ShowCommitteeNames(crt, shell, db);
+  for (;;) {
+    const ui::EntryExit how = ui::EditEntryScreen(crt, db.Entry, db.Entry.current);
+    if (how == ui::EntryExit::Done || how == ui::EntryExit::Escaped) break;
+    if (how != ui::EntryExit::Command) continue;
+    const int field = db.Entry.current;
+    if (field == kStateField) {
+      PickState(crt, shell, db);
+    } else if (field >= kFirstCommitteeField && field < kFirstCommitteeField + 3) {
+      const size_t i = static_cast<size_t>(field - kFirstCommitteeField);
+      const int16_t chosen = PickCommittee(crt, shell, db, db.Criteria.Committees[i]);
+      if (chosen != kNoCommittee) {
+        db.Criteria.CommitteeUsed[i] = 1;
+        db.Criteria.Committees[i] = chosen;
+        db.CommitteeOnEntry = chosen;
+        ShowCommitteeNames(crt, shell, db);
+      }
+    }
+  }
+  ui::EraseTopWindow(crt);
+}
+
+bool CheckStateEntry(const std::string& entry, ui::EntryExit how, uint8_t& code, std::string& message) {
+  if (how == ui::EntryExit::Command) return true;
+  const char first = entry.size() > 0 ? entry[0] : ' ';
+  const char second = entry.size() > 1 ? entry[1] : ' ';
+  if (first != ' ' && second == ' ') {
+    code = 8;
+    message = "Partial entries not allowed here.";
+    return false;
+  }
+  const auto a = static_cast<char>(ui::UpperCaseCp437(static_cast<uint8_t>(first)));
+  const auto b = static_cast<char>(ui::UpperCaseCp437(static_cast<uint8_t>(second)));
+  for (const char* state : kStateTable) {
+    if (state[0] == a && state[1] == b) return true;
+  }
+  code = 10;
+  message = "Not a valid abbreviation for a state.";
+  return false;
+}
+
+void PickState(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
+  ui::PickOptions options;
+  options.entries_across = 3;
+  options.letter_search = true;
+  options.help = [&shell](ui::Crt& c, uint8_t unit, const void* list, uint16_t entry) {
+    HelpHook(c, shell, unit, list, entry);
+  };
+  const ui::PickText text = [](uint16_t entry) {
+    return entry >= 1 && entry <= kStateCount ? std::string(kStateTable[entry - 1]) : std::string();
+  };
+  ui::PickExit exit = ui::PickExit::None;
+  if (!ui::PickList(crt, options, text, kStateTable, kStateCount, kStateListRect, true, shell.PickColors,
+                    " Abbreviated State Names ", db.StateChoice, exit))
+    return;
+  if (exit == ui::PickExit::Chosen) db.Criteria.State = std::string(kStateTable[db.StateChoice - 1], 2);
+}
+
+int16_t PickCommittee(ui::Crt& crt, ShellState& shell, DatabaseState& db, int16_t current) {
+  RecordFile file;
+  if (!OpenRecordFile(file, db.CommitteeFilePath, kCommitteeRecordSize)) return kNoCommittee;
+  const uint32_t count = std::min<uint32_t>(file.count, 0xFFFF);
+  if (count == 0) {
+    CloseRecordFile(file);
+    ui::Sound(crt, kBeepHz, kBeepMs);
+    return kNoCommittee;
+  }
+  ui::PickOptions options;
+  options.entries_across = 1;
+  options.letter_search = true;
+  options.help = [&shell](ui::Crt& c, uint8_t unit, const void* list, uint16_t entry) {
+    HelpHook(c, shell, unit, list, entry);
+  };
+  const ui::PickText text = [&file, &db](uint16_t entry) {
+    // A record that cannot be read shows as an empty line.
+    if (!ReadRecord(file, entry - 1u, db.Committee.bytes.data())) return std::string();
+    return CommitteeLine(db.Committee);
+  };
+  uint16_t choice = current >= 0 && static_cast<uint32_t>(current) < count ? static_cast<uint16_t>(current + 1) : 1;
+  ui::PickExit exit = ui::PickExit::None;
+  const bool shown = ui::PickList(crt, options, text, &text, static_cast<uint16_t>(count), kCommitteeListRect, true,
+                                  shell.PickColors, "  Committees ", choice, exit);
+  CloseRecordFile(file);
+  if (!shown || exit != ui::PickExit::Chosen) return kNoCommittee;
+  return static_cast<int16_t>(choice - 1);
+}
+
+void ShowCommitteeNames(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
+  RecordFile file;
+  const bool open = OpenRecordFile(file, db.CommitteeFilePath, kCommitteeRecordSize);
+  for (int i = 1; i <= 3; ++i) {
+    const int row = 13 + 2 * i;
+    ui::FastWrite(crt, std::string(kNameRowWidth, ' '), row, 2, shell.WindowColor);
+    const int16_t number = db.Criteria.Committees[static_cast<size_t>(i - 1)];
+    if (number == kNoCommittee || !open || number < 0) continue;
+    if (!ReadRecord(file, static_cast<uint32_t>(number), db.Committee.bytes.data())) continue;
+    // Kept inside the frame: a name may be two columns longer than the row.
+    ui::FastWrite(crt, db.Committee.Name().substr(0, kNameRowWidth), row, 2, shell.WindowColor);
+  }
+  if (open) CloseRecordFile(file);
+}
+
+std::string StepChoice(ui::Crt& crt, ShellState& shell, DatabaseState& db, uint8_t& value, int field, int step) {
+  switch (field) {
+    case 4: value = StepRing(value, step); return RingText(kPartyText, value);
+    case 5: value = StepRing(value, step); return RingText(kJobText, value);
+    case 6: value = StepRing(value, step); return RingText(kMarriedText, value);
+    default: break;
+  }
+  if (field < kFirstCommitteeField || field >= kFirstCommitteeField + 3) return {};
+  const size_t i = static_cast<size_t>(field - kFirstCommitteeField);
+  int16_t& number = db.Criteria.Committees[i];
+  if (step != 0) {
+    if (value == 0) {
+      const int16_t chosen = PickCommittee(crt, shell, db, number);
+      if (chosen != kNoCommittee) {
+        value = 1;
+        number = chosen;
+        ShowCommitteeNames(crt, shell, db);
+      }
+    } else {
+      value = 0;
+      number = kNoCommittee;
+      ShowCommitteeNames(crt, shell, db);
+    }
+  } else if (value == 0 && number != kNoCommittee) {
+    // The mark was given back (Esc or restore) after a committee was picked.
+    number = kNoCommittee;
+    ShowCommitteeNames(crt, shell, db);
+  } else if (value != 0 && number == kNoCommittee) {
+    // ... or after the committee was cleared: its number comes back too.
+    if (db.CommitteeOnEntry != kNoCommittee) {
+      number = db.CommitteeOnEntry;
+    } else {
+      value = 0;
+    }
+    ShowCommitteeNames(crt, shell, db);
+  }
+  return kUsedText[value != 0 ? 1 : 0];
+}
+
+void ShowFieldHint(ui::Crt& crt, ShellState& shell, const ui::EntryScreen& screen) {
+  const int field = screen.current;
+  if (field < 0 || field > 9) return;
+  ShowPromptLine(crt, shell, kHints[field], kPromptRow);
+}

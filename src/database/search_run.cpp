@@ -1,0 +1,112 @@
+#include "database/search_run.h"
+
+#include <string>
+
+#include "database/address_block.h"
+#include "database/data_files.h"
+#include "database/match.h"
+#include "database/placements.h"
+#include "letter/letter_files.h"
+#include "platform/printer.h"
+#include "platform/search_path.h"
+#include "shell/messages.h"
+#include "ui/menu.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr ui::Rect kInfoWindowRect{1, 15, 60, 24};
+constexpr int kInteriorRows = 8;
+constexpr int kPrinterMessageMs = 2000;
+
+void ShowSearching(ui::Crt& crt) { ui::FastWriteWindow(crt, "Searching.....", 4, 3, kSearchingAttr); }
+
+// Clears the interior for the next match, in the window's colour.
+void ClearInterior(ui::Crt& crt, const ui::Window& window) {
+  const uint8_t saved = crt.text_attr;
+  crt.text_attr = window.window_attr;
+  ui::ScrollWindowUp(crt, kInteriorRows);
+  crt.text_attr = saved;
+}
+
+bool IsPlaceAllKind(uint16_t kind) { return kind >= 5 && kind <= 7; }
+
+}  // namespace
+
+void SearchCommand(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db) {
+  db.ReloadAfterSearch = false;
+  db.FirstPlacement = true;
+  if (db.DatabaseKind == 1) RunSearch(crt, shell, letter, db);
+  if (db.ReloadAfterSearch) {
+    ui::EraseMenuOpenLevel(crt, shell.Menu);
+    OpenLetter(crt, shell, letter, true);
+  }
+}
+
+void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db) {
+  if (!platform::LocateDataFile(kMemberFileName, db.ProgramDirectory, db.MemberFilePath)) {
+    ShowTimedMessage(crt, std::string("Congressional database file - ") + kMemberFileName + " - not found!",
+                     kNotFoundMessageMs);
+    return;
+  }
+  ui::Window window;
+  if (!ui::MakeWindow(window, kInfoWindowRect, true, true, false, 0x0F, 0x0E, 0x02, " DataBase Info ")) return;
+  if (!ui::DisplayWindow(crt, window)) return;
+
+  // A file that cannot be opened or read has no members: a run without matches.
+  RecordFile file;
+  int32_t members = 0;
+  if (OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize) && file.count > 0)
+    members = static_cast<int32_t>(file.count - 1);
+
+  db.PrinterErrorShown = false;
+  platform::BeginPrintJob(letter.Printer);
+
+  int32_t position = 0;
+  int step = 1;
+  bool any_match = false;
+  bool stop = false;
+  ShowSearching(crt);
+  while (!stop) {
+    if (members <= 0 || !ReadRecord(file, static_cast<uint32_t>(position), db.Record.bytes.data())) {
+      // Nothing (more) to read: the end of the run.
+      if (!any_match) {
+        ui::FastWriteWindow(crt, "No matches found for", 4, 3, kSearchingAttr);
+        ui::FastWriteWindow(crt, "your search criteria.", 5, 3, kSearchingAttr);
+        ui::Delay(crt, kNoMatchesMs);
+      }
+      break;
+    }
+    if (MatchRecord(db.Record, db.Criteria)) {
+      any_match = true;
+      ClearInterior(crt, window);
+      ShowAddressBlock(crt, db.Record, db.InfoKind, db.Block);
+      stop = ResultAction(crt, shell, letter, db, step);
+      ClearInterior(crt, window);
+      if (stop) break;
+    }
+    position += step;
+    if (position == members && !any_match) {
+      ui::FastWriteWindow(crt, "No matches found for", 4, 3, kSearchingAttr);
+      ui::FastWriteWindow(crt, "your search criteria.", 5, 3, kSearchingAttr);
+      ui::Delay(crt, kNoMatchesMs);
+      break;
+    }
+    if (position == members && IsPlaceAllKind(db.PlaceKind)) {
+      stop = true;
+    } else if (position == members) {
+      position = 0;
+    } else if (position == -1) {
+      position = members - 1;
+    }
+    if (!stop) ShowSearching(crt);
+  }
+  CloseRecordFile(file);
+  ui::EraseTopWindow(crt);
+  ui::DisposeWindow(window);
+
+  if (!platform::EndPrintJob(letter.Printer) && !db.PrinterErrorShown) {
+    db.PrinterErrorShown = true;
+    ShowTimedMessage(crt, "Printer error: " + letter.Printer.error, kPrinterMessageMs);
+  }
+}

@@ -1,0 +1,70 @@
+// The database commands as start-up leaves them, on a backend in memory,
+// in a temporary directory that holds the data files of the test.
+#pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/criteria_screen.h"
+#include "database/database_state.h"
+#include "database/db_fixture.h"
+#include "letter/letter_in_memory.h"
+#include "temp_dir.h"
+#include "ui/memory_backend.h"
+
+class DatabaseInMemory {
+ public:
+  ui::MemoryBackend backend;
+  ui::Crt crt;
+  ShellState shell;
+  LetterState letter;
+  DatabaseState db;
+  testing_support::TempDir temp{"inkpost-db"};
+  const std::string dir = temp.Path();
+  std::vector<uint16_t> topics_shown;
+
+  DatabaseInMemory() : old_cwd_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+    SetUpLetterInMemory(crt, backend, shell, letter);
+    letter.WorkDirectory = dir;
+    shell.ShowTopic = [this](ui::Crt&, uint16_t topic) {
+      topics_shown.push_back(topic);
+      return true;
+    };
+  }
+  ~DatabaseInMemory() { std::filesystem::current_path(old_cwd_); }
+  DatabaseInMemory(const DatabaseInMemory&) = delete;
+  DatabaseInMemory& operator=(const DatabaseInMemory&) = delete;
+
+  void WriteMembers(const std::vector<AddressFields>& members, const std::string& label = "26") {
+    testing_support::WriteMemberFile(dir + "PASMEN.DAT", members, label);
+  }
+  void WriteCommittees(const std::vector<std::pair<std::string, char>>& committees) {
+    testing_support::WriteCommitteeFile(dir + "PASCOM.DAT", committees);
+  }
+  // Start-up's set-up of the screen, with the data files as they are now.
+  bool SetUpDatabase() {
+    db.ProgramDirectory.clear();
+    return SetUpSearchCriteria(crt, shell, db);
+  }
+  // The screen as drawn now (shown or not).
+  std::string Row(int row) const { return crt.screen.RowText(row); }
+  // The rows 1 to 25 at the wait before scripted key i.
+  std::string RowAtWait(size_t i, int row) const { return backend.ShownAtWaits().at(i).RowText(row); }
+  // Messages shown for a time: row 1 and the time.
+  std::vector<std::pair<std::string, int>> TimedMessages() const {
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& s : backend.Sleeps()) {
+      std::string row = s.screen.RowText(1);
+      row.erase(row.find_last_not_of(' ') + 1);
+      out.emplace_back(row, s.ms);
+    }
+    return out;
+  }
+
+ private:
+  std::filesystem::path old_cwd_;
+};
