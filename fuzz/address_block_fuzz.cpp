@@ -1,0 +1,204 @@
+// A member record of any bytes through the search's per-record work: the
+// match test, the address block of every layout shown in the search window,
+// and the bytes of the output file, the merge file and the letter.
+//
+// Input: bytes 0-234 the record (a shorter input is padded with zeros);
+// then the criteria: job, party, district, marital status, three committee
+// numbers (two bytes each, little-endian), then the state, the first name
+// and the last name, each a length byte (taken modulo 26) and its bytes;
+// the rest is a letter file. Checked:
+// - the record is read only inside its 235 bytes (it lies alone on the heap);
+// - MatchRecord agrees with a plain reading of the rules, and a record
+//   always matches criteria made of its own fields, in changed case;
+// - every line is at most 255 characters, line 1 names the chamber;
+// - showing the block changes nothing outside the window's interior;
+// - the output text ends in an empty line, the merge record in 0x05; the new
+//   letter starts with the block and the salutation, and the copied letter
+//   has CR LF line ends, no byte 26 and every byte of the old lines.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "database/address_block.h"
+#include "database/database_state.h"
+#include "database/match.h"
+#include "database/placements.h"
+#include "database/records.h"
+#include "ui/memory_backend.h"
+#include "ui/window.h"
+
+namespace {
+
+void Fail() { __builtin_trap(); }
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  std::string Text() {
+    const size_t length = Byte() % 26;
+    const size_t n = std::min(length, size - std::min(at, size));
+    std::string text(reinterpret_cast<const char*>(data + at), n);
+    at += n;
+    return text;
+  }
+  std::string_view Rest() const {
+    return at < size ? std::string_view(reinterpret_cast<const char*>(data + at), size - at) : std::string_view();
+  }
+};
+
+// The capitals written out again as the rule reads: a-z, then the accented pairs.
+uint8_t PlainCapital(uint8_t ch) {
+  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
+  static constexpr uint8_t kFrom[] = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x91,
+                                      0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA6, 0xA7};
+  static constexpr uint8_t kTo[] = {0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49, 0x49, 0x92,
+                                    0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0x41, 0x4F};
+  for (size_t i = 0; i < sizeof kFrom; ++i)
+    if (kFrom[i] == ch) return kTo[i];
+  return ch;
+}
+
+bool PlainSameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (PlainCapital(static_cast<uint8_t>(a[i])) != PlainCapital(static_cast<uint8_t>(b[i]))) return false;
+  return true;
+}
+
+bool PlainMatch(const AddressFields& f, const SearchCriteria& c) {
+  for (int16_t committee : c.Committees) {
+    if (committee == kNoCommittee) continue;
+    if (std::find(f.Committees.begin(), f.Committees.end(), committee) == f.Committees.end()) return false;
+  }
+  if ((c.Married == 1 && f.Married == 'Y') || (c.Married == 2 && f.Married == 'N')) return false;
+  if (c.District != 0 && c.District != f.District) return false;
+  if ((c.Party == 1 && f.Party == 'D') || (c.Party == 2 && f.Party == 'R')) return false;
+  if ((c.Job == 1 && f.Job == 'H') || (c.Job == 2 && f.Job == 'S')) return false;
+  if (c.State != "NU" && c.State != f.State) return false;
+  if (!c.LastName.empty() && !PlainSameName(c.LastName, f.LastName)) return false;
+  if (!c.FirstName.empty() && !PlainSameName(c.FirstName, f.FirstName)) return false;
+  return true;
+}
+
+// Small letters to capitals and back where the byte says so.
+std::string ChangeCase(std::string text, uint8_t pattern) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t ch = static_cast<uint8_t>(text[i]);
+    if (((pattern >> (i % 8)) & 1) == 0) continue;
+    if (ch >= 'a' && ch <= 'z') text[i] = static_cast<char>(ch - 32);
+    if (ch >= 'A' && ch <= 'Z') text[i] = static_cast<char>(ch + 32);
+  }
+  return text;
+}
+
+void CheckLineEnds(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')) Fail();
+}
+
+void CheckBlock(const AddressRecord& record, const AddressBlock& block) {
+  for (const std::string& line : block.Lines)
+    if (line.size() > 255) Fail();
+  const std::string_view title = record.Job() == 'S' ? "Senator " : "Representative ";
+  if (block.Lines[0].compare(0, title.size(), title) != 0) Fail();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Alone on the heap, so a read past its end is a sanitizer report.
+  auto record = std::make_unique<AddressRecord>();
+  std::memcpy(record->bytes.data(), data, std::min(size, kAddressRecordSize));
+
+  Reader in{data, size, std::min(size, kAddressRecordSize)};
+  SearchCriteria criteria;
+  criteria.Job = in.Byte() % 4;
+  criteria.Party = in.Byte() % 4;
+  criteria.District = in.Byte();
+  criteria.Married = in.Byte() % 4;
+  for (int16_t& committee : criteria.Committees) {
+    const uint8_t low = in.Byte();
+    committee = static_cast<int16_t>(static_cast<uint16_t>(low | (in.Byte() << 8)));
+  }
+  criteria.State = in.Text();
+  if (criteria.State.empty()) criteria.State = "NU";
+  criteria.FirstName = in.Text();
+  criteria.LastName = in.Text();
+  const std::string_view letter = in.Rest();
+
+  const AddressFields fields = DecodeAddressRecord(*record);
+  if (MatchRecord(*record, criteria) != PlainMatch(fields, criteria)) Fail();
+
+  SearchCriteria own;
+  own.FirstName = ChangeCase(fields.FirstName, criteria.District);
+  own.LastName = ChangeCase(fields.LastName, static_cast<uint8_t>(~criteria.District));
+  own.State = fields.State;
+  own.District = fields.District;
+  own.Job = fields.Job == 'S' ? 1 : fields.Job == 'H' ? 2 : 0;
+  own.Party = fields.Party == 'R' ? 1 : fields.Party == 'D' ? 2 : 0;
+  own.Married = fields.Married == 'N' ? 1 : fields.Married == 'Y' ? 2 : 0;
+  for (size_t i = 0; i < own.Committees.size(); ++i) own.Committees[i] = fields.Committees[i * 7 % kCommitteeSlots];
+  if (!MatchRecord(*record, own)) Fail();
+
+  ui::MemoryBackend backend;
+  ui::Crt crt;
+  ui::InitCrt(crt, backend);
+  ui::Window window;
+  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, true, true, false, 0x0F, 0x0E, 0x02, " DataBase Info ") ||
+      !ui::DisplayWindow(crt, window))
+    Fail();
+  const ui::Rect interior = ui::WindowInterior(window);
+
+  AddressBlock block;
+  for (uint16_t kind = 0; kind <= 5; ++kind) {
+    const ui::Screen before = crt.screen;
+    ui::ClearWindow(crt);
+    ShowAddressBlock(crt, *record, kind, block);
+    CheckBlock(*record, block);
+    for (int row = 1; row <= ui::kScreenRows; ++row)
+      for (int col = 1; col <= ui::kScreenCols; ++col)
+        if (!interior.Contains(col, row) && !(crt.screen.At(col, row) == before.At(col, row))) Fail();
+
+    const std::string text = BlockText(block);
+    if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0) Fail();
+
+    const std::string merge = MergeRecord(block, *record, kind);
+    if (merge.empty() || merge.back() != kMergeRecordEnd) Fail();
+    const size_t fields_ends = static_cast<size_t>(std::count(merge.begin(), merge.end(), kMergeFieldEnd));
+    const size_t used = static_cast<size_t>(
+        std::count_if(block.Lines.begin(), block.Lines.end(), [](const std::string& l) { return !l.empty(); }));
+    // Record bytes may hold 0x12 too; at least the field ends are there.
+    if ((kind == 1 || kind == 2) && fields_ends < 2) Fail();
+    if ((kind == 3 || kind == 4) && fields_ends < used) Fail();
+  }
+
+  BuildAddressBlock(*record, 1, block);
+  const std::string new_letter = LetterWithAddress(block, *record, letter);
+  const size_t head = BlockText(block).size() + Salutation(*record).size() + 2;
+  if (new_letter.compare(0, head, BlockText(block) + Salutation(*record) + "\r\n") != 0) Fail();
+  // The record's own bytes may hold anything; the letter's part is checked.
+  const std::string_view copied = std::string_view(new_letter).substr(head);
+  CheckLineEnds(copied);
+  if (copied.find('\x1a') != std::string_view::npos) Fail();
+  if (!copied.empty() && (copied.size() < 2 || copied.substr(copied.size() - 2) != "\r\n")) Fail();
+  // Every byte of the letter before its end mark, less the line ends, goes over.
+  std::string_view body = letter.substr(0, std::min(letter.find('\x1a'), letter.size()));
+  size_t text_bytes = 0;
+  for (char ch : body) text_bytes += ch != '\r' ? 1 : 0;
+  const size_t crs = static_cast<size_t>(std::count(body.begin(), body.end(), '\r'));
+  size_t lfs_after_cr = 0;
+  for (size_t i = 1; i < body.size(); ++i) lfs_after_cr += body[i] == '\n' && body[i - 1] == '\r' ? 1 : 0;
+  // A line after the last line end counts when it holds anything.
+  size_t last_end = body.rfind('\r');
+  last_end = last_end == std::string_view::npos ? 0 : last_end + 1;
+  if (last_end < body.size() && last_end > 0 && body[last_end] == '\n') ++last_end;
+  const size_t lines = crs + (last_end < body.size() ? 1 : 0);
+  if (new_letter.size() != head + (text_bytes - lfs_after_cr) + 2 * lines) Fail();
+  return 0;
+}
