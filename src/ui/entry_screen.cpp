@@ -215,7 +215,11 @@ struct EntryRun {
         Reject(code, message);
         return false;
       }
-      if (f.text != nullptr) *f.text = Trimmed(entry, screen.trim_blanks);
+      // Leading blanks stay where dropping them would move a character to a
+      // position of a mixed picture that refuses it.
+      std::string stored = Trimmed(entry, screen.trim_blanks);
+      if (!EntryFits(f, stored)) stored = Trimmed(entry, false);
+      if (f.text != nullptr) *f.text = std::move(stored);
       return true;
     }
     if (f.kind == EntryFieldKind::Number) {

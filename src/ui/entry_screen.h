@@ -116,7 +116,9 @@ struct EntryScreen {
   // replaces its old contents.
   bool clear_on_first_char = true;
   // Leading and trailing blanks go when a text field is left (trailing ones
-  // always: they are the field's padding).
+  // always: they are the field's padding; leading ones stay where dropping
+  // them would shift a character of a mixed picture to a position that
+  // refuses it).
   bool trim_blanks = true;
   // Moving past the last position (also by typing) goes on to the next
   // field, and before the first back to the previous one.

@@ -498,6 +498,33 @@ TEST_F(EntryScreenTest, NumberRange) {
   }
 }
 
+TEST_F(EntryScreenTest, AMixedPictureKeepsEachCharacterWhereItIsAccepted) {
+  struct Case {
+    const char* label;
+    Keys keys;
+    std::string stored;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"leading blanks stay", Keys().Key(kKeyHome).Text("  ").Ctrl('j'), "  12", 0},
+      {"Del would shift a digit under a letter", Keys().Key(kKeyDel).Ctrl('j'), "AB12", 1},
+      {"insert would shift a letter under a digit",
+       Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlEnd).Key(kKeyHome).Key(kKeyIns).Text("C").Ctrl('j'), "AB",
+       1},
+      {"letters and digits each in their place", Keys("cd34").Key(kKeyShiftTab).Ctrl('j'), "CD34", 0},
+  };
+  std::string code;
+  ASSERT_TRUE(AddTextField(screen, "Code", 6, 2, "AA99", 6, 10, 4, 0, nullptr, code));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    code = "AB12";
+    const size_t beeps = backend.Beeps().size();
+    Edit(4, c.keys);
+    EXPECT_EQ(code, c.stored);
+    EXPECT_EQ(backend.Beeps().size() - beeps, static_cast<size_t>(c.beeps));
+  }
+}
+
 // ---- Help ----
 
 TEST_F(EntryScreenTest, HelpGetsTheFieldsTopicAndTheEditGoesOn) {
