@@ -1,6 +1,8 @@
 #include "database/match.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -30,11 +32,30 @@ bool SameName(std::string_view criterion, std::string_view name) {
   return true;
 }
 
+// The 22 slots are compared four at a time: 64-bit words of four slots,
+// XORed with the number in every lane, hold a zero lane where it occurs.
 bool OnCommittee(const AddressRecord& record, int16_t committee) {
-  for (int slot = 0; slot < kCommitteeSlots; ++slot) {
-    if (record.Committee(slot) == committee) return true;
+  const uint8_t* slots = record.bytes.data() + address_field::Committees;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
+    const uint64_t pattern = kLow * static_cast<uint16_t>(committee);
+    uint64_t hits = 0;
+    for (int word = 0; word < 5; ++word) {
+      uint64_t v;
+      std::memcpy(&v, slots + 8 * word, sizeof v);
+      v ^= pattern;
+      hits |= (v - kLow) & ~v & kHigh;
+    }
+    uint32_t last;  // slots 20 and 21
+    std::memcpy(&last, slots + 40, sizeof last);
+    const uint32_t tail = last ^ static_cast<uint32_t>(pattern);
+    hits |= (tail - 0x00010001U) & ~tail & 0x80008000U;
+    return hits != 0;
+  } else {
+    bool found = false;
+    for (int slot = 0; slot < kCommitteeSlots; ++slot) found |= record.Committee(slot) == committee;
+    return found;
   }
-  return false;
 }
 
 // A two-way criterion rejects only the letter of the other choice, so a

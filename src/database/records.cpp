@@ -18,13 +18,6 @@ void PutText(uint8_t* bytes, RecordField f, std::string_view text) {
 
 }  // namespace
 
-std::string_view AddressRecord::Text(RecordField f) const { return FieldText(bytes.data(), f); }
-
-int16_t AddressRecord::Committee(int slot) const {
-  const size_t at = address_field::Committees + 2 * static_cast<size_t>(slot);
-  return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)));
-}
-
 std::string_view CommitteeRecord::Name() const { return FieldText(bytes.data(), committee_field::Name); }
 
 void EncodeAddressRecord(const AddressFields& fields, AddressRecord& record) {

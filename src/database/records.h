@@ -53,7 +53,11 @@ inline constexpr size_t Tag = 81;
 struct AddressRecord {
   std::array<uint8_t, kAddressRecordSize> bytes{};
 
-  std::string_view Text(RecordField f) const;
+  // Inline: the scan calls these for every record.
+  std::string_view Text(RecordField f) const {
+    const size_t length = bytes[f.offset] < f.capacity ? bytes[f.offset] : f.capacity;
+    return {reinterpret_cast<const char*>(bytes.data() + f.offset + 1), length};
+  }
   std::string_view FirstName() const { return Text(address_field::FirstName); }
   std::string_view MiddleName() const { return Text(address_field::MiddleName); }
   std::string_view LastName() const { return Text(address_field::LastName); }
@@ -69,7 +73,10 @@ struct AddressRecord {
   uint8_t District() const { return bytes[address_field::District]; }
   std::string_view DcZipExt() const { return Text(address_field::DcZipExt); }
   uint8_t Married() const { return bytes[address_field::Married]; }
-  int16_t Committee(int slot) const;  // slot 0..21
+  int16_t Committee(int slot) const {  // slot 0..21
+    const size_t at = address_field::Committees + 2 * static_cast<size_t>(slot);
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)));
+  }
 };
 
 struct CommitteeRecord {
