@@ -192,6 +192,13 @@ TEST_F(CriteriaScreenTest, F2ElsewhereDoesNothingAndSpaceIsTypedInANameField) {
   EXPECT_EQ(db.Criteria.FirstName, "a b");
 }
 
+TEST_F(CriteriaScreenTest, HelpShowsTheFieldsTopicsAndTheStateListsTopic) {
+  // First name 1, last name 1, state 4, district 5, party none; the state list 4.
+  Edit({ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyF2, ui::kKeyF1, kKeyEsc, kKeyTab, ui::kKeyF1,
+        kKeyTab, ui::kKeyF1, kKeyEsc});
+  EXPECT_EQ(topics_shown, (std::vector<uint16_t>{1, 1, 4, 4, 5}));
+}
+
 TEST(CheckStateEntry, Table) {
   struct Case {
     const char* entry;
