@@ -145,7 +145,7 @@ struct EntryRun {
   bool read_only;
   int index = 0;
   std::string entry;            // text and number fields: width positions
-  uint8_t original_value = 0;   // number and choice fields, as entered
+  uint8_t original_value = 0;   // choice fields, as entered
   std::string original_entry;   // as shown when entered
   int pos = 0;
   bool insert = false;
@@ -181,7 +181,6 @@ struct EntryRun {
     EntryField& f = Field();
     entry = IsChoice() ? std::string() : StoredText(screen, index);
     original_entry = entry;
-    if (f.kind == EntryFieldKind::Number && f.number != nullptr) original_value = *f.number;
     if (f.kind == EntryFieldKind::Choice && f.choice != nullptr) original_value = *f.choice;
     insert = false;
     Arm();
