@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/search_path.h"
 #include "ui/keys.h"
 
 namespace {
@@ -149,4 +150,16 @@ void ShowTitlePicture(ui::Crt& crt, const char* path) {
   // As the PC's return to text mode did: a clear screen, shown at once.
   ui::ClearScreen(crt);
   ui::Present(crt);
+}
+
+bool LocateTitlePicture(const std::string& program_directory, std::string& path) {
+  return platform::LocateDataFile(kTitlePictureName, program_directory, path);
+}
+
+void ShowTitlePicture(ui::Crt& crt) {
+  // Without a colour display the picture is never shown: no search then.
+  if (!crt.backend->ColorDisplay()) return;
+  std::string path;
+  if (!LocateTitlePicture(platform::ProgramDirectory(), path)) return;
+  ShowTitlePicture(crt, path.c_str());
 }

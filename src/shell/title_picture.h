@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "ui/backend.h"
 #include "ui/crt.h"
 
-// Bare name: it is looked for in the current directory only.
+// Bare name: start-up looks for it as for the data files.
 inline constexpr const char* kTitlePictureName = "INKPO.PIC";
 inline constexpr int kTitlePictureHeaderSize = 128;
 inline constexpr int kTitlePictureBytesPerLine = ui::Picture::kWidth / 8;
@@ -39,5 +40,10 @@ bool LoadTitlePicture(const char* path, ui::Picture& picture);
 // screen in crt.text_attr and shows it. On a monochrome display, or without
 // the file, it returns at once and the screen is left as it was.
 void ShowTitlePicture(ui::Crt& crt, const char* path);
-// Start-up's call: INKPO.PIC in the current directory.
-inline void ShowTitlePicture(ui::Crt& crt) { ShowTitlePicture(crt, kTitlePictureName); }
+// Finds INKPO.PIC where the data files are looked for (the current
+// directory, program_directory, ../share/inkpost/ beside it, then PATH; see
+// platform/search_path.h), so an installed program shows it from anywhere.
+// path gets its full name; false, path unchanged, when it is nowhere.
+bool LocateTitlePicture(const std::string& program_directory, std::string& path);
+// Start-up's call: the picture found from the running program's directory.
+void ShowTitlePicture(ui::Crt& crt);

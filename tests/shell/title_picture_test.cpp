@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <random>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -359,6 +360,44 @@ TEST_F(TitlePictureFiles, StartUpLooksInTheCurrentDirectory) {
   }
   ASSERT_EQ(backend.Pictures().size(), 1u);
   EXPECT_TRUE(backend.Pictures()[0] == want);
+}
+
+// The installed layout: the program in root/bin/, its data in
+// root/share/inkpost/, started from root/work/; PATH holds root/path/.
+TEST(TitlePictureLookup, FoundWhereTheDataFilesAreLookedFor) {
+  namespace fs = std::filesystem;
+  testing_support::InTempDir in_temp{"inkpost-title-lookup"};
+  const std::string root = in_temp.Dir().Path();
+  for (const char* dir : {"work", "bin", "share/inkpost", "path"}) fs::create_directories(root + dir);
+  fs::current_path(root + "work");
+  const char* old_path = std::getenv("PATH");
+  const std::string saved_path = old_path ? old_path : "";
+  setenv("PATH", (root + "path").c_str(), 1);
+
+  struct Case {
+    const char* dir;  // where the only picture lies
+    std::string want;
+  };
+  const Case cases[] = {{"work/", root + "work/INKPO.PIC"},
+                        {"bin/", root + "bin/INKPO.PIC"},
+                        {"share/inkpost/", root + "bin/../share/inkpost/INKPO.PIC"},
+                        {"path/", root + "path/INKPO.PIC"}};
+  for (const Case& c : cases) {
+    std::ofstream(root + c.dir + "INKPO.PIC", std::ios::binary) << "x";
+    std::string found = "unchanged";
+    EXPECT_TRUE(LocateTitlePicture(root + "bin/", found)) << c.dir;
+    EXPECT_EQ(found, c.want);
+    fs::remove(root + c.dir + "INKPO.PIC");
+  }
+  std::string found = "unchanged";
+  EXPECT_FALSE(LocateTitlePicture(root + "bin/", found));
+  EXPECT_EQ(found, "unchanged");
+
+  // The share directory is only tried beside a known program directory.
+  std::ofstream(root + "share/inkpost/INKPO.PIC", std::ios::binary) << "x";
+  EXPECT_FALSE(LocateTitlePicture("", found));
+  if (old_path) setenv("PATH", saved_path.c_str(), 1);
+  else unsetenv("PATH");
 }
 
 }  // namespace
