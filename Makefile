@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 30
 FUZZ_JOBS ?= $(JOBS)
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 
-.PHONY: all build run test bench clean sanitize fuzz fuzz-build
+.PHONY: all build run test bench clean sanitize fuzz fuzz-build install package
 
 all: build
 
@@ -39,6 +39,14 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# `make install PREFIX=/usr/local`; the Debian package lands in $(BUILD)/.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The whole test suite, end-to-end tests included, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
