@@ -49,14 +49,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Inkpost developers <inkpost@localhost>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Inkpost developers <inkpost@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen letter writer with a Congress address database")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "full-screen letter writer with a Congress address database\n"
-    " Inkpost is a text-mode program for writing letters to members of the\n"
-    " United States Congress: an editor for the letter, a database of the\n"
-    " members and their committees to search, and placing of the found\n"
-    " members' addresses into the letter, a printout or a mail-merge file.\n"
-    " The bundled database describes the 119th Congress.")
-string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+# The long description; CPack puts the summary line before it and indents it.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Inkpost is a text-mode program for writing letters to members of the
+United States Congress: an editor for the letter, a database of the
+members and their committees to search, and placing of the found
+members' addresses into the letter, a printout or a mail-merge file.
+The bundled database describes the 119th Congress.")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
