@@ -1,6 +1,7 @@
-# The bundled address database: inkpost-mkdb turns data/members.csv and
-# data/committees.csv into PASMEN.DAT and PASCOM.DAT in the demo directory,
-# so the program started there searches the real Congress.
+# The bundled address database: inkpost-mkdb turns data/members.csv,
+# data/committees.csv and data/zip-districts.csv into PASMEN.DAT, PASCOM.DAT
+# and PASZIP.DAT in the demo directory, so the program started there
+# searches the real Congress and finds members by ZIP code.
 
 # The builder's core is shared by the tool, its tests and the benchmarks.
 file(GLOB inkpost_mkdb_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/mkdb/*.cpp)
@@ -16,25 +17,33 @@ set(INKPOST_MEMBERS_CSV ${CMAKE_SOURCE_DIR}/data/members.csv)
 set(INKPOST_COMMITTEES_CSV ${CMAKE_SOURCE_DIR}/data/committees.csv)
 set(INKPOST_MEMBER_FILE ${INKPOST_DEMO_DIR}/PASMEN.DAT)
 set(INKPOST_COMMITTEE_FILE ${INKPOST_DEMO_DIR}/PASCOM.DAT)
+set(INKPOST_ZIP_CSV ${CMAKE_SOURCE_DIR}/data/zip-districts.csv)
+set(INKPOST_ZIP_FILE ${INKPOST_DEMO_DIR}/PASZIP.DAT)
 add_custom_command(
-  OUTPUT ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE}
+  OUTPUT ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE} ${INKPOST_ZIP_FILE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${INKPOST_DEMO_DIR}
-  COMMAND inkpost-mkdb --label 26 ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV} ${INKPOST_DEMO_DIR}
-  DEPENDS inkpost-mkdb ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV}
+  COMMAND inkpost-mkdb --label 26 --zip ${INKPOST_ZIP_CSV} ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV}
+          ${INKPOST_DEMO_DIR}
+  DEPENDS inkpost-mkdb ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV} ${INKPOST_ZIP_CSV}
   COMMENT "Building the address database"
   VERBATIM)
-add_custom_target(inkpost_database_files ALL DEPENDS ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE})
+add_custom_target(inkpost_database_files ALL DEPENDS ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE}
+                                                     ${INKPOST_ZIP_FILE})
 add_dependencies(inkpost_database_files demo)
 
 # The builder's tests read the bundled tables; the benchmarks write their
-# data file with the builder's writer. Both are made later.
+# data file with the builder's writer and look up ZIPs in the bundled ZIP
+# file. Both are made later.
 function(inkpost_database_test_setup)
   if(TARGET tools_tests)
     target_compile_definitions(tools_tests PRIVATE INKPOST_MEMBERS_CSV="${INKPOST_MEMBERS_CSV}"
-                                                   INKPOST_COMMITTEES_CSV="${INKPOST_COMMITTEES_CSV}")
+                                                   INKPOST_COMMITTEES_CSV="${INKPOST_COMMITTEES_CSV}"
+                                                   INKPOST_ZIP_CSV="${INKPOST_ZIP_CSV}")
   endif()
   if(TARGET inkpost_bench)
     target_link_libraries(inkpost_bench PRIVATE inkpost_mkdb_core)
+    target_compile_definitions(inkpost_bench PRIVATE INKPOST_ZIP_FILE="${INKPOST_ZIP_FILE}")
+    add_dependencies(inkpost_bench inkpost_database_files)
   endif()
   if(TARGET e2e_tests)
     add_dependencies(e2e_tests inkpost_database_files)

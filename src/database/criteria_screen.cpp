@@ -1,13 +1,17 @@
 #include "database/criteria_screen.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "database/data_files.h"
 #include "platform/search_path.h"
 #include "shell/help_display.h"
+#include "database/zip_lookup.h"
 #include "shell/messages.h"
+#include "shell/popup_window.h"
 #include "ui/cp437.h"
 #include "ui/pick_list.h"
+#include "ui/prompts.h"
 #include "ui/window.h"
 
 const char* const kStateTable[kStateCount] = {
@@ -31,6 +35,17 @@ constexpr const char* kCriteriaTitle = " Enter the search criteria for the datab
 constexpr ui::Rect kStateListRect{8, 7, 73, 19};
 constexpr ui::Rect kCommitteeListRect{3, 2, 79, 23};
 constexpr int kNameRowWidth = 78;
+
+constexpr int kZipKeyRow = 20;
+constexpr const char* kZipKeyLine = " <F3> find your members by ZIP code";
+constexpr ui::Rect kZipWindowRect{20, 10, 60, 12};
+constexpr const char* kZipWindowTitle = " Find by ZIP code ";
+constexpr const char* kZipPrompt = "ZIP code: ";
+constexpr ui::Rect kZipListRect{29, 9, 52, 20};
+// The criteria screen's own topic: that of its menu item.
+constexpr uint16_t kCriteriaHelpTopic = 3;
+// Names the district list to the help routine.
+constexpr char kZipListIdentity = 0;
 
 constexpr const char* kPartyText[3] = {"Not Used  ", "Republican", "Democrat  "};
 constexpr const char* kJobText[3] = {"Not Used", "Senate  ", "House   "};
@@ -110,6 +125,59 @@ void ReadDatabaseLabel(DatabaseState& db) {
   CloseRecordFile(file);
 }
 
+// The ZIP as typed in the window; false after Esc. A wrong one is told and
+// the field opens again with it.
+bool AskZipCode(ui::Crt& crt, ShellState& shell, std::string& zip) {
+  ui::Window window;
+  if (!OpenPopUpWindow(crt, window, kZipWindowRect, kZipWindowTitle)) {
+    ui::Sound(crt, kBeepHz, kBeepMs);
+    return false;
+  }
+  const ui::PromptOptions saved = crt.prompt_options;
+  crt.prompt_options = ui::PromptOptions{};
+  crt.prompt_options.field_width = 5;
+  // A refused entry comes back to be corrected, the cursor after it.
+  crt.prompt_options.clear_on_first_char = false;
+  bool escaped = false;
+  for (;;) {
+    ui::ReadString(crt, kZipPrompt, kZipWindowRect.top + 1, kZipWindowRect.left + 2, 5, kPopUpWindowAttr,
+                   shell.SelectedFieldColor, shell.CtrlCharColor, escaped, zip);
+    if (escaped || IsZipCode(zip)) break;
+    PressAnyKey(crt, shell, "A ZIP code has five digits.");
+  }
+  crt.prompt_options = saved;
+  ClosePopUpWindow(crt, window);
+  return !escaped;
+}
+
+bool KnownState(const std::string& state) {
+  for (int i = 0; i + 1 < kStateCount; ++i)
+    if (state.compare(0, std::string::npos, kStateTable[i], 2) == 0) return true;
+  return false;
+}
+
+std::string DistrictLine(const ZipDistrict& pair) { return pair.State + " district " + std::to_string(pair.District); }
+
+// The one of several districts the user chooses; false after Esc.
+bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, const std::vector<ZipDistrict>& pairs,
+                     size_t& chosen) {
+  ui::PickOptions options;
+  options.entries_across = 1;
+  options.letter_search = true;
+  options.help = [&shell](ui::Crt& c, uint8_t, const void*, uint16_t) { ShowHelpTopic(c, shell, kCriteriaHelpTopic); };
+  const ui::PickText text = [&pairs](uint16_t entry) {
+    return entry >= 1 && entry <= pairs.size() ? DistrictLine(pairs[entry - 1u]) : std::string();
+  };
+  uint16_t choice = 1;
+  ui::PickExit exit = ui::PickExit::None;
+  if (!ui::PickList(crt, options, text, &kZipListIdentity, static_cast<uint16_t>(pairs.size()), kZipListRect, true,
+                    shell.PickColors, " Districts of " + zip + " ", choice, exit) ||
+      exit != ui::PickExit::Chosen)
+    return false;
+  chosen = choice - 1u;
+  return true;
+}
+
 }  // namespace
 
 bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
@@ -135,7 +203,7 @@ bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   e.help = [&shell](ui::Crt& c, uint8_t unit, const void* screen, uint16_t topic) {
     HelpHook(c, shell, unit, screen, topic);
   };
-  e.command_keys = {ui::kKeyF2};
+  e.command_keys = {ui::kKeyF2, ui::kKeyF3};
   e.wrap = true;
   e.beep_on_error = true;
   e.clear_on_first_char = true;
@@ -168,12 +236,15 @@ void EditSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   if (!ui::DisplayWindow(crt, db.CriteriaWindow)) return;
   ui::DrawEntryScreen(crt, db.Entry);
   ShowCommitteeNames(crt, shell, db);
+  ui::FastWrite(crt, kZipKeyLine, kZipKeyRow, 2, shell.WindowColor);
   for (;;) {
     const ui::EntryExit how = ui::EditEntryScreen(crt, db.Entry, db.Entry.current);
     if (how == ui::EntryExit::Done || how == ui::EntryExit::Escaped) break;
     if (how != ui::EntryExit::Command) continue;
     const int field = db.Entry.current;
-    if (field == kStateField) {
+    if (db.Entry.last_command_key == ui::kKeyF3) {
+      FindByZip(crt, shell, db);
+    } else if (field == kStateField) {
       PickState(crt, shell, db);
     } else if (field >= kFirstCommitteeField && field < kFirstCommitteeField + 3) {
       const size_t i = static_cast<size_t>(field - kFirstCommitteeField);
@@ -306,6 +377,34 @@ std::string StepChoice(ui::Crt& crt, ShellState& shell, DatabaseState& db, uint8
     ShowCommitteeNames(crt, shell, db);
   }
   return kUsedText[value != 0 ? 1 : 0];
+}
+
+void FindByZip(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
+  std::string zip;
+  if (!AskZipCode(crt, shell, zip)) return;
+  std::string path;
+  std::vector<ZipDistrict> pairs;
+  const bool located = platform::LocateDataFile(kZipFileName, db.ProgramDirectory, path);
+  const ZipLookup found = located ? LookUpZip(path, zip, pairs) : ZipLookup::NoFile;
+  // A state the criteria cannot hold is no answer.
+  std::erase_if(pairs, [](const ZipDistrict& pair) { return !KnownState(pair.State); });
+  if (found == ZipLookup::NoFile) {
+    PressAnyKey(crt, shell, std::string(kZipFileName) + " not found.");
+    return;
+  }
+  if (pairs.empty()) {
+    PressAnyKey(crt, shell, "ZIP code " + zip + " not found - set the state yourself.");
+    return;
+  }
+  size_t chosen = 0;
+  if (pairs.size() > 1 && !PickZipDistrict(crt, shell, zip, pairs, chosen)) return;
+  const ZipDistrict& pair = pairs[chosen];
+  db.Criteria.State = pair.State;
+  db.Criteria.District = pair.District;
+  db.Criteria.Job = 0;
+  ui::DrawEntryScreen(crt, db.Entry);
+  PressAnyKey(crt, shell,
+              "ZIP " + zip + " is " + DistrictLine(pair) + ". District 0 finds the senators as well.");
 }
 
 void ShowFieldHint(ui::Crt& crt, ShellState& shell, const ui::EntryScreen& screen) {

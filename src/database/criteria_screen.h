@@ -1,6 +1,6 @@
 // The search criteria screen: ten fields for names, state, district, party,
 // job, marital status and three committees, with the state and committee
-// lists to choose from.
+// lists to choose from, and F3 to set state and district from a ZIP code.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,5 +37,9 @@ int16_t PickCommittee(ui::Crt& crt, ShellState& shell, DatabaseState& db, int16_
 void ShowCommitteeNames(ui::Crt& crt, ShellState& shell, DatabaseState& db);
 // A choice field's text, stepping its value first by step (-1, 0, +1).
 std::string StepChoice(ui::Crt& crt, ShellState& shell, DatabaseState& db, uint8_t& value, int field, int step);
+// F3: asks for a ZIP code and looks it up in PASZIP.DAT; a district found
+// (or chosen from several) becomes the state and district criteria, and the
+// job criterion is no longer used.
+void FindByZip(ui::Crt& crt, ShellState& shell, DatabaseState& db);
 // The hint of the current field on the prompt row.
 void ShowFieldHint(ui::Crt& crt, ShellState& shell, const ui::EntryScreen& screen);

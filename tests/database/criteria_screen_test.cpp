@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "database/database_in_memory.h"
 
 namespace {
@@ -197,6 +199,158 @@ TEST_F(CriteriaScreenTest, HelpShowsTheFieldsTopicsAndTheStateListsTopic) {
   Edit({ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyF2, ui::kKeyF1, kKeyEsc, kKeyTab, ui::kKeyF1,
         kKeyTab, ui::kKeyF1, kKeyEsc});
   EXPECT_EQ(topics_shown, (std::vector<uint16_t>{1, 1, 4, 4, 5}));
+}
+
+// F3 and the ZIP file in the current directory.
+class FindByZipTest : public CriteriaScreenTest {
+ protected:
+  void SetUp() override {
+    CriteriaScreenTest::SetUp();
+    WriteZips({{"10001", "NY", 10}, {"10001", "NY", 12}, {"42223", "KY", 1}, {"42223", "TN", 7},
+               {"78701", "TX", 37}, {"96950", "MP", 0}, {"99501", "AK", 0}});
+  }
+  struct ZipRow {
+    std::string zip, state;
+    uint8_t district;
+  };
+  void WriteZips(const std::vector<ZipRow>& rows) {
+    std::string bytes;
+    for (const ZipRow& r : rows) bytes += r.zip + r.state + static_cast<char>(r.district);
+    temp.Write("PASZIP.DAT", bytes);
+  }
+  // F3, the ZIP and Enter; the keys after it must leave the screen.
+  void FindZip(const std::string& zip, std::initializer_list<ui::KeyCode> then) {
+    backend.Script(ui::kKeyF3);
+    backend.ScriptText(zip);
+    backend.Script(kKeyEnter);
+    Edit(then);
+  }
+  // The screen at the first wait since Mark() that shows text on a row.
+  const ui::Screen* WaitShowing(int row, const std::string& text) const {
+    const auto& waits = backend.ShownAtWaits();
+    for (size_t i = from_; i < waits.size(); ++i)
+      if (waits[i].RowText(row).find(text) != std::string::npos) return &waits[i];
+    return nullptr;
+  }
+  void Mark() { from_ = backend.ShownAtWaits().size(); }
+
+ private:
+  size_t from_ = 0;
+};
+
+TEST_F(FindByZipTest, RowTwentyNamesTheKeyAndF3OpensTheWindow) {
+  backend.Script(ui::kKeyF3);
+  Edit({kKeyEsc, kKeyEsc});
+  const ui::Screen& first = backend.ShownAtWaits().at(0);
+  EXPECT_EQ(first.RowText(20).substr(1, 39), " <F3> find your members by ZIP code    ");
+  EXPECT_EQ(first.At(2, 20).attr, shell.WindowColor);
+  EXPECT_EQ(first.At(36, 20).attr, shell.WindowColor);
+  const ui::Screen& window = backend.ShownAtWaits().at(1);
+  EXPECT_EQ(window.RowText(10).substr(19, 41).find(" Find by ZIP code "), 11u);
+  EXPECT_EQ(window.At(20, 10).attr, 0x0E);                    // frame
+  EXPECT_EQ(window.At(31, 10).attr, 0x02);                    // title
+  EXPECT_EQ(window.At(60, 12).attr, 0x0E);
+  EXPECT_EQ(window.RowText(11).substr(21, 10), "ZIP code: ");
+  EXPECT_EQ(window.At(22, 11).attr, 0x0F);
+  EXPECT_EQ(window.RowText(13), first.RowText(13));  // nothing below it touched
+  // Esc in the window: the window goes and nothing changes.
+  EXPECT_EQ(backend.ShownAtWaits().at(2).RowText(10), first.RowText(10));
+  EXPECT_EQ(db.Criteria.State, "NU");
+}
+
+TEST_F(FindByZipTest, OneDistrictSetsStateAndDistrictAndJobNotUsed) {
+  db.Criteria.Job = 2;
+  db.Criteria.Party = 2;
+  db.Criteria.LastName = "Doggett";
+  FindZip("78701", {kKeyEnter /* the message's key */, kKeyEsc});
+  EXPECT_EQ(db.Criteria.State, "TX");
+  EXPECT_EQ(db.Criteria.District, 37);
+  EXPECT_EQ(db.Criteria.Job, 0);
+  EXPECT_EQ(db.Criteria.Party, 2);
+  EXPECT_EQ(db.Criteria.LastName, "Doggett");
+  const ui::Screen* told = WaitShowing(21, "ZIP 78701 is TX district 37. District 0 finds the senators as well.");
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->RowText(9).substr(24, 2), "TX");
+  EXPECT_EQ(told->RowText(10).substr(24, 2), "37");
+  EXPECT_EQ(told->RowText(12).substr(24, 8), "Not Used");
+  EXPECT_EQ(told->RowText(11).substr(24, 10), "Democrat  ");
+  EXPECT_EQ(db.Entry.current, 0);  // the edit went on where F3 was pressed
+}
+
+TEST_F(FindByZipTest, SplitZipOffersItsDistricts) {
+  db.Entry.current = 3;
+  FindZip("10001", {ui::kKeyDown, kKeyEnter, kKeyEnter, kKeyEsc});
+  EXPECT_EQ(db.Criteria.State, "NY");
+  EXPECT_EQ(db.Criteria.District, 12);
+  const ui::Screen* list = WaitShowing(9, " Districts of 10001 ");
+  ASSERT_NE(list, nullptr);
+  std::string rows = list->RowText(10) + "|" + list->RowText(11);
+  EXPECT_NE(rows.find("NY district 10"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("NY district 12"), std::string::npos) << rows;
+  EXPECT_EQ(list->At(31, 9).attr, shell.PickColors[2]);  // the title in the pick colours
+  EXPECT_NE(WaitShowing(21, "ZIP 10001 is NY district 12."), nullptr);
+
+  // Across states; a letter finds the entry; Esc in the list changes nothing.
+  FindZip("42223", {ui::kKeyEsc, kKeyEsc});
+  EXPECT_EQ(db.Criteria.State, "NY");
+  EXPECT_EQ(db.Criteria.District, 12);
+  backend.Script(ui::kKeyF3);
+  backend.ScriptText("42223");
+  backend.Script(kKeyEnter);
+  backend.ScriptText("t");
+  Edit({kKeyEnter, kKeyEnter, kKeyEsc});
+  EXPECT_EQ(db.Criteria.State, "TN");
+  EXPECT_EQ(db.Criteria.District, 7);
+}
+
+TEST_F(FindByZipTest, WrongOrUnknownZipsAreToldAndChangeNothing) {
+  struct Case {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"20500", "ZIP code 20500 not found - set the state yourself. Press any key..."},
+      // A state the state list lacks is no answer either.
+      {"96950", "ZIP code 96950 not found - set the state yourself. Press any key..."},
+  };
+  for (const Case& c : cases) {
+    Mark();
+    FindZip(c.typed, {kKeyEnter, kKeyEsc});
+    EXPECT_NE(WaitShowing(21, c.message), nullptr) << c.typed;
+    EXPECT_EQ(db.Criteria.State, "NU") << c.typed;
+    EXPECT_EQ(db.Criteria.District, 0) << c.typed;
+  }
+
+  // Not five digits: told, and the field stays open with the entry.
+  Mark();
+  backend.Script(ui::kKeyF3);
+  backend.ScriptText("1234");
+  backend.Script({kKeyEnter, kKeyEnter});
+  backend.ScriptText("5");
+  Edit({kKeyEnter, kKeyEnter, kKeyEsc});
+  const ui::Screen* refused = WaitShowing(21, "A ZIP code has five digits. Press any key...");
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(refused->RowText(10).find(" Find by ZIP code "), std::string::npos);
+  EXPECT_EQ(db.Criteria.State, "NU");  // 12345 is not in the file
+  EXPECT_NE(WaitShowing(21, "ZIP code 12345 not found"), nullptr);
+
+  std::filesystem::remove(dir + "PASZIP.DAT");
+  Mark();
+  FindZip("78701", {kKeyEnter, kKeyEsc});
+  EXPECT_NE(WaitShowing(21, "PASZIP.DAT not found. Press any key..."), nullptr);
+  EXPECT_EQ(db.Criteria.State, "NU");
+}
+
+TEST_F(FindByZipTest, F3FromAnUnfinishedStateEntryAndTheOtherKeysAsBefore) {
+  db.Entry.current = 2;
+  backend.ScriptText("t");
+  FindZip("99501", {kKeyEnter, kKeyTab, kKeyEsc});
+  EXPECT_EQ(db.Criteria.State, "AK");  // the unfinished entry gave way
+  EXPECT_EQ(db.Criteria.District, 0);
+  EXPECT_EQ(db.Entry.current, 3);
+  // F2 in the state field still opens the state list.
+  db.Entry.current = 2;
+  Edit({kKeyF2, kKeyEsc, kKeyEsc});
+  EXPECT_NE(WaitShowing(7, " Abbreviated State Names "), nullptr);
 }
 
 TEST(CheckStateEntry, Table) {
