@@ -1,0 +1,184 @@
+// The data files of any bytes through what the program does with them: the
+// criteria screen's set-up (which reads the database's label), the names
+// of the committees in the criteria, and a search run over the members.
+//
+// Input: byte 0 the run (bits 0-1: 0 places every match in the output file,
+// 1 in the merge file, 2 and 3 view each match in the result list, which
+// gets Esc; bits 2-4: the information kind 1 to 5), byte 1 job, party and
+// marital status (two bits each), byte 2 the district, bytes 3-8 three
+// committee numbers (little-endian, any value), bytes 9-10 the length of
+// PASCOM.DAT; then PASCOM.DAT, the rest is PASMEN.DAT. Each file is cut at
+// 64 records and a part of one, so an input stays fast. Checked:
+// - the label is bytes 1 and 2 of the last whole member record;
+// - the rows of the committee names show the name of a committee inside
+//   the file and nothing for a number outside it;
+// - a run that places every match ends, and its output file holds the block
+//   of every matching member once, in file order;
+// - (ASan) nothing is read outside a record or the buffers.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "database/address_block.h"
+#include "database/criteria_screen.h"
+#include "database/database_state.h"
+#include "database/match.h"
+#include "database/placements.h"
+#include "database/records.h"
+#include "database/search_run.h"
+#include "letter/letter_state.h"
+#include "shell/screen_setup.h"
+#include "shell/shell_state.h"
+#include "ui/memo.h"
+#include "ui/memory_backend.h"
+
+namespace {
+
+void Fail() { __builtin_trap(); }
+
+constexpr size_t kMaxRecords = 64;
+constexpr size_t kHeaderBytes = 11;
+
+// One directory for the whole process; the files are rewritten per input.
+const std::string& WorkDir() {
+  static const std::string dir = [] {
+    // The current directory is searched first: a data file there would be
+    // read instead of the input's.
+    if (std::filesystem::exists(kMemberFileName) || std::filesystem::exists(kCommitteeFileName)) {
+      std::fprintf(stderr, "data_files_fuzz: run it where there is no %s or %s\n", kMemberFileName,
+                   kCommitteeFileName);
+      std::abort();
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-datafuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern + "/";
+  }();
+  return dir;
+}
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::abort();
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file part of at most kMaxRecords records and a piece of one more.
+std::string_view Capped(std::string_view bytes, size_t record_size) {
+  return bytes.substr(0, std::min(bytes.size(), kMaxRecords * record_size + record_size / 2));
+}
+
+// The name of committee n as a plain reading of the file gives it.
+std::string PlainCommitteeName(std::string_view file, int16_t n) {
+  if (n < 0 || static_cast<size_t>(n) >= file.size() / kCommitteeRecordSize) return {};
+  const std::string_view record = file.substr(static_cast<size_t>(n) * kCommitteeRecordSize, kCommitteeRecordSize);
+  const size_t length = std::min<size_t>(static_cast<uint8_t>(record[0]), 80);
+  return std::string(record.substr(1, length));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& dir = WorkDir();
+  auto byte = [&](size_t i) -> uint8_t { return i < size ? data[i] : 0; };
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view body = size > kHeaderBytes ? input.substr(kHeaderBytes) : std::string_view();
+  const size_t committee_length = std::min<size_t>(body.size(), byte(9) | (byte(10) << 8));
+  const std::string_view committees = Capped(body.substr(0, committee_length), kCommitteeRecordSize);
+  const std::string_view members = Capped(body.substr(committee_length), kAddressRecordSize);
+  WriteFile(dir + kCommitteeFileName, committees);
+  WriteFile(dir + kMemberFileName, members);
+  const std::string output_name = dir + "IPINFO.DAT";
+  const std::string merge_name = dir + "WP2ND.ASC";
+  std::remove(output_name.c_str());
+  std::remove(merge_name.c_str());
+
+  ui::MemoryBackend backend;
+  ui::Crt crt;
+  ShellState shell;
+  LetterState letter;
+  DatabaseState db;
+  ui::InitCrt(crt, backend);
+  SetUpScreen(shell, crt);
+  crt.prompt_options.window_relative = true;
+  letter.LetterBufferSize = ui::kMemoMaxBufferSize;
+  letter.LetterBuffer.assign(letter.LetterBufferSize, 0);
+  ui::InitMemo(letter.LetterMemo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF,
+               letter.LetterBufferSize, letter.LetterBuffer.data());
+  letter.WorkDirectory = dir;
+  letter.LetterFileName = dir + "letter.txt";
+  shell.ShowTopic = [](ui::Crt&, uint16_t) { return true; };
+
+  db.ProgramDirectory = dir;
+  if (!SetUpSearchCriteria(crt, shell, db)) Fail();
+  if (db.MemberFilePath != dir + kMemberFileName || db.CommitteeFilePath != dir + kCommitteeFileName) Fail();
+  if (db.CommitteeCount != committees.size() / kCommitteeRecordSize) Fail();
+  const size_t member_records = members.size() / kAddressRecordSize;
+  std::string label = "xx";
+  if (member_records > 0) label = std::string(members.substr((member_records - 1) * kAddressRecordSize + 1, 2));
+  if (db.CongressionalChoice != "Congressional " + label) Fail();
+
+  SearchCriteria& c = db.Criteria;
+  c.Job = byte(1) & 3;
+  c.Party = (byte(1) >> 2) & 3;
+  c.Married = (byte(1) >> 4) & 3;
+  c.District = byte(2);
+  for (size_t i = 0; i < 3; ++i) {
+    c.Committees[i] = static_cast<int16_t>(static_cast<uint16_t>(byte(3 + 2 * i) | (byte(4 + 2 * i) << 8)));
+    c.CommitteeUsed[i] = c.Committees[i] != kNoCommittee ? 1 : 0;
+  }
+
+  if (!ui::DisplayWindow(crt, db.CriteriaWindow)) Fail();
+  ui::DrawEntryScreen(crt, db.Entry);
+  ShowCommitteeNames(crt, shell, db);
+  for (size_t i = 0; i < 3; ++i) {
+    std::string expected = PlainCommitteeName(committees, c.Committees[i]).substr(0, 78);
+    expected.resize(78, ' ');
+    if (crt.screen.RowText(15 + 2 * static_cast<int>(i)).substr(1, 78) != expected) Fail();
+  }
+  ui::EraseTopWindow(crt);
+
+  const uint8_t run = byte(0) & 3;
+  db.PlaceKind = run == 0 ? 6 : run == 1 ? 7 : static_cast<uint16_t>(1 + (byte(0) >> 5) % 4);
+  db.InfoKind = static_cast<uint16_t>(1 + ((byte(0) >> 2) & 7) % 5);
+  db.OutputFileName = output_name;
+  db.MergeFileName = merge_name;
+  if (db.PlaceKind < 5) backend.Script(ui::kKeyEsc);
+  SearchCommand(crt, shell, letter, db);
+
+  // Every member but the closing record, matched and placed in file order.
+  std::string expected_output;
+  size_t matches = 0;
+  AddressRecord record;
+  AddressBlock block;
+  for (size_t n = 0; n + 1 < member_records; ++n) {
+    std::memcpy(record.bytes.data(), members.data() + n * kAddressRecordSize, kAddressRecordSize);
+    if (!MatchRecord(record, c)) continue;
+    ++matches;
+    BuildAddressBlock(record, db.InfoKind, block);
+    expected_output += BlockText(block);
+  }
+  if (db.PlaceKind == 6 && ReadFile(output_name) != expected_output) Fail();
+  if (db.PlaceKind == 7) {
+    const std::string merge = ReadFile(merge_name);
+    if ((matches == 0) != merge.empty()) Fail();
+    if (matches > 0 && merge.back() != kMergeRecordEnd) Fail();
+    if (static_cast<size_t>(std::count(merge.begin(), merge.end(), kMergeRecordEnd)) < matches) Fail();
+  }
+  if (db.PlaceKind < 5 && backend.ScriptLeft() != (matches > 0 ? 0u : 1u)) Fail();
+  return 0;
+}

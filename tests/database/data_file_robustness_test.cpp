@@ -1,0 +1,251 @@
+// Data files as they may be found on disk: cut short, with length bytes
+// past their fields, committee numbers the committee file lacks, next to
+// empty, changed while a search reads them, with control bytes in names.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/criteria_screen.h"
+#include "database/database_in_memory.h"
+#include "database/search_run.h"
+
+namespace {
+
+using testing_support::Member;
+using ui::kKeyEnter;
+using ui::kKeyEsc;
+using ui::kKeyF2;
+constexpr ui::KeyCode kCtrlJ = 0x240A;  // leaves the criteria screen
+
+constexpr ui::KeyCode kNext = kKeyEnter;  // the result list opens on "Search for Next"
+
+std::string RecordBytes(const AddressFields& fields) {
+  AddressRecord r;
+  EncodeAddressRecord(fields, r);
+  return {reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()};
+}
+
+std::string InformationBytes(const std::string& label) {
+  AddressRecord r;
+  EncodeInformationRecord(label, r);
+  return {reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()};
+}
+
+class DataFileRobustnessTest : public ::testing::Test, public DatabaseInMemory {
+ protected:
+  void SetUp() override {
+    WriteCommittees({{"Senate Committee on Finance", 'S'}, {"House Committee on Rules", 'H'}});
+    letter.LetterFileName = dir + "letter.txt";
+  }
+  // Every member placed in the output file at once.
+  std::string PlaceAllInFile() {
+    db.PlaceKind = 6;
+    db.InfoKind = 4;
+    SearchCommand(crt, shell, letter, db);
+    return temp.Exists("IPINFO.DAT") ? temp.Read("IPINFO.DAT") : std::string();
+  }
+  bool NoMatchesShown() const {
+    for (const auto& s : backend.Sleeps())
+      if (s.screen.RowText(19).substr(3, 20) == "No matches found for") return true;
+    return false;
+  }
+};
+
+TEST_F(DataFileRobustnessTest, MemberFileCutInsideARecordIsReadToItsLastWholeRecord) {
+  // Two members and the closing record, the last cut in half: the second
+  // member is then the last whole record and stands for the closing one.
+  std::string bytes = RecordBytes(Member("Ted", "Cruz", "TX", 'S', 'R')) +
+                      RecordBytes(Member("John", "Cornyn", "TX", 'S', 'R')) + InformationBytes("26");
+  bytes.resize(2 * kAddressRecordSize + 100);
+  temp.Write("PASMEN.DAT", bytes);
+  ASSERT_TRUE(SetUpDatabase());
+  EXPECT_EQ(db.CongressionalChoice, "Congressional Jo");  // bytes 1 and 2 of "John"
+  EXPECT_EQ(PlaceAllInFile(), "Senator Ted Cruz\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
+}
+
+TEST_F(DataFileRobustnessTest, LengthBytesAboveTheCapacityReadOnlyTheField) {
+  AddressFields f = Member("ABCDEFGHIJKLMN", "OPQRSTUVWXYZab", "TX", 'S', 'R');
+  f.MiddleName = "Mid";
+  std::string member = RecordBytes(f);
+  member[address_field::FirstName.offset] = '\xFF';
+  member[address_field::LastName.offset] = '\x0F';  // one over its 14
+  member[address_field::State.offset] = '\x03';
+  temp.Write("PASMEN.DAT", member + InformationBytes("26"));
+  ASSERT_TRUE(SetUpDatabase());
+  // The middle name's length byte (3) follows the first name's field: read
+  // past it, it would show as a byte 3 in line 1.
+  EXPECT_EQ(PlaceAllInFile(), "Senator ABCDEFGHIJKLMN Mid OPQRSTUVWXYZab\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
+
+  // Criteria of the capped values find him.
+  db.Criteria.FirstName = "abcdefghijklmn";
+  db.Criteria.State = "TX";
+  db.FirstPlacement = true;
+  EXPECT_NE(PlaceAllInFile(), "");
+}
+
+TEST_F(DataFileRobustnessTest, CommitteeNumbersOutsideTheFileShowNoNameAndMatchOnlyTheirOwn) {
+  AddressFields odd = Member("Ann", "Odd", "TX", 'H', 'D');
+  odd.Committees[0] = 999;
+  odd.Committees[21] = -300;
+  AddressFields plain = Member("Bob", "Plain", "TX", 'H', 'R');
+  plain.Committees[3] = 1;
+  WriteMembers({odd, plain});
+  ASSERT_TRUE(SetUpDatabase());
+
+  // In the criteria: only the committee inside the file shows its name.
+  db.Criteria.Committees = {999, 1, -300};
+  ASSERT_TRUE(ui::DisplayWindow(crt, db.CriteriaWindow));
+  ShowCommitteeNames(crt, shell, db);
+  EXPECT_EQ(Row(15).substr(1, 78), std::string(78, ' '));
+  EXPECT_EQ(Row(17).substr(1, 24), "House Committee on Rules");
+  EXPECT_EQ(Row(19).substr(1, 78), std::string(78, ' '));
+  ui::EraseTopWindow(crt);
+
+  struct Case {
+    std::array<int16_t, 3> committees;
+    std::string found;
+  } cases[] = {
+      {{999, kNoCommittee, kNoCommittee}, "Representative Ann Odd"},
+      {{-300, 999, kNoCommittee}, "Representative Ann Odd"},
+      {{1, kNoCommittee, kNoCommittee}, "Representative Bob Plain"},
+      {{32767, kNoCommittee, kNoCommittee}, ""},
+  };
+  for (const Case& c : cases) {
+    db.Criteria = SearchCriteria{};
+    db.Criteria.Committees = c.committees;
+    db.FirstPlacement = true;
+    std::filesystem::remove(dir + "IPINFO.DAT");
+    const std::string out = PlaceAllInFile();
+    EXPECT_EQ(out.substr(0, out.find('\r')), c.found) << c.committees[0];
+    EXPECT_EQ(out.find("Representative", 1), std::string::npos) << out;
+  }
+  EXPECT_TRUE(NoMatchesShown());
+}
+
+TEST_F(DataFileRobustnessTest, MemberFileOfNoOrOneRecordGivesARunWithoutMatches) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* choice;
+  } cases[] = {
+      {"no record", "", "Congressional xx"},
+      {"the closing record only", InformationBytes("27"), "Congressional 27"},
+  };
+  for (const Case& c : cases) {
+    temp.Write("PASMEN.DAT", c.bytes);
+    db.CongressionalChoice = "Congressional xx";
+    ASSERT_TRUE(SetUpDatabase()) << c.name;
+    EXPECT_EQ(db.CongressionalChoice, c.choice) << c.name;
+    const size_t sleeps = backend.Sleeps().size();
+    EXPECT_EQ(PlaceAllInFile(), "") << c.name;
+    ASSERT_EQ(backend.Sleeps().size(), sleeps + 1) << c.name;
+    EXPECT_EQ(backend.Sleeps().back().screen.RowText(19).substr(3, 20), "No matches found for") << c.name;
+  }
+}
+
+TEST_F(DataFileRobustnessTest, CommitteeFileOfNoRecordsBeepsAndTheScreenGoesOn) {
+  WriteCommittees({});
+  WriteMembers({Member("Ted", "Cruz", "TX", 'S', 'R')});
+  ASSERT_TRUE(SetUpDatabase());
+  EXPECT_EQ(db.CommitteeCount, 0u);
+
+  // F2 and the space bar on a committee field: a beep, no list, the field
+  // stays unused; then the first name is typed and the screen is left.
+  db.Entry.current = kFirstCommitteeField;
+  backend.Script(kKeyF2);
+  backend.ScriptText(" ");
+  backend.Script({ui::kKeyTab, ui::kKeyTab, ui::kKeyTab});  // round to the first name
+  backend.ScriptText("Ted");
+  backend.Script(kCtrlJ);
+  EditSearchCriteria(crt, shell, db);
+  EXPECT_EQ(backend.Beeps().size(), 2u);
+  for (size_t i = 0; i < backend.ShownAtWaits().size(); ++i)
+    EXPECT_EQ(RowAtWait(i, 2).find("Committees"), std::string::npos) << i;
+  EXPECT_EQ(db.Criteria.CommitteeUsed, (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(db.Criteria.FirstName, "Ted");
+  EXPECT_EQ(Row(15).substr(1, 78), std::string(78, ' '));
+  EXPECT_EQ(PlaceAllInFile().substr(0, 16), "Senator Ted Cruz");
+}
+
+// Many members, so the reader's buffer holds only the first part of them.
+class ChangedWhileSearchingTest : public DataFileRobustnessTest {
+ protected:
+  static constexpr int kMembers = 2500;
+  void SetUp() override {
+    DataFileRobustnessTest::SetUp();
+    std::vector<AddressFields> members;
+    for (int i = 0; i < kMembers; ++i)
+      members.push_back(Member("M" + std::to_string(i), i == 0 || i == kMembers - 10 ? "Wanted" : "Other", "TX", 'H',
+                               'D', static_cast<uint8_t>(i % 50)));
+    WriteMembers(members);
+    ASSERT_TRUE(SetUpDatabase());
+    db.Criteria.LastName = "wanted";
+  }
+  // Runs the search with action done at the first wait of the result list.
+  void SearchChanging(std::initializer_list<ui::KeyCode> keys, const std::function<void()>& action) {
+    backend.Script(keys);
+    bool done = false;
+    crt.key_source = [&](ui::Crt& c) {
+      if (!done) action();
+      done = true;
+      return ui::ReadKeyOrMouse(c);
+    };
+    SearchCommand(crt, shell, letter, db);
+    crt.key_source = nullptr;
+  }
+  std::vector<std::string> NamesShown() const {
+    std::vector<std::string> out;
+    for (const auto& s : backend.ShownAtWaits()) {
+      std::string row = s.RowText(16).substr(2, 40);
+      row.erase(row.find_last_not_of(' ') + 1);
+      if (out.empty() || out.back() != row) out.push_back(row);
+    }
+    return out;
+  }
+};
+
+TEST_F(ChangedWhileSearchingTest, TruncatedFileEndsTheRunAtTheCut) {
+  SearchChanging({kNext}, [&] { std::filesystem::resize_file(dir + "PASMEN.DAT", 10 * kAddressRecordSize); });
+  EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Representative M0 Wanted"}));
+  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  EXPECT_EQ(Row(15).find("DataBase Info"), std::string::npos);
+  EXPECT_FALSE(NoMatchesShown());
+  // The program goes on: the next run reads the file as it is now, its
+  // last record taken for the closing one.
+  EXPECT_EQ(PlaceAllInFile(), "Representative M0 Wanted\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
+}
+
+TEST_F(ChangedWhileSearchingTest, FileRenamedOverGoesOnWithTheFileOpened) {
+  SearchChanging({kNext, kNext, kKeyEsc}, [&] {
+    testing_support::WriteMemberFile(dir + "new.DAT", {Member("New", "Wanted", "TX", 'S', 'D')});
+    ASSERT_EQ(std::rename((dir + "new.DAT").c_str(), (dir + "PASMEN.DAT").c_str()), 0);
+  });
+  EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Representative M0 Wanted", "Representative M2490 Wanted",
+                                                    "Representative M0 Wanted"}));
+  EXPECT_EQ(PlaceAllInFile(), "Senator New Wanted\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
+}
+
+TEST_F(DataFileRobustnessTest, ControlBytesInNamesReachTheScreenAsTheyAre) {
+  const std::string odd = std::string("A\x01\x07\t\n\r\x1b\x1f", 8) + "Z";
+  WriteMembers({Member(odd, "Cruz", "TX", 'S', 'R')});
+  WriteCommittees({{std::string("Fin\x00\x0e\x1a", 6) + "ance", 'S'}});
+  ASSERT_TRUE(SetUpDatabase());
+
+  backend.Script(kKeyEsc);
+  SearchCommand(crt, shell, letter, db);
+  ASSERT_EQ(backend.ShownAtWaits().size(), 1u);
+  EXPECT_EQ(RowAtWait(0, 16).substr(2, 8 + odd.size() + 5), "Senator " + odd + " Cruz");
+
+  db.Criteria.Committees[0] = 0;
+  ASSERT_TRUE(ui::DisplayWindow(crt, db.CriteriaWindow));
+  ShowCommitteeNames(crt, shell, db);
+  EXPECT_EQ(Row(15).substr(1, 10), std::string("Fin\x00\x0e\x1a", 6) + "ance");
+  ui::EraseTopWindow(crt);
+}
+
+}  // namespace
