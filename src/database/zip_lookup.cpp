@@ -11,9 +11,9 @@
 
 namespace {
 
-// Below this many records the rest of the search reads them in one go:
-// 4 KB, one read instead of nine more.
-constexpr uint32_t kFinalSpan = 512;
+// Below this many records the search reads them in one go and halves them
+// in memory: 16 KB, one read instead of eleven.
+constexpr uint32_t kFinalSpan = 2048;
 
 // Reads count records from first into out; false when they are not all there.
 using ReadRecords = bool (*)(const void* source, uint32_t first, uint32_t count, uint8_t* out);
@@ -44,19 +44,42 @@ bool SearchRecords(const void* source, ReadRecords read, uint32_t count, std::st
       high = middle;
     }
   }
-  // The run may go on past high: take room for a whole run beyond it.
-  const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(count, uint64_t{high} + kMaxZipDistricts + 1));
-  std::vector<uint8_t> span(static_cast<size_t>(end - low) * kZipRecordSize);
-  if (end > low && !read(source, low, end - low, span.data())) return false;
+  // The lower bound is at most high; its run may go on past the span read
+  // first, so the span grows until the run ends.
+  uint32_t at = low;
+  uint32_t wanted = static_cast<uint32_t>(std::min<uint64_t>(count - low, uint64_t{high - low} + kMaxZipDistricts + 1));
+  std::vector<uint8_t> span;
   bool in_run = false;
-  for (uint32_t i = 0; i < end - low; ++i) {
-    const uint8_t* r = span.data() + static_cast<size_t>(i) * kZipRecordSize;
-    const bool same = CompareZip(r, zip) == 0;
-    if (in_run && !same) break;
-    if (!same) continue;
-    in_run = true;
-    AddDistrict(r, out);
-    if (out.size() == kMaxZipDistricts) break;
+  uint32_t run_length = 0;
+  while (at < count) {
+    span.resize(static_cast<size_t>(wanted) * kZipRecordSize);
+    if (!read(source, at, wanted, span.data())) return false;
+    uint32_t i = 0;
+    if (!in_run) {
+      // Where the halving stopped, the records read are halved in memory.
+      uint32_t below = 0, above = at < high ? std::min(wanted, high - at) : 0;
+      while (below < above) {
+        const uint32_t middle = below + (above - below) / 2;
+        if (CompareZip(span.data() + static_cast<size_t>(middle) * kZipRecordSize, zip) < 0) {
+          below = middle + 1;
+        } else {
+          above = middle;
+        }
+      }
+      i = below;
+      at += below;
+    }
+    for (; i < wanted; ++i, ++at) {
+      const uint8_t* r = span.data() + static_cast<size_t>(i) * kZipRecordSize;
+      const bool same = CompareZip(r, zip) == 0;
+      if (!same && (in_run || at >= high)) return true;
+      if (!same) continue;
+      in_run = true;
+      AddDistrict(r, out);
+      // A run this long is damage, not a ZIP.
+      if (out.size() == kMaxZipDistricts || ++run_length == kMaxZipRun) return true;
+    }
+    wanted = std::min(count - at, kFinalSpan);
   }
   return true;
 }
@@ -101,22 +124,38 @@ void FindZipDistricts(const uint8_t* bytes, size_t size, std::string_view zip, s
   SearchRecords(&source, ReadFromBytes, count, zip, out);
 }
 
-ZipLookup LookUpZip(const std::string& full_name, std::string_view zip, std::vector<ZipDistrict>& out) {
-  out.clear();
+bool OpenZipFile(ZipFile& file, const std::string& full_name) {
+  CloseZipFile(file);
   // O_NONBLOCK: a FIFO of that name cannot hang the open; it is refused below.
   const int fd = open(full_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return ZipLookup::NoFile;
+  if (fd < 0) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return ZipLookup::NoFile;
+    return false;
   }
-  if (IsZipCode(zip)) {
-    const uint64_t records = static_cast<uint64_t>(st.st_size) / kZipRecordSize;
-    const auto count = static_cast<uint32_t>(std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max()));
-    // A read that fails midway keeps what was found before it: nothing.
-    if (!SearchRecords(&fd, ReadFromFile, count, zip, out)) out.clear();
-  }
-  close(fd);
+  const uint64_t records = static_cast<uint64_t>(st.st_size) / kZipRecordSize;
+  file.fd = fd;
+  file.count = static_cast<uint32_t>(std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max()));
+  return true;
+}
+
+void CloseZipFile(ZipFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file = ZipFile{};
+}
+
+void FindZipInFile(const ZipFile& file, std::string_view zip, std::vector<ZipDistrict>& out) {
+  out.clear();
+  if (file.fd < 0 || !IsZipCode(zip)) return;
+  if (!SearchRecords(&file.fd, ReadFromFile, file.count, zip, out)) out.clear();
+}
+
+ZipLookup LookUpZip(const std::string& full_name, std::string_view zip, std::vector<ZipDistrict>& out) {
+  out.clear();
+  ZipFile file;
+  if (!OpenZipFile(file, full_name)) return ZipLookup::NoFile;
+  FindZipInFile(file, zip, out);
+  CloseZipFile(file);
   return out.empty() ? ZipLookup::NotFound : ZipLookup::Found;
 }

@@ -115,6 +115,11 @@ TEST_F(ZipLookupTest, DamagedRecordsGiveOnlyWholeMatchingPairs) {
   EXPECT_EQ(Find(Records({{"10001", "N\x01", 10}, {"10001", "NY", 12}, {"10001", "NY", 12}, {"10001", "ny", 3}}),
                  "10001"),
             "NY 12");
+  // Repeats do not hide the pairs after them.
+  std::vector<Row> repeats(100, {"10001", "NY", 10});
+  repeats.push_back({"10001", "TX", 5});
+  repeats.push_back({"10002", "AK", 0});
+  EXPECT_EQ(Find(Records(repeats), "10001"), "NY 10,TX 5");
   // A flood of one ZIP is cut at the list's limit.
   EXPECT_EQ(FindInBytes(Records(std::vector<Row>(5000, {"10001", "NY", 10})), "10001"), "NY 10");
   std::vector<Row> flood;
