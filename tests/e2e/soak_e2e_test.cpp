@@ -1,0 +1,173 @@
+// A long session on the bundled data: many search runs placing into the
+// letter, the output file and the merge file in turn, and many saves of
+// the letter, with the files exact at the end and the program's memory
+// about where it was after the first run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "e2e/tmux_harness.h"
+#include "temp_dir.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kRuns = 50;
+constexpr int kSavesPerRun = 4;  // 200 in all
+constexpr long kMostGrowthKb = 2048;
+
+constexpr const char* kCruzBlock = "Senator Ted Cruz\r\n300 E 8th\r\nSuite 961\r\nAustin, TX 78701\r\n";
+constexpr const char* kMergeRecord =
+    "Senator Ted Cruz\r\n300 E 8th\r\nSuite 961\r\nAustin, TX 78701\x12\r\nSenator Cruz\x12\r\n\x05";
+
+// Resident memory of a process in kB, from /proc/<pid>/status; -1 unknown.
+long ResidentKb(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+struct SoakE2E : ::testing::Test {
+  testing_support::TempDir work{"inkpost-soak-e2e"};
+  std::unique_ptr<TmuxSession> session;
+  // The letter's text as the editor holds it (without the end mark).
+  std::string letter;
+  int saves = 0;
+
+  std::string Path(const char* name) const { return work / name; }
+
+  void Address(const std::string& item) {
+    ASSERT_TRUE(session->SendKey("a"));
+    ASSERT_TRUE(session->WaitForText(4, 3, "Select Database of Addresses"));
+    ASSERT_TRUE(session->SendKey(item));
+  }
+  // The Address menu stays open after most of its commands (a placement
+  // that changed the letter closes it); Esc closes it.
+  void CloseAddressMenu() {
+    bool open = false;
+    ASSERT_TRUE(session->WaitFor(
+        [&open](const Screen& s) {
+          if (s[14].find("DataBase Info") != std::string::npos || s[5].find("Enter the search") != std::string::npos)
+            return false;
+          open = s[3].find("Select Database of Addresses") != std::string::npos;
+          return open || s[0].rfind(kHelpAddress, 0) == 0;
+        },
+        "the end of the command"));
+    if (!open) return;
+    ASSERT_TRUE(session->SendKey("Escape"));
+    ASSERT_TRUE(session->WaitFor(
+        [](const Screen& s) { return s[3].find("Select Database of Addresses") == std::string::npos; },
+        "the Address menu to close"));
+  }
+  // The letter in the editor: a character typed at its start, then F2.
+  void SaveLetter() {
+    const std::string ch(1, static_cast<char>('a' + saves % 26));
+    ASSERT_TRUE(session->SendKey("C-PPage"));
+    ASSERT_TRUE(session->SendText(ch));
+    ASSERT_TRUE(session->SendKey("F2"));
+    letter = ch + letter;
+    ++saves;
+    ASSERT_TRUE(WaitForFile(Path("INKPO.TMP"), letter + "\x1a"));
+  }
+  // Entry 1 of the placement kinds views each match, 6 and 7 place all.
+  void Placement(int entry) {
+    Address("p");
+    ASSERT_TRUE(session->WaitForText(9, 2, "View, select, place in letter"));
+    ASSERT_TRUE(session->SendKey("Home"));
+    for (int i = 1; i < entry; ++i) ASSERT_TRUE(session->SendKey("Down"));
+    ASSERT_TRUE(session->SendKey("Enter"));
+    if (entry == 6 || entry == 7) {
+      ASSERT_TRUE(session->WaitForSubstring(entry == 6 ? "IPINFO.DAT" : "WP2ND.ASC"));
+      ASSERT_TRUE(session->SendKey("Enter"));
+      // From the second time on the file is there: overwrite it.
+      bool asked = false;
+      ASSERT_TRUE(session->WaitFor(
+          [&asked](const Screen& s) {
+            asked = s[9].find("Overwrite?") != std::string::npos;
+            return asked || s[7].find("Enter File Name") == std::string::npos;
+          },
+          "the file name to be taken"));
+      if (asked) {
+        ASSERT_TRUE(session->SendKey("y"));
+      }
+    }
+    ASSERT_TRUE(session->WaitFor(
+        [](const Screen& s) {
+          return s[8].find("View, select") == std::string::npos && s[7].find("Enter File Name") == std::string::npos;
+        },
+        "the placement list to close"));
+  }
+  void Run(int kind) {
+    Address("s");
+    if (kind == 0) {
+      ASSERT_TRUE(session->WaitForText(16, 3, "Senator Ted Cruz"));
+      ASSERT_TRUE(session->SendKeys({"Down", "Down", "Enter"}));  // place in letter & quit
+      // The block, an empty line and the salutation before the letter's lines.
+      std::string lines = letter;
+      if (!lines.empty() && lines.substr(lines.size() - 2) != "\r\n") lines += "\r\n";
+      letter = std::string(kCruzBlock) + "\r\nDear Senator Cruz,\r\n" + lines;
+      ASSERT_TRUE(WaitForFile(Path("INKPO.TMP"), letter));
+    } else if (kind == 1) {
+      ASSERT_TRUE(WaitForFile(Path("IPINFO.DAT"), std::string(kCruzBlock) + "\r\n"));
+    } else {
+      ASSERT_TRUE(WaitForFile(Path("WP2ND.ASC"), kMergeRecord));
+    }
+    CloseAddressMenu();
+  }
+};
+
+TEST_F(SoakE2E, FiftyRunsAndTwoHundredSavesKeepTheFilesExactAndTheMemoryFlat) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT"})
+    std::filesystem::copy_file(std::string(INKPOST_DEMO_DIR) + "/" + name, work / name);
+  SessionOptions options;
+  options.work_dir = work.Path();
+  session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
+  ASSERT_TRUE(session->Started()) << session->Error();
+  ASSERT_TRUE(WaitForInkpostMenu(*session));
+  std::string pid = session->Display("#{pane_pid}");
+  pid.erase(pid.find_last_not_of("\r\n ") + 1);
+  ASSERT_GT(ResidentKb(pid), 0) << pid;
+
+  // Criteria: the last name Cruz, one member.
+  Address("h");
+  ASSERT_TRUE(session->WaitForSubstring(" Enter the search criteria for the database "));
+  ASSERT_TRUE(session->SendKey("Tab"));
+  ASSERT_TRUE(session->WaitForSubstring("Enter LAST name"));
+  ASSERT_TRUE(session->SendText("cruz"));
+  ASSERT_TRUE(session->SendKey("C-j"));
+  ASSERT_NO_FATAL_FAILURE(CloseAddressMenu());
+
+  long after_first_run = -1;
+  for (int run = 0; run < kRuns; ++run) {
+    ASSERT_TRUE(session->SendKey("w"));
+    ASSERT_TRUE(session->WaitForText(3, 1, "Line:"));
+    for (int i = 0; i < kSavesPerRun; ++i) ASSERT_NO_FATAL_FAILURE(SaveLetter());
+    ASSERT_TRUE(session->SendKey("Escape"));
+    ASSERT_TRUE(session->WaitFor([](const Screen& s) { return s[2].rfind("Line:", 0) != 0; }, "the editor to close"));
+    const int kind = run % 3;
+    ASSERT_NO_FATAL_FAILURE(Placement(kind == 0 ? 1 : kind == 1 ? 6 : 7));
+    ASSERT_NO_FATAL_FAILURE(Run(kind)) << "run " << run;
+    if (run == 0) after_first_run = ResidentKb(pid);
+  }
+  const long at_end = ResidentKb(pid);
+
+  RecordProperty("rss_after_first_run_kb", std::to_string(after_first_run));
+  RecordProperty("rss_at_end_kb", std::to_string(at_end));
+  EXPECT_EQ(saves, kRuns * kSavesPerRun);
+  EXPECT_EQ(ReadFile(Path("INKPO.TMP")), letter + "\x1a");
+  EXPECT_EQ(ReadFile(Path("IPINFO.DAT")), std::string(kCruzBlock) + "\r\n");
+  EXPECT_EQ(ReadFile(Path("WP2ND.ASC")), kMergeRecord);
+  EXPECT_LE(at_end - after_first_run, kMostGrowthKb) << after_first_run << " kB after the first run";
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(seconds.count(), 60);
+}
+
+}  // namespace
+}  // namespace e2e
