@@ -96,6 +96,22 @@ std::string TempNameBeside(const std::string& file) {
   return dir + (dir.back() == '/' ? "" : "/") + kLetterTempName;
 }
 
+// One CSV field in UTF-8, quoted when it holds a separator, a quote or a
+// line end, its quotes doubled.
+void AppendCsvField(std::string& out, std::string_view cp437) {
+  const std::string text = ui::ScreenNameToHost(cp437);
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (char ch : text) {
+    if (ch == '"') out.push_back('"');
+    out.push_back(ch);
+  }
+  out.push_back('"');
+}
+
 }  // namespace
 
 std::string Salutation(const AddressRecord& record) {
@@ -137,6 +153,53 @@ std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, 
     }
   }
   out.push_back(kMergeRecordEnd);
+  return out;
+}
+
+bool IsCsvMergeName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".csv";
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - kSuffix.size());
+  for (size_t k = 0; k < kSuffix.size(); ++k) {
+    const char ch = end[k] >= 'A' && end[k] <= 'Z' ? static_cast<char>(end[k] - 'A' + 'a') : end[k];
+    if (ch != kSuffix[k]) return false;
+  }
+  return true;
+}
+
+std::string MergeCsvHeader(uint16_t info_kind) {
+  switch (info_kind) {
+    case 1:
+    case 2: return "name,address1,address2,address3,address4,salutation\r\n";
+    case 3: return "name,phone,fax\r\n";
+    case 4: return "name,state,district\r\n";
+    default: return "name\r\n";
+  }
+}
+
+std::string MergeCsvRow(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind) {
+  std::string out;
+  AppendCsvField(out, block.Lines[0]);
+  if (info_kind == 1 || info_kind == 2) {
+    // Every row has the same columns, so a short address leaves them empty.
+    constexpr size_t kAddressColumns = 4;
+    size_t written = 0;
+    for (size_t k = 1; k < block.Lines.size(); ++k) {
+      if (block.Lines[k].empty()) continue;
+      out.push_back(',');
+      AppendCsvField(out, block.Lines[k]);
+      ++written;
+    }
+    for (; written < kAddressColumns; ++written) out.push_back(',');
+    out.push_back(',');
+    AppendCsvField(out, std::string(Title(record)) + std::string(record.LastName()));
+  } else if (info_kind == 3 || info_kind == 4) {
+    for (size_t k = 1; k < 3; ++k) {
+      out.push_back(',');
+      AppendCsvField(out, block.Lines[k]);
+    }
+  }
+  out.append(kLineEnd);
   return out;
 }
 
@@ -291,6 +354,14 @@ void PlaceInFile(ui::Crt& crt, DatabaseState& db) {
 void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db) {
   db.ReloadAfterSearch = true;
   std::string bytes;
+  if (IsCsvMergeName(db.MergeFileName)) {
+    // The file a run creates starts with its header; the layout cannot
+    // change during a run, so one header fits every row.
+    if (db.FirstPlacement) bytes = MergeCsvHeader(db.InfoKind);
+    bytes.append(MergeCsvRow(db.Block, db.Record, db.InfoKind));
+    if (WritePlacement(crt, db.MergeFileName, db.FirstPlacement, bytes)) db.FirstPlacement = false;
+    return;
+  }
   // Ends the line that holds the previous record's end mark.
   if (!db.FirstPlacement) bytes.append(kLineEnd);
   bytes.append(MergeRecord(db.Block, db.Record, db.InfoKind));

@@ -27,7 +27,8 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
 // The block's lines and an empty line; the first placement of a run
 // creates the file, later ones append.
 void PlaceInFile(ui::Crt& crt, DatabaseState& db);
-// The block as one merge record (fields end in 0x12 CR LF, the record in 0x05).
+// The block as one merge record (fields end in 0x12 CR LF, the record in
+// 0x05), or as a CSV row below a header row for a ".csv" name.
 void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db);
 // The block's lines and an empty line to the printer.
 void PrintBlock(ui::Crt& crt, LetterState& letter, DatabaseState& db);
@@ -42,6 +43,18 @@ std::string BlockText(const AddressBlock& block);
 // One merge record, ending in 0x05 without a line end (the CR LF before a
 // later record is the placement's).
 std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind);
+// A merge file whose name ends in ".csv" (any case) is written as CSV for
+// today's word processors instead: UTF-8, RFC 4180 quoting, CR LF ends.
+bool IsCsvMergeName(std::string_view name);
+// The CSV header row for info_kind: name, address1 to address4 and
+// salutation for the address layouts; name, phone, fax for 3; name,
+// state, district for 4; name alone for any other.
+std::string MergeCsvHeader(uint16_t info_kind);
+// One CSV row, the columns of the header: the address layouts put the
+// block's non-empty lines 2 to 5 in order into address1 to address4 (the
+// rest empty) and "Senator Smith" into salutation; 3 and 4 put one line in
+// each column.
+std::string MergeCsvRow(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind);
 // The new letter file: the block's lines, an empty line, the salutation,
 // then the old letter's lines whole (a line ends at CR or CR LF; byte 26
 // ends the letter and is not copied), every line ended by CR LF.

@@ -136,6 +136,117 @@ TEST_F(PlacementsTest, MergeRecordOfPhoneAndDistrictLayoutsHasAFieldPerLine) {
   EXPECT_EQ(temp.Read("merge.asc"), "Representative Al Roe\x12\r\n   State: OK\x12\r\nDistrict: 12\x12\r\n\x05");
 }
 
+// A ".csv" merge file: a header when the run creates the file, then a row
+// per member, every row of the same columns.
+TEST_F(PlacementsTest, CsvMergeFileHasAHeaderAndARowPerMember) {
+  db.MergeFileName = "members.csv";
+  temp.Write("members.csv", "an earlier file");
+  PlaceInMergeFile(crt, db);
+  AddressFields house = Member("Al", "Roe", "OK", 'H', 'D', 2);
+  Match(house, 1);
+  PlaceInMergeFile(crt, db);
+  EXPECT_TRUE(db.ReloadAfterSearch);
+  EXPECT_FALSE(db.FirstPlacement);
+  EXPECT_EQ(temp.Read("members.csv"),
+            "name,address1,address2,address3,address4,salutation\r\n"
+            "Senator Jane Doe,12 Oak St,Apt 4,Rear,\"Austin, TX 78701\",Senator Doe\r\n"
+            "Representative Al Roe,1 Main St,\"Austin, OK 78701\",,,Representative Roe\r\n");
+  EXPECT_TRUE(Messages2000().empty());
+
+  // The next run starts the file afresh, with the header of its layout.
+  db.FirstPlacement = true;
+  Match(house, 4);
+  PlaceInMergeFile(crt, db);
+  EXPECT_EQ(temp.Read("members.csv"), "name,state,district\r\nRepresentative Al Roe,   State: OK,District: 2\r\n");
+}
+
+TEST_F(PlacementsTest, CsvRowsOfEveryLayout) {
+  struct Case {
+    uint16_t kind;
+    std::string header;
+    std::string row;
+  };
+  const Case cases[] = {
+      {1, "name,address1,address2,address3,address4,salutation\r\n",
+       "Senator Jane Doe,12 Oak St,Apt 4,Rear,\"Austin, TX 78701\",Senator Doe\r\n"},
+      {2, "name,address1,address2,address3,address4,salutation\r\n",
+       "Senator Jane Doe,Dirksen Senate Office Building,\"Washington, D.C. 20510-4321\",,,Senator Doe\r\n"},
+      {3, "name,phone,fax\r\n", "Senator Jane Doe,DC Phone: 202-224-1234,DC Fax: \r\n"},
+      {4, "name,state,district\r\n", "Senator Jane Doe,   State: TX,District: 0\r\n"},
+  };
+  for (const Case& c : cases) {
+    BuildAddressBlock(db.Record, c.kind, db.Block);
+    EXPECT_EQ(MergeCsvHeader(c.kind), c.header) << "kind " << c.kind;
+    EXPECT_EQ(MergeCsvRow(db.Block, db.Record, c.kind), c.row) << "kind " << c.kind;
+  }
+}
+
+TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
+  struct Case {
+    const char* what;
+    std::string cp437;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"plain text as it is", "Senator Jane Doe", "Senator Jane Doe"},
+      {"a comma", "Doe, Jr.", "\"Doe, Jr.\""},
+      {"quotes doubled", "Jane \"JD\" Doe", "\"Jane \"\"JD\"\" Doe\""},
+      {"a quote alone", "\"", "\"\"\"\""},
+      {"a CR", "a\rb", "\"a\rb\""},
+      {"an LF", "a\nb", "\"a\nb\""},
+      {"an accent in UTF-8", "Jos\x82 Pe\xa4" "a", "Jos\xc3\xa9 Pe\xc3\xb1" "a"},
+      {"an accent and a comma", "Jos\x82, Jr.", "\"Jos\xc3\xa9, Jr.\""},
+      {"an empty line", "", ""},
+  };
+  Match(Member("Al", "Roe", "OK", 'H', 'D', 2), 4);
+  for (const Case& c : cases) {
+    db.Block.Lines[0] = c.cp437;
+    EXPECT_EQ(MergeCsvRow(db.Block, db.Record, 4), c.field + ",   State: OK,District: 2\r\n") << c.what;
+  }
+  // The name from the record itself, through the placement.
+  AddressFields f = Member("Jos\x82", "Ib\xa0\xa4" "ez", "TX", 'S', 'D');
+  Match(f, 2);
+  db.MergeFileName = "accents.csv";
+  PlaceInMergeFile(crt, db);
+  EXPECT_EQ(temp.Read("accents.csv"),
+            "name,address1,address2,address3,address4,salutation\r\n"
+            "Senator Jos\xc3\xa9 Ib\xc3\xa1\xc3\xb1" "ez,Dirksen Senate Office Building,"
+            "\"Washington, D.C. 20510-4321\",,,Senator Ib\xc3\xa1\xc3\xb1" "ez\r\n");
+}
+
+TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
+  struct Case {
+    std::string name;
+    bool csv;
+  };
+  const Case cases[] = {
+      {"MEMBERS.CSV", true},      {"members.csv", true},   {"m.Csv", true},
+      {"sub/out.cSV", true},      {".csv", true},          {"WP2ND.ASC", false},
+      {"members.csv.bak", false}, {"memberscsv", false},   {"csv", false},
+      {"dir.csv/WP2ND.ASC", false}, {"members.csvx", false}, {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsCsvMergeName(c.name), c.csv) << c.name;
+
+  // Upper case through the placement; the file a failed first placement
+  // could not make gets its header from the next one.
+  db.MergeFileName = "no-dir/MEMBERS.CSV";
+  PlaceInMergeFile(crt, db);
+  ASSERT_EQ(Messages2000().size(), 1u);
+  db.MergeFileName = "MEMBERS.CSV";
+  Match(Member("Jane", "Doe", "TX", 'S', 'R'), 3);
+  PlaceInMergeFile(crt, db);
+  EXPECT_EQ(temp.Read("MEMBERS.CSV"), "name,phone,fax\r\nSenator Jane Doe,DC Phone: 202-224-1234,DC Fax: \r\n");
+
+  // Any other name keeps the WordPerfect records, byte for byte.
+  db.FirstPlacement = true;
+  db.MergeFileName = "members.csv.asc";
+  PlaceInMergeFile(crt, db);
+  PlaceInMergeFile(crt, db);
+  const std::string record = MergeRecord(db.Block, db.Record, 3);
+  EXPECT_EQ(record, "Senator Jane Doe\x12\r\nDC Phone: 202-224-1234\x12\r\nDC Fax: \x12\r\n\x05");
+  EXPECT_EQ(temp.Read("members.csv.asc"), record + "\r\n" + record);
+}
+
 TEST_F(PlacementsTest, FileFailuresAreToldAndTheRunGoesOn) {
   struct Case {
     std::string name;
