@@ -59,8 +59,9 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   if (OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize) && file.count > 0)
     members = static_cast<int32_t>(file.count - 1);
 
+  // The first block printed starts the run's print job; a run that prints
+  // nothing never touches the printer.
   db.PrinterErrorShown = false;
-  platform::BeginPrintJob(letter.Printer);
 
   int32_t position = 0;
   int step = 1;
@@ -105,7 +106,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   ui::EraseTopWindow(crt);
   ui::DisposeWindow(window);
 
-  if (!platform::EndPrintJob(letter.Printer) && !db.PrinterErrorShown) {
+  if (letter.Printer.in_job && !platform::EndPrintJob(letter.Printer) && !db.PrinterErrorShown) {
     db.PrinterErrorShown = true;
     ShowTimedMessage(crt, "Printer error: " + letter.Printer.error, kPrinterMessageMs);
   }

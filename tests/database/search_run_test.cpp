@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/database_in_memory.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -129,6 +130,27 @@ TEST_F(SearchRunTest, DatabasesWithoutMembersGiveARunWithoutMatches) {
     ASSERT_EQ(backend.Sleeps().size(), before + 1) << c.name;
     EXPECT_EQ(backend.Sleeps().back().screen.RowText(19).substr(3, 20), "No matches found for") << c.name;
   }
+}
+
+TEST_F(SearchRunTest, OnlyARunThatPrintsTouchesThePrinter) {
+  platform::OpenPrinterDevice(letter.Printer, dir + "no-such-dir/lp");
+  db.Criteria.LastName = "Cruz";
+  Search({ui::kKeyEnd, kKeyEnter});  // Quit Search
+  EXPECT_TRUE(TimedMessages().empty());
+
+  db.PlaceKind = 5;  // print all: told once, however many blocks
+  db.Criteria.LastName.clear();
+  SearchCommand(crt, shell, letter, db);
+  const auto messages = TimedMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].first.rfind("Printer error: ", 0), 0u) << messages[0].first;
+
+  const std::string printed = dir + "lp";
+  platform::OpenPrinterDevice(letter.Printer, printed);
+  db.Criteria.LastName = "Cruz";
+  db.InfoKind = 4;
+  SearchCommand(crt, shell, letter, db);
+  EXPECT_EQ(temp.Read("lp"), "Senator Ted Cruz\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
 }
 
 TEST_F(SearchRunTest, OtherDatabasesDoNothing) {
