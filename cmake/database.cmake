@@ -8,6 +8,8 @@ file(GLOB inkpost_mkdb_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/mkdb/
 add_library(inkpost_mkdb_core STATIC ${inkpost_mkdb_sources})
 target_include_directories(inkpost_mkdb_core PUBLIC ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(inkpost_mkdb_core PUBLIC inkpost_database inkpost_ui inkpost_platform)
+# --version tells the project version; public so the tests can compare.
+target_compile_definitions(inkpost_mkdb_core PUBLIC INKPOST_VERSION="${PROJECT_VERSION}")
 
 add_executable(inkpost-mkdb ${CMAKE_SOURCE_DIR}/tools/inkpost_mkdb.cpp)
 target_link_libraries(inkpost-mkdb PRIVATE inkpost_mkdb_core)

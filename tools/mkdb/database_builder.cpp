@@ -106,6 +106,7 @@ struct RowReader {
   const CsvRow& row;
   const std::vector<std::string_view>& names;
   BuildError& error;
+  Overlong& overlong;
 
   const CsvField& Field(size_t wanted) const { return row[table.columns[wanted]]; }
 
@@ -115,15 +116,20 @@ struct RowReader {
     return Fail(error, table.file, line, column, std::move(message));
   }
 
-  // The value as PC characters, at most capacity of them.
+  // The value as PC characters, at most capacity of them; a longer one is
+  // noted and cut, and the caller decides at the end whether that is fatal.
   bool Text(size_t wanted, size_t capacity, std::string& out) const {
     size_t bad = 0;
     std::string why;
     if (!Utf8ToCp437(Field(wanted).value, out, bad, why)) return FailAt(wanted, bad, std::string(names[wanted]) + ": " + why);
-    if (out.size() > capacity)
-      return FailAt(wanted, 0,
-                    std::string(names[wanted]) + " is " + std::to_string(out.size()) +
-                        " characters long; the field holds " + std::to_string(capacity));
+    if (out.size() > capacity) {
+      int line = 0, column = 0;
+      FieldPosition(Field(wanted), 0, line, column);
+      overlong.values.push_back(BuildError{std::string(table.file), line, column,
+                                           std::string(names[wanted]) + " is " + std::to_string(out.size()) +
+                                               " characters long; the field holds " + std::to_string(capacity)});
+      out.resize(capacity);
+    }
     return true;
   }
 
@@ -208,6 +214,13 @@ bool ReadMember(const RowReader& in, size_t committee_count, AddressFields& m) {
   return ReadCommittees(in, committee_count, m);
 }
 
+// Over-long values noted since first are fatal unless they may be cut.
+bool RefuseOverlong(const Overlong& overlong, size_t first, BuildError& error) {
+  if (overlong.cut || overlong.values.size() <= first) return true;
+  error = overlong.values[first];
+  return false;
+}
+
 }  // namespace
 
 std::string FormatError(const BuildError& error) {
@@ -244,13 +257,26 @@ bool Utf8ToCp437(std::string_view text, std::string& out, size_t& bad_offset, st
 
 bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vector<CommitteeRecord>& records,
                      BuildError& error) {
+  Overlong overlong;
+  return BuildCommittees(file_name, csv, records, error, overlong);
+}
+
+bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
+                  std::vector<AddressRecord>& records, BuildError& error) {
+  Overlong overlong;
+  return BuildMembers(file_name, csv, committee_count, records, error, overlong);
+}
+
+bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vector<CommitteeRecord>& records,
+                     BuildError& error, Overlong& overlong) {
+  const size_t first_overlong = overlong.values.size();
   records.clear();
   Table table;
   if (!ReadTable(file_name, csv, kCommitteeColumns, table, error)) return false;
   // Committee numbers are 16-bit in the member records; -1 is none.
   constexpr size_t kMostCommittees = 32767;
   for (size_t r = 1; r < table.rows.size(); ++r) {
-    const RowReader in{table, table.rows[r], kCommitteeColumns, error};
+    const RowReader in{table, table.rows[r], kCommitteeColumns, error, overlong};
     const size_t place = r - 1;
     if (place == kMostCommittees) return in.FailAt(0, 0, "more than " + std::to_string(kMostCommittees) + " committees");
     long number = 0;
@@ -264,23 +290,24 @@ bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vect
     records.emplace_back();
     EncodeCommitteeRecord(name, tag, records.back());
   }
-  return true;
+  return RefuseOverlong(overlong, first_overlong, error);
 }
 
 bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
-                  std::vector<AddressRecord>& records, BuildError& error) {
+                  std::vector<AddressRecord>& records, BuildError& error, Overlong& overlong) {
+  const size_t first_overlong = overlong.values.size();
   records.clear();
   Table table;
   if (!ReadTable(file_name, csv, kMemberColumns, table, error)) return false;
   records.reserve(table.rows.size() - 1);
   for (size_t r = 1; r < table.rows.size(); ++r) {
-    const RowReader in{table, table.rows[r], kMemberColumns, error};
+    const RowReader in{table, table.rows[r], kMemberColumns, error, overlong};
     AddressFields member;
     if (!ReadMember(in, committee_count, member)) return false;
     records.emplace_back();
     EncodeAddressRecord(member, records.back());
   }
-  return true;
+  return RefuseOverlong(overlong, first_overlong, error);
 }
 
 bool LabelToCp437(std::string_view label, std::string& cp437, std::string& why) {
@@ -296,8 +323,22 @@ bool LabelToCp437(std::string_view label, std::string& cp437, std::string& why) 
 bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
                    std::string_view committees_csv, std::string_view label_cp437, Database& database,
                    BuildError& error) {
-  if (!BuildCommittees(committees_name, committees_csv, database.committees, error)) return false;
-  if (!BuildMembers(members_name, members_csv, database.committees.size(), database.members, error)) return false;
+  Overlong overlong;
+  return BuildDatabase(members_name, members_csv, committees_name, committees_csv, label_cp437, database, error,
+                       overlong);
+}
+
+bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
+                   std::string_view committees_csv, std::string_view label_cp437, Database& database,
+                   BuildError& error, Overlong& overlong) {
+  // Over-long values of both tables are noted before either refuses them.
+  const bool cut = overlong.cut;
+  overlong.cut = true;
+  const bool built = BuildCommittees(committees_name, committees_csv, database.committees, error, overlong) &&
+                     BuildMembers(members_name, members_csv, database.committees.size(), database.members, error,
+                                  overlong);
+  overlong.cut = cut;
+  if (!built || !RefuseOverlong(overlong, 0, error)) return false;
   database.members.emplace_back();
   EncodeInformationRecord(label_cp437, database.members.back());
   return true;

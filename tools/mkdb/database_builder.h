@@ -20,6 +20,15 @@ struct BuildError {
 // "FILE:LINE:COLUMN: message".
 std::string FormatError(const BuildError& error);
 
+// Values longer than their field. Each one found is noted in values with
+// where it starts. With cut set it is cut to the field and the build goes
+// on; without, the build still reads the rest (to note them all) and then
+// fails with the first of them.
+struct Overlong {
+  bool cut = false;
+  std::vector<BuildError> values;
+};
+
 // UTF-8 text as PC characters. Typographic quotes become their plain
 // forms; control characters and characters the PC set lacks are refused.
 // On failure bad_offset is the byte offset of the character and why says
@@ -30,11 +39,15 @@ bool Utf8ToCp437(std::string_view text, std::string& out, size_t& bad_offset, st
 // each number must be its row's place counting from 0.
 bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vector<CommitteeRecord>& records,
                      BuildError& error);
+bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vector<CommitteeRecord>& records,
+                     BuildError& error, Overlong& overlong);
 
 // The member table, one record per row; committee numbers must be below
 // committee_count. The information record is not added here.
 bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
                   std::vector<AddressRecord>& records, BuildError& error);
+bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
+                  std::vector<AddressRecord>& records, BuildError& error, Overlong& overlong);
 
 // The database label: exactly two PC characters. False with the reason.
 bool LabelToCp437(std::string_view label, std::string& cp437, std::string& why);
@@ -45,9 +58,13 @@ struct Database {
 };
 
 // Both tables and the label: the whole database, or the first fault.
+// Without an Overlong, values too long for their field are refused.
 bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
                    std::string_view committees_csv, std::string_view label_cp437, Database& database,
                    BuildError& error);
+bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
+                   std::string_view committees_csv, std::string_view label_cp437, Database& database,
+                   BuildError& error, Overlong& overlong);
 
 // Writes OUTDIR/PASMEN.DAT and OUTDIR/PASCOM.DAT. Each is written whole
 // under a temporary name first and renamed only when both are complete,

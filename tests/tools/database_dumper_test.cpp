@@ -1,0 +1,147 @@
+#include "mkdb/database_dumper.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "mkdb/database_builder.h"
+#include "temp_dir.h"
+
+namespace mkdb {
+namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <typename Records>
+std::string Bytes(const Records& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  return bytes;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The committee table without its source_id values, which the data file
+// does not keep.
+std::string WithoutSourceIds(const std::string& csv) {
+  std::string out;
+  for (size_t start = 0; start < csv.size();) {
+    const size_t end = csv.find("\r\n", start);
+    std::string line = csv.substr(start, end - start);
+    if (start > 0) line.erase(line.rfind(',') + 1);
+    out += line + "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
+
+TEST(DatabaseDumper, TheBundledDatabaseDumpsToTheTablesItWasBuiltFrom) {
+  const std::string members = ReadFile(INKPOST_MEMBERS_CSV), committees = ReadFile(INKPOST_COMMITTEES_CSV);
+  Database db;
+  BuildError error;
+  ASSERT_TRUE(BuildDatabase("m.csv", members, "c.csv", committees, "26", db, error)) << FormatError(error);
+  DumpedTables tables;
+  std::string why;
+  ASSERT_TRUE(DumpDatabase("PASMEN.DAT", Bytes(db.members), "PASCOM.DAT", Bytes(db.committees), tables, why)) << why;
+  // The builder maps the typographic apostrophe to the plain one; the rest
+  // comes back byte for byte, accents and quoting included.
+  EXPECT_EQ(tables.members_csv, ReplaceAll(members, "\xE2\x80\x99", "'"));
+  EXPECT_EQ(tables.committees_csv, WithoutSourceIds(committees));
+  EXPECT_EQ(tables.label, "26");
+  EXPECT_EQ(tables.members, 537u);
+  EXPECT_EQ(tables.committees, 49u);
+
+  // And the dump builds the same files again.
+  Database again;
+  ASSERT_TRUE(BuildDatabase("m.csv", tables.members_csv, "c.csv", tables.committees_csv, "26", again, error))
+      << FormatError(error);
+  EXPECT_EQ(Bytes(again.members), Bytes(db.members));
+  EXPECT_EQ(Bytes(again.committees), Bytes(db.committees));
+}
+
+TEST(DatabaseDumper, PcCharactersAndOneByteFieldsComeBackAsTheBuilderReadsThem) {
+  AddressFields f;
+  f.FirstName = "Jos\x82";                 // é
+  f.Street = "Room 5, \"B\" Wing";        // needs quoting
+  f.City = "\x81";                         // ü
+  f.State = "PR";
+  f.Job = 'H';
+  f.Party = 'D';
+  f.District = 200;
+  f.Married = ' ';
+  f.Committees[0] = 2;
+  f.Committees[1] = 0;
+  std::vector<AddressRecord> records(2);
+  EncodeAddressRecord(f, records[0]);
+  EncodeInformationRecord("\x82x", records[1]);
+  std::vector<CommitteeRecord> committees(1);
+  EncodeCommitteeRecord("Ways, and Means", 'H', committees[0]);
+  DumpedTables tables;
+  std::string why;
+  ASSERT_TRUE(DumpDatabase("M", Bytes(records), "C", Bytes(committees), tables, why)) << why;
+  const std::string header_end = "married,committees\r\n";
+  EXPECT_EQ(tables.members_csv.substr(tables.members_csv.find(header_end) + header_end.size()),
+            "Jos\xC3\xA9,,,,PR,\xC3\xBC,\"Room 5, \"\"B\"\" Wing\",,H,D,,,200,,,2;0\r\n");
+  EXPECT_EQ(tables.committees_csv, "number,tag,name,source_id\r\n0,H,\"Ways, and Means\",\r\n");
+  EXPECT_EQ(tables.label, "\xC3\xA9x");
+}
+
+TEST(DatabaseDumper, CsvFieldsAreQuotedOnlyWhereNeeded) {
+  struct Case {
+    std::string value, field;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"plain text", "plain text"}, Case{"a,b", "\"a,b\""},
+                        Case{"say \"hi\"", "\"say \"\"hi\"\"\""}, Case{"two\r\nlines", "\"two\r\nlines\""},
+                        Case{"lf\n", "\"lf\n\""}, Case{" blank ", " blank "}})
+    EXPECT_EQ(CsvField(c.value), c.field) << c.value;
+}
+
+TEST(DatabaseDumper, FilesThatAreNoWholeRecordsAreErrorsNamingTheFile) {
+  struct Case {
+    std::string members, committees, error;
+  };
+  const std::string one_member(235, '\0'), one_committee(82, '\0');
+  const std::vector<Case> cases = {
+      {one_member + "x", one_committee, "d/PASMEN.DAT: 236 bytes are no whole number of 235-byte records"},
+      {one_member, one_committee.substr(1), "d/PASCOM.DAT: 81 bytes are no whole number of 82-byte records"},
+      {"", one_committee, "d/PASMEN.DAT: the file is empty; its last record, the information record, is missing"},
+  };
+  for (const Case& c : cases) {
+    DumpedTables tables;
+    std::string why;
+    EXPECT_FALSE(DumpDatabase("d/PASMEN.DAT", c.members, "d/PASCOM.DAT", c.committees, tables, why));
+    EXPECT_EQ(why, c.error);
+  }
+  // Only the information record: a table with its header and no member.
+  DumpedTables tables;
+  std::string why;
+  ASSERT_TRUE(DumpDatabase("M", one_member, "C", "", tables, why)) << why;
+  EXPECT_EQ(tables.members, 0u);
+  EXPECT_EQ(tables.members_csv.find("\r\n") + 2, tables.members_csv.size());
+}
+
+TEST(DatabaseDumper, WritesBothTablesIntoTheDirectory) {
+  DumpedTables tables;
+  tables.members_csv = "m\r\n";
+  tables.committees_csv = "c\r\n";
+  testing_support::TempDir temp{"inkpost-dump"};
+  std::string why;
+  ASSERT_TRUE(WriteDump(tables, temp.Path(), why)) << why;
+  EXPECT_EQ(temp.Read("members.csv"), "m\r\n");
+  EXPECT_EQ(temp.Read("committees.csv"), "c\r\n");
+  EXPECT_FALSE(WriteDump(tables, temp / "missing", why));
+  EXPECT_NE(why.find("missing/committees.csv"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace mkdb

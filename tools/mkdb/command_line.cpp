@@ -1,0 +1,205 @@
+#include "mkdb/command_line.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+#include "database/records.h"
+#include "mkdb/database_builder.h"
+#include "mkdb/database_dumper.h"
+#include "mkdb/zip_builder.h"
+
+#ifndef INKPOST_VERSION
+#error "INKPOST_VERSION must be defined by the build"
+#endif
+
+namespace mkdb {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: inkpost-mkdb [--label XX] [--zip ZIPS.csv] [--cut] MEMBERS.csv COMMITTEES.csv OUTDIR\n"
+    "       inkpost-mkdb --dump DIR OUTDIR\n"
+    "       inkpost-mkdb --dump PASMEN.DAT PASCOM.DAT OUTDIR\n"
+    "\n"
+    "Builds OUTDIR/PASMEN.DAT (one record per member, then the information\n"
+    "record with the label) and OUTDIR/PASCOM.DAT (one record per committee)\n"
+    "from the two CSV tables (UTF-8; inkpost-mkdb(1) gives their columns).\n"
+    "\n"
+    "  --label XX      the two-character label of the database (default 26)\n"
+    "  --zip ZIPS.csv  also builds OUTDIR/PASZIP.DAT from the table of ZIP codes\n"
+    "                  and their states and districts (zip,state,district)\n"
+    "  --cut           cuts values longer than their field, with a warning each,\n"
+    "                  instead of refusing them\n"
+    "  --dump          writes the data files of DIR (or the two files named) back\n"
+    "                  as OUTDIR/members.csv and OUTDIR/committees.csv\n"
+    "  --help          shows this text\n"
+    "  --version       shows the version\n"
+    "\n"
+    "Exit status: 0 done, 1 a fault in a table or file (nothing written),\n"
+    "2 a wrong command line.\n";
+
+bool ReadWholeFile(const std::string& name, std::string& text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+int Fail(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "inkpost-mkdb: %s\n", message.c_str());
+  return kExitFailed;
+}
+
+int Usage(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "inkpost-mkdb: %s\n%s", message.c_str(), kUsage);
+  return kExitUsage;
+}
+
+int CannotRead(std::FILE* err, const std::string& name) {
+  return Fail(err, name + ": cannot read: " + std::strerror(errno));
+}
+
+bool IsDirectory(const std::string& name) {
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int Dump(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
+  std::string members_name, committees_name;
+  if (names.size() == 2) {
+    if (!IsDirectory(names[0])) return Usage(err, "--dump: " + names[0] + " is no directory");
+    const std::string dir = names[0].back() == '/' ? names[0] : names[0] + "/";
+    members_name = dir + kMemberFileName;
+    committees_name = dir + kCommitteeFileName;
+  } else if (names.size() == 3) {
+    members_name = names[0];
+    committees_name = names[1];
+  } else {
+    return Usage(err, "--dump needs DIR OUTDIR or PASMEN.DAT PASCOM.DAT OUTDIR");
+  }
+  std::string members, committees;
+  if (!ReadWholeFile(members_name, members)) return CannotRead(err, members_name);
+  if (!ReadWholeFile(committees_name, committees)) return CannotRead(err, committees_name);
+  DumpedTables tables;
+  std::string error;
+  if (!DumpDatabase(members_name, members, committees_name, committees, tables, error) ||
+      !WriteDump(tables, names.back(), error))
+    return Fail(err, error);
+  std::fprintf(out, "label %s, %zu members, %zu committees\n", tables.label.c_str(), tables.members,
+               tables.committees);
+  return kExitOk;
+}
+
+// Over-long values: warnings when cut, else the reason nothing is written.
+void ReportOverlong(const Overlong& overlong, std::FILE* err) {
+  for (const BuildError& value : overlong.values) {
+    if (overlong.cut) {
+      std::fprintf(err, "%s:%d:%d: warning: %s; cut\n", value.file.c_str(), value.line, value.column,
+                   value.message.c_str());
+    } else {
+      std::fprintf(err, "%s\n", FormatError(value).c_str());
+    }
+  }
+  if (!overlong.cut && !overlong.values.empty())
+    std::fprintf(err, "inkpost-mkdb: %zu value%s longer than %s field; nothing written (--cut cuts them)\n",
+                 overlong.values.size(), overlong.values.size() == 1 ? " is" : "s are",
+                 overlong.values.size() == 1 ? "its" : "their");
+}
+
+}  // namespace
+
+int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  std::string label = "26";
+  bool label_given = false, dump = false;
+  std::string zip_name;
+  Overlong overlong;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, out);
+      return kExitOk;
+    }
+    if (arg == "--version") {
+      std::fputs("inkpost-mkdb " INKPOST_VERSION "\n", out);
+      return kExitOk;
+    }
+    if (arg == "--label") {
+      if (i + 1 == args.size()) return Usage(err, "--label needs a value");
+      label = args[++i];
+      label_given = true;
+    } else if (arg.substr(0, 8) == "--label=") {
+      label = std::string(arg.substr(8));
+      label_given = true;
+    } else if (arg == "--zip") {
+      if (i + 1 == args.size()) return Usage(err, "--zip needs a file name");
+      zip_name = args[++i];
+    } else if (arg.substr(0, 6) == "--zip=") {
+      zip_name = std::string(arg.substr(6));
+    } else if (arg == "--cut") {
+      overlong.cut = true;
+    } else if (arg == "--dump") {
+      dump = true;
+    } else if (arg == "--") {
+      names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage(err, "unknown option " + std::string(arg));
+    } else {
+      names.emplace_back(arg);
+    }
+  }
+  if (dump) {
+    if (label_given || !zip_name.empty() || overlong.cut)
+      return Usage(err, "--dump takes no --label, --zip or --cut");
+    return Dump(names, out, err);
+  }
+  if (names.size() != 3) return Usage(err, "three names are needed: MEMBERS.csv COMMITTEES.csv OUTDIR");
+
+  std::string label_cp437, why;
+  if (!LabelToCp437(label, label_cp437, why)) return Usage(err, "--label: " + why);
+  std::string members, committees;
+  if (!ReadWholeFile(names[0], members)) return CannotRead(err, names[0]);
+  if (!ReadWholeFile(names[1], committees)) return CannotRead(err, names[1]);
+
+  // Every table is checked before anything is written.
+  ZipTable zips;
+  if (!zip_name.empty()) {
+    std::string zip_csv;
+    if (!ReadWholeFile(zip_name, zip_csv)) return CannotRead(err, zip_name);
+    BuildError zip_error;
+    if (!BuildZipTable(zip_name, zip_csv, zips, zip_error)) {
+      std::fprintf(err, "%s\n", FormatError(zip_error).c_str());
+      return kExitFailed;
+    }
+  }
+
+  Database database;
+  BuildError error;
+  const bool built = BuildDatabase(names[0], members, names[1], committees, label_cp437, database, error, overlong);
+  ReportOverlong(overlong, err);
+  if (!built) {
+    // The over-long values are reported above; any other fault is its own.
+    if (overlong.cut || overlong.values.empty() || FormatError(error) != FormatError(overlong.values[0]))
+      std::fprintf(err, "%s\n", FormatError(error).c_str());
+    return kExitFailed;
+  }
+  std::string write_error;
+  if (!WriteDatabase(database, names[2], write_error)) return Fail(err, write_error);
+  if (!zip_name.empty()) {
+    if (!WriteZipFile(zips, names[2], write_error)) return Fail(err, write_error);
+    if (zips.skipped_rows > 0) {
+      std::string states;
+      for (const std::string& state : zips.skipped_states) states += (states.empty() ? "" : ", ") + state;
+      std::fprintf(err, "inkpost-mkdb: %s: %zu rows left out: %s not in the program's state list\n",
+                   zip_name.c_str(), zips.skipped_rows, states.c_str());
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace mkdb

@@ -1,0 +1,31 @@
+// Turning PASMEN.DAT and PASCOM.DAT back into the member and committee
+// tables (CSV, UTF-8) in the columns the builder reads, so that a dump
+// builds the same files again.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace mkdb {
+
+struct DumpedTables {
+  std::string members_csv;     // the columns of data/members.csv
+  std::string committees_csv;  // number,tag,name,source_id; source_id is empty, the file has none
+  std::string label;           // of the information record, as UTF-8
+  size_t members = 0;
+  size_t committees = 0;
+};
+
+// A field for a CSV row: quoted only when it holds a comma, a quote or a
+// line break (RFC 4180), quotes inside written twice.
+std::string CsvField(std::string_view value);
+
+// The files' bytes as tables. False with "FILE: what is wrong" when a file
+// is no whole number of records or PASMEN.DAT lacks its information record.
+bool DumpDatabase(std::string_view members_name, std::string_view members_bytes, std::string_view committees_name,
+                  std::string_view committees_bytes, DumpedTables& tables, std::string& error);
+
+// Writes OUTDIR/members.csv and OUTDIR/committees.csv, each under a
+// temporary name first; false with the reason.
+bool WriteDump(const DumpedTables& tables, const std::string& out_dir, std::string& error);
+
+}  // namespace mkdb
