@@ -81,3 +81,10 @@ fuzz-run-%:
 	  $(FUZZ_BUILD)/work/$* fuzz/corpus/$* >$(FUZZ_BUILD)/$*.log 2>&1 \
 	  || { tail -n 80 $(FUZZ_BUILD)/$*.log; echo "fuzz target $* failed; the input is in $(FUZZ_BUILD)/artifacts/$*/ (fuzz/README.md)"; exit 1; }
 	@echo "$*: $$(grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ_BUILD)/$*.log | tail -n 1)"
+
+# `make refresh-data LEGISLATORS=DIR`: data/members.csv and data/committees.csv
+# from a checkout of the congress-legislators data set (data/README.md).
+.PHONY: refresh-data
+refresh-data:
+	@test -n "$(LEGISLATORS)" || { echo "usage: make refresh-data LEGISLATORS=DIR (a checkout of congress-legislators)"; exit 2; }
+	python3 tools/refresh_data.py "$(LEGISLATORS)"
