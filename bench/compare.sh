@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Whole-process comparisons of Inkpost with its peers, all measured in this
+# one run on this machine:
+#   1. start-up to the first frame and quit, against GNU nano, in the same
+#      tmux set-up (80 x 25, TERM=tmux-256color, LC_ALL=C.UTF-8);
+#   2. the search scan of a 1,000,000-record PASMEN.DAT against `cat` of the
+#      same file (the database benchmark);
+#   3. the bytes written to the terminal while a 40-character line is typed,
+#      against nano typing the same line.
+# Usage, from anywhere after `make build`:  bash bench/compare.sh
+# BUILD=dir picks another build directory (default: build), RUNS=n the
+# number of start-up runs (default: 10). A peer that is not installed is
+# reported as such and skipped; nothing is installed.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD:-build}
+[[ $build = /* ]] || build=$root/$build
+inkpost=$build/inkpost
+bench=$build/bench/inkpost_bench
+runs=${RUNS:-10}
+typed_line='Thank you for your vote on the farm bill'  # 40 characters
+
+for tool in tmux "$inkpost" "$bench"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "compare.sh: $tool not found (run 'make build' first)" >&2
+    exit 1
+  fi
+done
+nano=$(command -v nano || true)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/inkpost-compare.XXXXXX")
+sock=$work/tmux.sock
+t() { tmux -S "$sock" -f /dev/null "$@"; }
+cleanup() {
+  t kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One server for the whole run, so its own start is not timed; every
+# program gets a fresh session in it.
+t new-session -d -s idle -x 80 -y 25 'sleep 100000'
+t set -g default-terminal tmux-256color
+t set -g remain-on-exit on
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# Polls the pane (one capture every few milliseconds) until its text holds
+# the string; 5 s at most.
+wait_for_text() {
+  local session=$1 text=$2 deadline=$(($(now_us) + 5000000))
+  until t capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$text"; do
+    (($(now_us) < deadline)) || { echo "compare.sh: '$text' did not appear in $session" >&2; return 1; }
+  done
+}
+wait_for_cursor_x() {
+  local session=$1 x=$2 deadline=$(($(now_us) + 5000000))
+  until [[ $(t display -p -t "$session" '#{cursor_x}') = "$x" ]]; do
+    (($(now_us) < deadline)) || { echo "compare.sh: the cursor of $session did not reach column $x" >&2; return 1; }
+  done
+}
+wait_for_exit() {
+  local session=$1 deadline=$(($(now_us) + 5000000))
+  until [[ $(t display -p -t "$session" '#{pane_dead}') = 1 ]]; do
+    (($(now_us) < deadline)) || { echo "compare.sh: $session did not end" >&2; return 1; }
+    sleep 0.01
+  done
+}
+
+# Starts a program in a new 80 x 25 session in an empty directory. The
+# program runs under bash's `time`, whose user and system CPU (ms
+# resolution) goes to $work/NAME.cpu when it ends.
+start_program() {
+  local session=$1
+  shift
+  mkdir -p "$work/dir-$session"
+  local command="exec env LC_ALL=C.UTF-8 TERM=tmux-256color bash -c"
+  command+=" 'TIMEFORMAT=\"%3U %3S\"; exec 3>&2 2>\"\$0\"; time \"\$@\" 2>&3'"
+  command+=" $(printf '%q ' "$work/$session.cpu" "$@")"
+  t new-session -d -s "$session" -x 80 -y 25 -c "$work/dir-$session" "$command"
+}
+
+cpu_ms() { awk '{ printf "%.0f\n", ($1 + $2) * 1000 }' "$work/$1.cpu"; }
+
+# The median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+mean() { awk '{ s += $1 } END { printf "%.1f", s / NR }'; }
+
+# What each program shows first, and the keys that end it from there.
+first_text_inkpost='Address              Write'
+first_text_nano='GNU nano'
+quit_inkpost() { t send-keys -t "$1" q; t send-keys -t "$1" q; }
+quit_nano() { t send-keys -t "$1" C-x; }
+# The floor of this set-up: a shell that prints a line and waits.
+first_text_floor='harness-ready'
+quit_floor() { t send-keys -t "$1" Enter; }
+command_floor=(sh -c 'echo harness-ready; read line')
+command_inkpost=("$inkpost")
+command_nano=("$nano" --ignorercfiles letter.txt)
+
+startup_runs() {
+  local name=$1 first_text=first_text_$1 quit=quit_$1
+  local -n command=command_$1
+  : >"$work/$name.wall"
+  : >"$work/$name.cpus"
+  for ((run = 1; run <= runs; ++run)); do
+    local session=$name-$run t0 t1
+    t0=$(now_us)
+    start_program "$session" "${command[@]}"
+    wait_for_text "$session" "${!first_text}"
+    t1=$(now_us)
+    "$quit" "$session"
+    wait_for_exit "$session"
+    echo $(((t1 - t0) / 1000)) >>"$work/$name.wall"
+    # The pane is dead once the wrapper has written its time report.
+    cpu_ms "$session" >>"$work/$name.cpus"
+    t kill-session -t "$session"
+  done
+  printf '| %s | %s ms | %s ms (mean %s) |\n' "$2" "$(median <"$work/$name.wall")" \
+    "$(median <"$work/$name.cpus")" "$(mean <"$work/$name.cpus")"
+}
+
+# The bytes a program writes to its terminal from the first key of the
+# line to the echo of the last, one key at a time as a typist sends them
+# (each key waits for the cursor to move), caught by tmux's pipe-pane.
+typed_bytes() {
+  local name=$1 session=typed-$1 first_text=first_text_$1 quit=quit_$1
+  local -n command=command_$1
+  start_program "$session" "${command[@]}"
+  wait_for_text "$session" "${!first_text}"
+  if [[ $name = inkpost ]]; then
+    # Write opens the letter editor.
+    t send-keys -t "$session" w
+    wait_for_text "$session" 'Line:1     Col:1'
+  fi
+  sleep 0.3  # the first frame written out whole
+  local x
+  x=$(t display -p -t "$session" '#{cursor_x}')
+  t pipe-pane -o -t "$session" "cat > $(printf '%q' "$work/$name.typed")"
+  local i
+  for ((i = 0; i < ${#typed_line}; ++i)); do
+    t send-keys -t "$session" -l -- "${typed_line:i:1}"
+    wait_for_cursor_x "$session" $((x + i + 1))
+  done
+  sleep 0.3  # anything the program writes after the last echo
+  t pipe-pane -t "$session"
+  sleep 0.1
+  local bytes
+  bytes=$(wc -c <"$work/$name.typed")
+  if [[ $name = inkpost ]]; then
+    t send-keys -t "$session" Escape
+    sleep 0.1
+    quit_inkpost "$session"
+  else
+    t send-keys -t "$session" C-x
+    wait_for_text "$session" 'Save modified buffer'
+    t send-keys -t "$session" n
+  fi
+  wait_for_exit "$session"
+  t kill-session -t "$session"
+  printf '| %s | %s | %s |\n' "$2" "$bytes" \
+    "$(awk -v b="$bytes" -v n="${#typed_line}" 'BEGIN { printf "%.1f", b / n }')"
+}
+
+echo "Inkpost against its peers, $(date -u +%Y-%m-%d), $(nproc) cores, tmux $(tmux -V | cut -d' ' -f2)"
+echo
+echo "## Start-up to the first frame, then quit ($runs runs each, medians)"
+echo
+echo "| Program | Wall: new-session to first frame captured | CPU: user + sys of the whole process |"
+echo "|---|---|---|"
+startup_runs inkpost "inkpost (menu bar; q q)"
+if [[ -n $nano ]]; then
+  startup_runs nano "GNU nano $("$nano" --version | head -1 | awk '{ print $4 }') (title bar; Ctrl-X)"
+else
+  echo "| GNU nano | not installed: skipped | - |"
+fi
+startup_runs floor "the set-up alone: sh printing a line (Enter)"
+
+echo
+echo "## The 40-character line \"$typed_line\", typed one key at a time"
+echo
+echo "| Program | Bytes written to the terminal | Per key |"
+echo "|---|---|---|"
+typed_bytes inkpost "inkpost (letter editor)"
+if [[ -n $nano ]]; then
+  typed_bytes nano "GNU nano"
+else
+  echo "| GNU nano | not installed: skipped | - |"
+fi
+
+echo
+echo "## Search scan of a 1,000,000-record PASMEN.DAT against cat (5 repetitions, medians)"
+echo
+"$bench" --benchmark_filter='Scan|Cat' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null | awk -F, '
+  BEGIN {
+    what["BM_CatFile"] = "`cat FILE > /dev/null`, a process of its own"
+    what["BM_ScanReadRecord"] = "every record through the buffered reader"
+    what["BM_ScanNoMatch/0"] = "search matching nothing: last name, state and party set"
+    what["BM_ScanNoMatch/1"] = "search matching nothing: a committee no one sits on"
+  }
+  index($1, "_median") {
+    name = $1; gsub(/"/, "", name); sub(/\/real_time_median$/, "", name); sub(/_median$/, "", name)
+    ms[name] = $3; order[++n] = name
+  }
+  END {
+    print "| What | Benchmark | Wall time | Against cat |"
+    print "|---|---|---|---|"
+    for (i = 1; i <= n; ++i) {
+      ratio = ms["BM_CatFile"] > 0 ? ms[order[i]] / ms["BM_CatFile"] : 0
+      printf "| %s | %s | %.1f ms | %.2f |\n", what[order[i]], order[i], ms[order[i]], ratio
+    }
+  }'
