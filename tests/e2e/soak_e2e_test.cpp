@@ -20,6 +20,21 @@ constexpr int kRuns = 50;
 constexpr int kSavesPerRun = 4;  // 200 in all
 constexpr long kMostGrowthKb = 2048;
 
+// AddressSanitizer holds freed memory back in its quarantine, so the
+// resident size of a sanitized program grows by design; its leak checker
+// at exit watches the memory there instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr const char* kCruzBlock = "Senator Ted Cruz\r\n300 E 8th\r\nSuite 961\r\nAustin, TX 78701\r\n";
 constexpr const char* kMergeRecord =
     "Senator Ted Cruz\r\n300 E 8th\r\nSuite 961\r\nAustin, TX 78701\x12\r\nSenator Cruz\x12\r\n\x05";
@@ -164,7 +179,9 @@ TEST_F(SoakE2E, FiftyRunsAndTwoHundredSavesKeepTheFilesExactAndTheMemoryFlat) {
   EXPECT_EQ(ReadFile(Path("INKPO.TMP")), letter + "\x1a");
   EXPECT_EQ(ReadFile(Path("IPINFO.DAT")), std::string(kCruzBlock) + "\r\n");
   EXPECT_EQ(ReadFile(Path("WP2ND.ASC")), kMergeRecord);
-  EXPECT_LE(at_end - after_first_run, kMostGrowthKb) << after_first_run << " kB after the first run";
+  if (!kSanitized) {
+    EXPECT_LE(at_end - after_first_run, kMostGrowthKb) << after_first_run << " kB after the first run";
+  }
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
   EXPECT_LT(seconds.count(), 60);
 }
