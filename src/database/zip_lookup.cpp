@@ -1,13 +1,13 @@
 #include "database/zip_lookup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -98,16 +98,8 @@ bool ReadFromBytes(const void* source, uint32_t first, uint32_t count, uint8_t* 
 bool ReadFromFile(const void* source, uint32_t first, uint32_t count, uint8_t* out) {
   const int fd = *static_cast<const int*>(source);
   const size_t size = static_cast<size_t>(count) * kZipRecordSize;
-  const off_t offset = static_cast<off_t>(first) * static_cast<off_t>(kZipRecordSize);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = pread(fd, out + done, size - done, offset + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    // An error, or the file became shorter since it was measured.
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
+  // An error, or the file became shorter since it was measured.
+  return platform::ReadAt(fd, out, size, uint64_t{first} * kZipRecordSize) == static_cast<long>(size);
 }
 
 }  // namespace
@@ -126,15 +118,10 @@ void FindZipDistricts(const uint8_t* bytes, size_t size, std::string_view zip, s
 
 bool OpenZipFile(ZipFile& file, const std::string& full_name) {
   CloseZipFile(file);
-  // O_NONBLOCK: a FIFO of that name cannot hang the open; it is refused below.
-  const int fd = open(full_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  uint64_t size = 0;
+  const int fd = platform::OpenRegularFile(full_name, size);
   if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  const uint64_t records = static_cast<uint64_t>(st.st_size) / kZipRecordSize;
+  const uint64_t records = size / kZipRecordSize;
   file.fd = fd;
   file.count = static_cast<uint32_t>(std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max()));
   return true;

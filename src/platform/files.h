@@ -1,6 +1,7 @@
 // Files and paths of the host system: what the letter commands need to know
 // about names before they open anything.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,12 @@ inline bool WriteAll(int fd, std::string_view bytes) {
 }
 // The rights a new file gets here: 0666 less the umask.
 unsigned NewFileMode();
+// Opens an existing regular file read-only (a FIFO or device of that name
+// is refused without hanging) and gives its size; -1 when it cannot.
+int OpenRegularFile(const std::string& name, uint64_t& size);
+// Reads as much of [offset, offset + size) as the file has: the number of
+// bytes read (short at the end of the file), or -1 on an error.
+long ReadAt(int fd, uint8_t* into, size_t size, uint64_t offset);
 // Makes a rename in dir survive a crash; a directory that cannot be synced
 // costs nothing but that.
 void SyncDirectory(const std::string& dir);
