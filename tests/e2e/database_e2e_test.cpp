@@ -16,13 +16,7 @@ struct DatabaseE2E : ::testing::Test {
   testing_support::TempDir work{"inkpost-db-e2e"};
 
   void Start() {
-    for (const char* name : {"PASMEN.DAT", "PASCOM.DAT"})
-      std::filesystem::copy_file(std::string(INKPOST_DEMO_DIR) + "/" + name, work / name);
-    SessionOptions options;
-    options.work_dir = work.Path();
-    session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
-    ASSERT_TRUE(session->Started()) << session->Error();
-    ASSERT_TRUE(WaitForInkpostMenu(*session));
+    ASSERT_TRUE(StartWithBundledData(work.Path(), session));
   }
   // Address, then the item by its letter.
   void Address(const std::string& item) {

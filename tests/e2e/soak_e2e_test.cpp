@@ -139,13 +139,7 @@ struct SoakE2E : ::testing::Test {
 
 TEST_F(SoakE2E, FiftyRunsAndTwoHundredSavesKeepTheFilesExactAndTheMemoryFlat) {
   const auto start = std::chrono::steady_clock::now();
-  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT"})
-    std::filesystem::copy_file(std::string(INKPOST_DEMO_DIR) + "/" + name, work / name);
-  SessionOptions options;
-  options.work_dir = work.Path();
-  session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
-  ASSERT_TRUE(session->Started()) << session->Error();
-  ASSERT_TRUE(WaitForInkpostMenu(*session));
+  ASSERT_TRUE(StartWithBundledData(work.Path(), session));
   std::string pid = session->Display("#{pane_pid}");
   pid.erase(pid.find_last_not_of("\r\n ") + 1);
   ASSERT_GT(ResidentKb(pid), 0) << pid;

@@ -595,4 +595,17 @@ std::string InkpostStartStatusRow() {
       "the start-up menu on rows 1-3:\n 1 |" + help + "|\n 2 |" + bar + "|\n 3 |" + status + "|");
 }
 
+::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session) {
+  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASZIP.DAT"}) {
+    std::error_code error;
+    std::filesystem::copy_file(std::string(INKPOST_DEMO_DIR) + "/" + name, work_dir + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return ::testing::AssertionFailure() << "cannot copy " << name << ": " << error.message();
+  }
+  SessionOptions options;
+  options.work_dir = work_dir;
+  session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
+  return WaitForInkpostMenu(*session);
+}
+
 }  // namespace e2e

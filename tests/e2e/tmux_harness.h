@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,5 +151,8 @@ std::string InkpostBarRow();
 std::string InkpostStartStatusRow();
 // Waits until rows 1-3 show the menu at start-up.
 ::testing::AssertionResult WaitForInkpostMenu(TmuxSession& session);
+// Copies the bundled data files (PASMEN.DAT, PASCOM.DAT, PASZIP.DAT) into
+// work_dir, starts the program there and waits for its menu.
+::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session);
 
 }  // namespace e2e

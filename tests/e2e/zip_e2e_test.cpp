@@ -17,13 +17,7 @@ struct ZipE2E : ::testing::Test {
   std::unique_ptr<TmuxSession> session;
 
   void SetUp() override {
-    for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASZIP.DAT"})
-      std::filesystem::copy_file(std::string(INKPOST_DEMO_DIR) + "/" + name, work / name);
-    SessionOptions options;
-    options.work_dir = work.Path();
-    session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
-    ASSERT_TRUE(session->Started()) << session->Error();
-    ASSERT_TRUE(WaitForInkpostMenu(*session));
+    ASSERT_TRUE(StartWithBundledData(work.Path(), session));
     ASSERT_TRUE(session->SendKey("a"));
     ASSERT_TRUE(session->WaitForText(4, 3, "Select Database of Addresses"));
     ASSERT_TRUE(session->SendKey("h"));
