@@ -28,6 +28,7 @@
 #include "ui/crt.h"
 #include "ui/entry_screen.h"
 #include "ui/keys.h"
+#include "fuzz_keys.h"
 #include "ui/memory_backend.h"
 #include "ui/window.h"
 
@@ -51,31 +52,8 @@ constexpr ui::KeyCode kKeys[] = {
     ui::kMouseLeft, ui::kMouseRight, ui::kMouseBoth, ui::kMouseCentre,
 };
 
-// Bytes 0x20-0x7E type themselves, 1-26 are their Ctrl keys, the rest pick
-// from the table. A mouse button takes the next two bytes as its cell,
-// mostly on the rows of the fields.
 void ScriptKeys(ui::MemoryBackend& backend, std::span<const uint8_t> keys) {
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const uint8_t b = keys[i];
-    if (b >= 0x20 && b <= 0x7E) {
-      backend.Script(ui::CharKey(b));
-      continue;
-    }
-    if (b >= 1 && b <= 26) {
-      backend.Script(ui::CtrlKey(static_cast<char>('a' + b - 1)));
-      continue;
-    }
-    const ui::KeyCode key = kKeys[b % std::size(kKeys)];
-    if (ui::IsMouseKey(key)) {
-      const int col = i + 1 < keys.size() ? 1 + keys[i + 1] % ui::kScreenCols : 1;
-      const int row = i + 2 < keys.size() ? 6 + keys[i + 2] % 16 : 1;
-      backend.ScriptMouse(key, col, row);
-      i += 2;
-    } else {
-      backend.Script(key);
-    }
-  }
-  backend.Script(ui::kKeyEsc);
+  ScriptFuzzKeys(backend, keys, kKeys, 6, 16);
 }
 
 struct Criteria {

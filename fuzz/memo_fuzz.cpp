@@ -38,6 +38,7 @@
 #include "ui/keys.h"
 #include "ui/memo.h"
 #include "ui/memo_file.h"
+#include "fuzz_keys.h"
 #include "ui/memory_backend.h"
 
 namespace {
@@ -67,31 +68,8 @@ constexpr ui::KeyCode kCommandKeys[] = {
     ui::kMouseLeft, ui::kMouseRight, ui::kMouseBoth,
 };
 
-// Bytes 0x20-0x7E type themselves, other bytes below 0x20 are their Ctrl
-// keys, the rest pick from the table. A mouse button takes the next two
-// bytes as its cell.
 void ScriptKeys(ui::MemoryBackend& backend, std::span<const uint8_t> keys) {
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const uint8_t b = keys[i];
-    if (b >= 0x20 && b <= 0x7E) {
-      backend.Script(ui::CharKey(b));
-      continue;
-    }
-    if (b >= 1 && b <= 26) {
-      backend.Script(ui::CtrlKey(static_cast<char>('a' + b - 1)));
-      continue;
-    }
-    const ui::KeyCode key = kCommandKeys[b % std::size(kCommandKeys)];
-    if (ui::IsMouseKey(key)) {
-      const int col = i + 1 < keys.size() ? 1 + keys[i + 1] % ui::kScreenCols : 1;
-      const int row = i + 2 < keys.size() ? 1 + keys[i + 2] % ui::kScreenRows : 1;
-      backend.ScriptMouse(key, col, row);
-      i += 2;
-    } else {
-      backend.Script(key);
-    }
-  }
-  backend.Script(ui::kKeyEsc);
+  ScriptFuzzKeys(backend, keys, kCommandKeys, 1, ui::kScreenRows);
 }
 
 int CountPairs(std::string_view text) {
