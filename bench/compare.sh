@@ -6,7 +6,9 @@
 #   2. the search scan of a 1,000,000-record PASMEN.DAT against `cat` of the
 #      same file (the database benchmark);
 #   3. the bytes written to the terminal while a 40-character line is typed,
-#      against nano typing the same line.
+#      against nano typing the same line;
+#   4. Inkpost alone: its CPU time and context switches over 5 s of waiting
+#      in the menu, and the bytes its start writes up to the title picture.
 # Usage, from anywhere after `make build`:  bash bench/compare.sh
 # BUILD=dir picks another build directory (default: build), RUNS=n the
 # number of start-up runs (default: 10). A peer that is not installed is
@@ -163,6 +165,57 @@ typed_bytes() {
     "$(awk -v b="$bytes" -v n="${#typed_line}" 'BEGIN { printf "%.1f", b / n }')"
 }
 
+# Inkpost started straight in a pane (no timing wrapper), so the pane's
+# process is the program itself.
+start_bare() {
+  local session=$1 delay=${2:-0}
+  mkdir -p "$work/dir-$session"
+  t new-session -d -s "$session" -x 80 -y 25 -c "$work/dir-$session" \
+    "sleep $delay; exec env LC_ALL=C.UTF-8 TERM=tmux-256color $(printf '%q' "$inkpost")"
+}
+
+# Clock ticks of CPU (user + system) and context switches of a process.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+switches() { awk '/ctxt_switches/ { s += $2 } END { print s }' "/proc/$1/status"; }
+
+idle_in_menu() {
+  local session=idle-inkpost pid
+  start_bare "$session"
+  wait_for_text "$session" "$first_text_inkpost"
+  sleep 0.5
+  pid=$(t display -p -t "$session" '#{pane_pid}')
+  local ticks0 switches0
+  ticks0=$(ticks "$pid")
+  switches0=$(switches "$pid")
+  sleep 5
+  printf '| inkpost waiting in the menu for 5 s | %s clock ticks | %s |\n' \
+    $(($(ticks "$pid") - ticks0)) $(($(switches "$pid") - switches0))
+  quit_inkpost "$session"
+  wait_for_exit "$session"
+  t kill-session -t "$session"
+}
+
+# The bytes from the program's start until its title picture stands on the
+# screen: pipe-pane is on before the program starts.
+picture_bytes() {
+  local session=picture-inkpost
+  # The build keeps the picture in its demo directory, where the program
+  # would not look from here; the start directory is looked in first.
+  mkdir -p "$work/dir-$session"
+  cp "$build/demo/INKPO.PIC" "$work/dir-$session/"
+  start_bare "$session" 0.5
+  t pipe-pane -o -t "$session" "cat > $(printf '%q' "$work/picture.bytes")"
+  sleep 1.5
+  t pipe-pane -t "$session"
+  printf '| start to the title picture at 80 x 25 (alternate screen, modes, the picture) | %s |\n' \
+    "$(wc -c <"$work/picture.bytes")"
+  t send-keys -t "$session" Enter
+  wait_for_text "$session" "$first_text_inkpost"
+  quit_inkpost "$session"
+  wait_for_exit "$session"
+  t kill-session -t "$session"
+}
+
 echo "Inkpost against its peers, $(date -u +%Y-%m-%d), $(nproc) cores, tmux $(tmux -V | cut -d' ' -f2)"
 echo
 echo "## Start-up to the first frame, then quit ($runs runs each, medians)"
@@ -212,3 +265,17 @@ echo
       printf "| %s | %s | %.1f ms | %.2f |\n", what[order[i]], order[i], ms[order[i]], ratio
     }
   }'
+
+echo
+echo "## Inkpost idle in the menu"
+echo
+echo "| What | CPU | Context switches |"
+echo "|---|---|---|"
+idle_in_menu
+
+echo
+echo "## The bytes of the title picture"
+echo
+echo "| What | Bytes |"
+echo "|---|---|"
+picture_bytes
