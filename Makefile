@@ -84,7 +84,8 @@ fuzz-run-%:
 
 # `make refresh-data LEGISLATORS=DIR`: data/members.csv and data/committees.csv
 # from a checkout of the congress-legislators data set (data/README.md).
+# Run as root, the script installs python3-yaml itself when it is missing.
 .PHONY: refresh-data
 refresh-data:
 	@test -n "$(LEGISLATORS)" || { echo "usage: make refresh-data LEGISLATORS=DIR (a checkout of congress-legislators)"; exit 2; }
-	python3 tools/refresh_data.py "$(LEGISLATORS)"
+	python3 tools/refresh_data.py --install-deps "$(LEGISLATORS)"
