@@ -198,15 +198,6 @@ class ChangedWhileSearchingTest : public DataFileRobustnessTest {
     SearchCommand(crt, shell, letter, db);
     crt.key_source = nullptr;
   }
-  std::vector<std::string> NamesShown() const {
-    std::vector<std::string> out;
-    for (const auto& s : backend.ShownAtWaits()) {
-      std::string row = s.RowText(16).substr(2, 40);
-      row.erase(row.find_last_not_of(' ') + 1);
-      if (out.empty() || out.back() != row) out.push_back(row);
-    }
-    return out;
-  }
 };
 
 TEST_F(ChangedWhileSearchingTest, TruncatedFileEndsTheRunAtTheCut) {

@@ -54,6 +54,17 @@ class DatabaseInMemory {
   std::string Row(int row) const { return crt.screen.RowText(row); }
   // The rows 1 to 25 at the wait before scripted key i.
   std::string RowAtWait(size_t i, int row) const { return backend.ShownAtWaits().at(i).RowText(row); }
+  // The name lines of the matches shown in the search window while the
+  // program waited for keys, each once for as long as it stayed.
+  std::vector<std::string> NamesShown() const {
+    std::vector<std::string> out;
+    for (const auto& s : backend.ShownAtWaits()) {
+      std::string row = s.RowText(16).substr(2, 40);
+      row.erase(row.find_last_not_of(' ') + 1);
+      if (out.empty() || out.back() != row) out.push_back(row);
+    }
+    return out;
+  }
   // Messages shown for a time: row 1 and the time.
   std::vector<std::pair<std::string, int>> TimedMessages() const {
     std::vector<std::pair<std::string, int>> out;

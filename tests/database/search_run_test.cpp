@@ -33,17 +33,6 @@ class SearchRunTest : public ::testing::Test, public DatabaseInMemory {
     backend.Script(keys);
     SearchCommand(crt, shell, letter, db);
   }
-  // The name lines of the matches shown while the result list waited, each
-  // once for as long as it stayed.
-  std::vector<std::string> NamesShown() const {
-    std::vector<std::string> out;
-    for (const auto& s : backend.ShownAtWaits()) {
-      std::string row = s.RowText(16).substr(2, 40);
-      row.erase(row.find_last_not_of(' ') + 1);
-      if (out.empty() || out.back() != row) out.push_back(row);
-    }
-    return out;
-  }
 };
 
 TEST_F(SearchRunTest, StateAndJobFindTheTwoSenatorsAndNextWrapsAround) {
