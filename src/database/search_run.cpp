@@ -21,6 +21,12 @@ constexpr int kPrinterMessageMs = 2000;
 
 void ShowSearching(ui::Crt& crt) { ui::FastWriteWindow(crt, "Searching.....", 4, 3, kSearchingAttr); }
 
+void ShowNoMatches(ui::Crt& crt) {
+  ui::FastWriteWindow(crt, "No matches found for", 4, 3, kSearchingAttr);
+  ui::FastWriteWindow(crt, "your search criteria.", 5, 3, kSearchingAttr);
+  ui::Delay(crt, kNoMatchesMs);
+}
+
 // Clears the interior for the next match, in the window's colour.
 void ClearInterior(ui::Crt& crt, const ui::Window& window) {
   const uint8_t saved = crt.text_attr;
@@ -71,11 +77,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   while (!stop) {
     if (members <= 0 || !ReadRecord(file, static_cast<uint32_t>(position), db.Record.bytes.data())) {
       // Nothing (more) to read: the end of the run.
-      if (!any_match) {
-        ui::FastWriteWindow(crt, "No matches found for", 4, 3, kSearchingAttr);
-        ui::FastWriteWindow(crt, "your search criteria.", 5, 3, kSearchingAttr);
-        ui::Delay(crt, kNoMatchesMs);
-      }
+      if (!any_match) ShowNoMatches(crt);
       break;
     }
     if (MatchRecord(db.Record, db.Criteria)) {
@@ -88,9 +90,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     }
     position += step;
     if (position == members && !any_match) {
-      ui::FastWriteWindow(crt, "No matches found for", 4, 3, kSearchingAttr);
-      ui::FastWriteWindow(crt, "your search criteria.", 5, 3, kSearchingAttr);
-      ui::Delay(crt, kNoMatchesMs);
+      ShowNoMatches(crt);
       break;
     }
     if (position == members && IsPlaceAllKind(db.PlaceKind)) {
