@@ -283,9 +283,7 @@ void PickState(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::PickOptions options;
   options.entries_across = 3;
   options.letter_search = true;
-  options.help = [&shell](ui::Crt& c, uint8_t unit, const void* list, uint16_t entry) {
-    HelpHook(c, shell, unit, list, entry);
-  };
+  options.help = PickListHelp(shell);
   const ui::PickText text = [](uint16_t entry) {
     return entry >= 1 && entry <= kStateCount ? std::string(kStateTable[entry - 1]) : std::string();
   };
@@ -308,9 +306,7 @@ int16_t PickCommittee(ui::Crt& crt, ShellState& shell, DatabaseState& db, int16_
   ui::PickOptions options;
   options.entries_across = 1;
   options.letter_search = true;
-  options.help = [&shell](ui::Crt& c, uint8_t unit, const void* list, uint16_t entry) {
-    HelpHook(c, shell, unit, list, entry);
-  };
+  options.help = PickListHelp(shell);
   const ui::PickText text = [&file, &db](uint16_t entry) {
     // A record that cannot be read shows as an empty line.
     if (!ReadRecord(file, entry - 1u, db.Committee.bytes.data())) return std::string();

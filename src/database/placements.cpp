@@ -239,9 +239,7 @@ bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, Database
       options.entries_across = 1;
       options.letter_search = true;
       // The common help routine, which has no topic for these lists.
-      options.help = [&shell](ui::Crt& c, uint8_t unit, const void* list, uint16_t entry) {
-        HelpHook(c, shell, unit, list, entry);
-      };
+      options.help = PickListHelp(shell);
       const ui::PickText text = [&entries](uint16_t entry) {
         return entry >= 1 && entry <= entries.size() ? std::string(entries[entry - 1u]) : std::string();
       };

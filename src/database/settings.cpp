@@ -18,9 +18,7 @@ ui::PickOptions ListOptions(ShellState& shell, uint16_t help_base) {
     };
   } else {
     // The common help routine, which has no topic for these lists.
-    options.help = [&shell](ui::Crt& crt, uint8_t unit, const void* list, uint16_t entry) {
-      HelpHook(crt, shell, unit, list, entry);
-    };
+    options.help = PickListHelp(shell);
   }
   return options;
 }

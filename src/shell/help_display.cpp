@@ -19,3 +19,9 @@ void HelpHook(ui::Crt& crt, ShellState& shell, uint8_t unit_code, const void* re
   }
   ShowHelpTopic(crt, shell, help_index);
 }
+
+std::function<void(ui::Crt&, uint8_t, const void*, uint16_t)> PickListHelp(ShellState& shell) {
+  return [&shell](ui::Crt& crt, uint8_t unit, const void* list, uint16_t entry) {
+    HelpHook(crt, shell, unit, list, entry);
+  };
+}

@@ -2,6 +2,7 @@
 // pick lists, the entry screen and the editor.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "shell/shell_state.h"
@@ -21,3 +22,6 @@ void WriteHelpKeyLine(ui::Crt& crt);
 // Shows one topic; beeps when it cannot be shown. Row 1 is left as it is.
 void ShowHelpTopic(ui::Crt& crt, ShellState& shell, uint16_t topic);
 void HelpHook(ui::Crt& crt, ShellState& shell, uint8_t unit_code, const void* requester, uint16_t help_index);
+
+// HelpHook as the help routine of a pick list (ui::PickOptions::help).
+std::function<void(ui::Crt&, uint8_t, const void*, uint16_t)> PickListHelp(ShellState& shell);
