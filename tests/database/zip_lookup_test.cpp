@@ -99,6 +99,31 @@ TEST_F(ZipLookupTest, LargeSortedFileFindsEachZipsRunWhole) {
     EXPECT_EQ(LookUpZip(path, missing, out), ZipLookup::NotFound) << missing;
 }
 
+// ZIPs crowded at both ends of 00000-99999, some with two pairs, in a file
+// that the search halves several times before its last read.
+TEST_F(ZipLookupTest, CrowdedZipsAreFoundAtBothEnds) {
+  std::vector<Row> rows;
+  std::vector<std::string> zips;
+  for (int n = 0; n < 9000; ++n) {
+    char zip[6];
+    std::snprintf(zip, sizeof zip, "%05d", (n < 6000 ? n : 89000 + n) % 100000);
+    zips.emplace_back(zip);
+    rows.push_back({zip, "NY", static_cast<uint8_t>(n % 50)});
+    if (n % 7 == 0) rows.push_back({zip, "NJ", 1});
+  }
+  const std::string bytes = Records(rows);
+  temp.Write("PASZIP.DAT", bytes);
+  std::vector<ZipDistrict> out;
+  for (size_t i = 0; i < zips.size(); i += 13) {
+    ASSERT_EQ(LookUpZip(path, zips[i], out), ZipLookup::Found) << zips[i];
+    const std::string from_file = Pairs(out);
+    EXPECT_EQ(from_file, FindInBytes(bytes, zips[i])) << zips[i];
+    EXPECT_EQ(out.size(), i % 7 == 0 ? 2u : 1u) << zips[i];
+  }
+  for (const char* missing : {"06000", "50000", "94999", "99999"})
+    EXPECT_EQ(LookUpZip(path, missing, out), ZipLookup::NotFound) << missing;
+}
+
 TEST_F(ZipLookupTest, PartialRecordAtTheEndIsIgnored) {
   const std::string bytes = Records(kSmall);
   EXPECT_EQ(Find(bytes + "99999AK", "99999"), "");
