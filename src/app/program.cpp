@@ -90,7 +90,7 @@ void Dispatch(Program& program, int command) {
       if (db.CommitteeFileFound)
         EditSearchCriteria(crt, shell, db);
       else
-        ShowTimedMessage(crt, std::string(kCommitteeFileName) + " not found - needed for operation.", 2000);
+        ShowTimedMessage(crt, std::string(kCommitteeFileName) + " not found - needed for operation.", kTimedMessageMs);
       break;
     case 4:  // Select what Information
       SelectInformation(crt, shell, db);

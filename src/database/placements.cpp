@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "letter/letter_files.h"
+#include "letter/printing.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "shell/help_display.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kMessageMs = 2000;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr const char* kLetterTempName = "T_INKPO.TMP";
 constexpr uint8_t kEndOfFile = 26;
@@ -36,7 +36,7 @@ constexpr std::array<int, 4> kResultRight = {27, 24, 31, 24};
 
 // Names are the host's (UTF-8); the message line shows them as it can.
 void ShowFailure(ui::Crt& crt, std::string_view what, std::string_view name) {
-  ShowTimedMessage(crt, ui::HostNameToScreen(std::string(what) + std::string(name)), kMessageMs);
+  ShowHostMessage(crt, std::string(what) + std::string(name));
 }
 
 void AppendBlockLines(const AddressBlock& block, std::string& out) {
@@ -368,6 +368,6 @@ void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db) {
 
 void PrintBlock(ui::Crt& crt, LetterState& letter, DatabaseState& db) {
   if (platform::PrintBytes(letter.Printer, BlockText(db.Block)) || db.PrinterErrorShown) return;
-  ShowTimedMessage(crt, ui::HostNameToScreen("Printer error: " + letter.Printer.error), kMessageMs);
+  ShowPrinterError(crt, letter.Printer);
   db.PrinterErrorShown = true;
 }

@@ -7,6 +7,7 @@
 #include "database/match.h"
 #include "database/placements.h"
 #include "letter/letter_files.h"
+#include "letter/printing.h"
 #include "platform/printer.h"
 #include "platform/search_path.h"
 #include "shell/messages.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr ui::Rect kInfoWindowRect{1, 15, 60, 24};
 constexpr int kInteriorRows = 8;
-constexpr int kPrinterMessageMs = 2000;
 
 void ShowSearching(ui::Crt& crt) { ui::FastWriteWindow(crt, "Searching.....", 4, 3, kSearchingAttr); }
 
@@ -108,6 +108,6 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
 
   if (letter.Printer.in_job && !platform::EndPrintJob(letter.Printer) && !db.PrinterErrorShown) {
     db.PrinterErrorShown = true;
-    ShowTimedMessage(crt, "Printer error: " + letter.Printer.error, kPrinterMessageMs);
+    ShowPrinterError(crt, letter.Printer);
   }
 }

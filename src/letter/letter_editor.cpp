@@ -14,7 +14,6 @@
 namespace {
 
 constexpr uint16_t kLetterBufferSize = ui::kMemoMaxBufferSize;
-constexpr int kModifiedMessageMs = 2000;
 
 // Codes of the program's own editor commands.
 constexpr uint8_t kSaveCommand = 35;
@@ -130,7 +129,7 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
         editing = false;
         break;
       case ui::kMemoQuit:
-        if (letter.LetterMemo.modified) ShowTimedMessage(crt, "File was modified - save when you can.", kModifiedMessageMs);
+        if (letter.LetterMemo.modified) ShowTimedMessage(crt, "File was modified - save when you can.", kTimedMessageMs);
         editing = false;
         break;
       default:

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint8_t kPromptAttr = 0x0F;
 constexpr uint8_t kFieldAttr = 0x4E;
-constexpr int kMessageMs = 2000;
 constexpr int kNameMaxLength = 200;
 constexpr int kNameFieldWidth = 30;
 constexpr size_t kPathCapacity = 255;
@@ -53,10 +52,6 @@ void ReadHostName(ui::Crt& crt, const ShellState& shell, std::string_view prompt
   if (!escaped && text != shown) name = ui::ScreenNameToHost(text);
 }
 
-// Names in messages are shown as the screen can.
-void ShowNameMessage(ui::Crt& crt, const std::string& message) {
-  ShowTimedMessage(crt, ui::HostNameToScreen(message), kMessageMs);
-}
 
 // "File:" and, for an existing file, "File already exists. Overwrite?".
 // True with the answer when the user confirmed a name.
@@ -88,7 +83,7 @@ bool PickLetterFile(ui::Crt& crt, const LetterState& letter, std::string& name) 
   if (dir.empty() || dir.back() != '/') dir += '/';
   name.clear();
   if (ui::PickFile(crt, dir + "*.*", 10, 5, 20, 2, kPickerColors, name) != 0) {
-    ShowTimedMessage(crt, "Error finding files.", kMessageMs);
+    ShowTimedMessage(crt, "Error finding files.", kTimedMessageMs);
     name.clear();
   }
   return !name.empty();
@@ -115,7 +110,7 @@ void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std:
                                     name, false, file_size, refilled);
   std::string message = ui::MemoFileMessage(code, name);
   if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
-  if (!message.empty()) ShowNameMessage(crt, message);
+  if (!message.empty()) ShowHostMessage(crt, message);
   if (refilled) {
     letter.LetterFileName = name;
   } else {
@@ -142,7 +137,7 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
     ui::EraseMenuOpenLevel(crt, shell.Menu);
     // Cut, the name would be another file's: refuse it like a bad path.
     if (name.size() > kFileNameCapacity) {
-      ShowNameMessage(crt, name.substr(0, 50) + " is an invalid pathname");
+      ShowHostMessage(crt, name.substr(0, 50) + " is an invalid pathname");
       return;
     }
     LoadLetter(crt, shell, letter, name);
@@ -165,7 +160,7 @@ void SaveLetter(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
   ShowTimedMessage(crt, "Saving file...", 1);
   const int code = ui::StoreMemoFile(letter.LetterMemo, letter.LetterFileName, true);
   const std::string message = ui::MemoFileMessage(code, letter.LetterFileName);
-  if (!message.empty()) ShowNameMessage(crt, message);
+  if (!message.empty()) ShowHostMessage(crt, message);
   ClearMessageLine(crt);
 }
 

@@ -14,7 +14,6 @@ constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kLineFeed = 10;
 constexpr int kLowestPageLength = 50;
 constexpr int kHighestPageLength = 66;
-constexpr int kMessageMs = 2000;
 
 }  // namespace
 
@@ -36,7 +35,11 @@ void PrintLetter(ui::Crt& crt, LetterState& letter) {
   platform::PrinterChannel& printer = letter.Printer;
   platform::BeginPrintJob(printer);
   if (!bytes.empty()) platform::PrintBytes(printer, bytes);
-  if (!platform::EndPrintJob(printer)) ShowTimedMessage(crt, "Printer error: " + printer.error, kMessageMs);
+  if (!platform::EndPrintJob(printer)) ShowPrinterError(crt, printer);
+}
+
+void ShowPrinterError(ui::Crt& crt, const platform::PrinterChannel& printer) {
+  ShowHostMessage(crt, "Printer error: " + printer.error);
 }
 
 void SetPageLength(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {

@@ -6,5 +6,7 @@
 
 // Sends the letter to the printer with a form feed after every PageLength lines.
 void PrintLetter(ui::Crt& crt, LetterState& letter);
+// Tells on the message line what failed in the printer's job.
+void ShowPrinterError(ui::Crt& crt, const platform::PrinterChannel& printer);
 // Set Page: asks a page length from 50 to 66.
 void SetPageLength(ui::Crt& crt, ShellState& shell, LetterState& letter);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/cp437.h"
+
 void ClearMessageLine(ui::Crt& crt) {
   ui::FillRect(crt, ui::Rect{1, kMessageRow, ui::kScreenCols, kMessageRow}, ' ', kMessageAttr);
 }
@@ -11,6 +13,10 @@ void ShowTimedMessage(ui::Crt& crt, std::string_view text, int ms) {
   ui::FastWrite(crt, text, kMessageRow, 1, kMessageAttr);
   ui::GotoXY(crt, static_cast<int>(text.size()) + 2, kMessageRow);
   ui::Delay(crt, ms);
+}
+
+void ShowHostMessage(ui::Crt& crt, std::string_view text) {
+  ShowTimedMessage(crt, ui::HostNameToScreen(text), kTimedMessageMs);
 }
 
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row) {

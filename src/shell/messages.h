@@ -16,10 +16,16 @@ inline constexpr int kPromptWidth = 78;
 inline constexpr int kBeepHz = 700;
 inline constexpr int kBeepMs = 100;
 
+// How long the program's timed messages stay, as a rule.
+inline constexpr int kTimedMessageMs = 2000;
+
 void ClearMessageLine(ui::Crt& crt);
 // Writes text on row 1, puts the cursor after it and waits; keys typed
 // meanwhile stay queued. The message stays until row 1 is written again.
 void ShowTimedMessage(ui::Crt& crt, std::string_view text, int ms);
+// A timed message holding host text (UTF-8 file names, system errors),
+// shown as the screen's character set can, for kTimedMessageMs.
+void ShowHostMessage(ui::Crt& crt, std::string_view text);
 // Centres text in 78 columns from column 2 of the given row in WindowColor.
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row);
 void ClearPromptLine(ui::Crt& crt, const ShellState& shell);
