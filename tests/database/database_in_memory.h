@@ -13,6 +13,7 @@
 #include "database/db_fixture.h"
 #include "letter/letter_in_memory.h"
 #include "temp_dir.h"
+#include "timed_messages.h"
 #include "ui/memory_backend.h"
 
 class DatabaseInMemory {
@@ -66,15 +67,7 @@ class DatabaseInMemory {
     return out;
   }
   // Messages shown for a time: row 1 and the time.
-  std::vector<std::pair<std::string, int>> TimedMessages() const {
-    std::vector<std::pair<std::string, int>> out;
-    for (const auto& s : backend.Sleeps()) {
-      std::string row = s.screen.RowText(1);
-      row.erase(row.find_last_not_of(' ') + 1);
-      out.emplace_back(row, s.ms);
-    }
-    return out;
-  }
+  std::vector<std::pair<std::string, int>> TimedMessages() const { return testing_support::TimedMessages(backend); }
 
  private:
   std::filesystem::path old_cwd_;

@@ -11,6 +11,7 @@
 #include "letter/letter_in_memory.h"
 #include "platform/printer.h"
 #include "temp_dir.h"
+#include "timed_messages.h"
 #include "ui/keys.h"
 #include "ui/memory_backend.h"
 
@@ -58,15 +59,7 @@ class PlacementsTest : public ::testing::Test {
     letter.LetterMemo.modified = true;
   }
   // The messages shown for a time, in order, with their times.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const auto& s : backend.Sleeps()) {
-      std::string row = s.screen.RowText(1);
-      row.erase(row.find_last_not_of(' ') + 1);
-      out.push_back(row + " @" + std::to_string(s.ms));
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() const { return testing_support::TimedMessageTexts(backend); }
   std::vector<std::string> Messages2000() const {
     std::vector<std::string> out;
     for (const std::string& m : Messages())

@@ -13,6 +13,7 @@
 #include "shell/screen_setup.h"
 #include "letter/letter_in_memory.h"
 #include "temp_dir.h"
+#include "timed_messages.h"
 #include "ui/memory_backend.h"
 
 namespace {
@@ -51,15 +52,7 @@ class LetterFilesTest : public ::testing::Test {
   std::string Text() const { return std::string(ui::MemoText(letter.LetterMemo)); }
   void Type(const std::string& text) { backend.ScriptText(text); }
   // The messages shown for a time, in order, with their times.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const auto& s : backend.Sleeps()) {
-      std::string row = s.screen.RowText(1);
-      row.erase(row.find_last_not_of(' ') + 1);
-      out.push_back(row + " @" + std::to_string(s.ms));
-    }
-    return out;
-  }
+  std::vector<std::string> Messages() const { return testing_support::TimedMessageTexts(backend); }
   std::string StatusRow() const { return crt.screen.RowText(3); }
 };
 
