@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "database/member_extras.h"
 #include "database/records.h"
 #include "ui/entry_screen.h"
 #include "ui/window.h"
@@ -51,6 +52,10 @@ struct DatabaseState {
   uint32_t CommitteeCount = 0;
 
   AddressRecord Record;
+  // PASEXT.DAT as the search run found it beside PASMEN.DAT, and the
+  // entry of the record in Record (null without one).
+  MemberCompanion Companion;
+  const MemberExtras* Extras = nullptr;
   CommitteeRecord Committee;
   AddressBlock Block;
 
