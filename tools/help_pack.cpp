@@ -6,14 +6,15 @@
 #include <optional>
 
 #include "ui/cp437.h"
+#include "ui/help_block_layout.h"
 
 namespace {
 
-constexpr uint8_t kEnd = 0;
-constexpr uint8_t kRefStart = 4;
-constexpr uint8_t kRefText = 5;
-constexpr uint8_t kNewPage = 12;
-constexpr uint8_t kNewLine = 13;
+using help_layout::kEnd;
+using help_layout::kNewLine;
+using help_layout::kNewPage;
+using help_layout::kRefStart;
+using help_layout::kRefText;
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -439,17 +440,17 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
     unpacked[k] += static_cast<char>(kEnd);
     for (char c : unpacked[k]) ++frequency[static_cast<uint8_t>(c)];
   }
-  // The 15 most frequent bytes, ties by byte value; unused slots get bytes
+  // The most frequent bytes, ties by byte value; unused slots get bytes
   // that never occur.
   std::array<int, 256> order{};
   for (int b = 0; b < 256; ++b) order[static_cast<size_t>(b)] = b;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return frequency[static_cast<size_t>(a)] > frequency[static_cast<size_t>(b)];
   });
-  std::array<uint8_t, 15> table{};
+  std::array<uint8_t, help_layout::kCharTableSize> table{};
   std::array<int, 256> code_of;
   code_of.fill(-1);
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < static_cast<int>(table.size()); ++i) {
     table[static_cast<size_t>(i)] = static_cast<uint8_t>(order[static_cast<size_t>(i)]);
     if (frequency[static_cast<size_t>(order[static_cast<size_t>(i)])] > 0)
       code_of[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
@@ -466,7 +467,7 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
       if (code >= 0) {
         codes.push_back(static_cast<uint8_t>(code));
       } else {
-        codes.push_back(15);
+        codes.push_back(help_layout::kEscapeCode);
         codes.push_back(b & 0x0F);
         codes.push_back(static_cast<uint8_t>(b >> 4));
       }
@@ -491,14 +492,16 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
     put16(v & 0xFFFF);
     put16((v >> 16) & 0xFFFF);
   };
-  for (char c : std::string_view("TPH2")) block.push_back(static_cast<uint8_t>(c));
+  block.insert(block.end(), help_layout::kMagic, help_layout::kMagic + help_layout::kMagicSize);
   put16(count);
   put16(unpack_size);
   put16(count);  // every topic is in the index
   block.push_back(kHelpPackNameSize);
   block.push_back(kHelpPackWindowWidth);
   block.insert(block.end(), table.begin(), table.end());
-  block.push_back(13);
+  block.push_back(kNewLine);
+  // The names follow the header.
+  if (block.size() != help_layout::NameTableAt()) return {};
   for (size_t k = 0; k < count; ++k) {
     std::array<uint8_t, kHelpPackNameSize> entry{};
     const std::string& name = topics[k].name;
@@ -507,10 +510,10 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
     std::copy_n(name.begin(), n, entry.begin() + 1);
     block.insert(block.end(), entry.begin(), entry.end());
   }
-  size_t offset = block.size() + count * 6 + count * 2;
+  size_t offset = help_layout::TextsAt(count, kHelpPackNameSize, count);
   for (size_t k = 0; k < count; ++k) {
     if (!topics[k].present) {
-      put32(0xFFFFFFFFu);
+      put32(help_layout::kNoText);
       put16(0);
       continue;
     }

@@ -2,22 +2,19 @@
 
 #include <algorithm>
 
+#include "ui/help_block_layout.h"
 #include "ui/pick_list.h"
 #include "ui/window.h"
 
 namespace ui {
 namespace {
 
-// Offsets of the block's header.
-constexpr size_t kHeaderSize = 28;
-constexpr size_t kCharTableAt = 12;
+using help_layout::kEnd;
+using help_layout::kNewLine;
+using help_layout::kNewPage;
+using help_layout::kRefStart;
+using help_layout::kRefText;
 
-// Bytes of the unpacked text.
-constexpr uint8_t kEnd = 0;
-constexpr uint8_t kRefStart = 4;
-constexpr uint8_t kRefText = 5;
-constexpr uint8_t kNewPage = 12;
-constexpr uint8_t kNewLine = 13;
 constexpr int kMaxNesting = 6;
 
 // Control characters of the key table.
@@ -51,9 +48,9 @@ uint16_t Get16(std::span<const uint8_t> b, size_t at) {
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-size_t NameTableAt() { return kHeaderSize; }
-size_t TopicTableAt(const HelpViewer& h) { return kHeaderSize + size_t{h.topic_count} * h.name_size; }
-size_t IndexAt(const HelpViewer& h) { return TopicTableAt(h) + size_t{h.topic_count} * 6; }
+size_t NameTableAt() { return help_layout::NameTableAt(); }
+size_t TopicTableAt(const HelpViewer& h) { return help_layout::TopicTableAt(h.topic_count, h.name_size); }
+size_t IndexAt(const HelpViewer& h) { return help_layout::IndexAt(h.topic_count, h.name_size); }
 
 int PageLines(const HelpViewer& h) { return h.bottom - h.top - 1; }
 int LineWidth(const HelpViewer& h) { return h.width - 4; }
@@ -64,9 +61,9 @@ Rect Outer(const HelpViewer& h) { return Rect{h.left, h.top, h.left + h.width - 
 bool UnpackInto(HelpViewer& help, uint16_t topic, size_t& length) {
   if (!help.open || topic < 1 || topic > help.topic_count) return false;
   const std::span<const uint8_t> b = help.block;
-  const size_t entry = TopicTableAt(help) + size_t{topic - 1u} * 6;
+  const size_t entry = TopicTableAt(help) + size_t{topic - 1u} * help_layout::kTopicEntrySize;
   const uint16_t low = Get16(b, entry), high = Get16(b, entry + 2);
-  if (low == 0xFFFF && high == 0xFFFF) return false;
+  if ((low | (uint32_t{high} << 16)) == help_layout::kNoText) return false;
   const size_t offset = low | (size_t{high} << 16);
   const size_t packed = Get16(b, entry + 4);
   if (packed == 0 || offset > b.size() || packed > b.size() - offset) return false;
@@ -86,7 +83,7 @@ bool UnpackInto(HelpViewer& help, uint16_t topic, size_t& length) {
     } else if (escape == 2) {
       put(static_cast<uint8_t>(literal_low | (code << 4)));
       escape = 0;
-    } else if (code == 15) {
+    } else if (code == help_layout::kEscapeCode) {
       escape = 1;
     } else {
       put(help.char_table[code]);
@@ -402,14 +399,15 @@ void Click(HelpViewer& help, Session& s, int col, int row) {
 int OpenHelpBlock(HelpViewer& help, std::span<const uint8_t> block, int left, int top, int bottom,
                   const HelpColorSet& colors) {
   CloseHelpBlock(help);
-  if (block.size() < kHeaderSize || block[0] != 'T' || block[1] != 'P' || block[2] != 'H' || block[3] != '2')
+  if (block.size() < help_layout::kHeaderSize ||
+      !std::equal(block.begin(), block.begin() + help_layout::kMagicSize, help_layout::kMagic))
     return kHelpOpenBadId;
-  const uint16_t topic_count = Get16(block, 4);
-  const uint16_t unpack_size = Get16(block, 6);
-  const uint16_t index_count = Get16(block, 8);
-  const uint8_t name_size = block[10];
-  const uint8_t width = block[11];
-  const size_t tables_end = kHeaderSize + size_t{topic_count} * (size_t{name_size} + 6) + size_t{index_count} * 2;
+  const uint16_t topic_count = Get16(block, help_layout::kTopicCountAt);
+  const uint16_t unpack_size = Get16(block, help_layout::kUnpackSizeAt);
+  const uint16_t index_count = Get16(block, help_layout::kIndexCountAt);
+  const uint8_t name_size = block[help_layout::kNameSizeAt];
+  const uint8_t width = block[help_layout::kWidthAt];
+  const size_t tables_end = help_layout::TextsAt(topic_count, name_size, index_count);
   if (tables_end > block.size()) return kHelpOpenTruncated;
   // A name entry needs its length byte; a line needs at least one column.
   if (name_size < 1 || width < 5 || left < 1 || left + width - 1 > kScreenCols || top < 1 ||
@@ -424,7 +422,7 @@ int OpenHelpBlock(HelpViewer& help, std::span<const uint8_t> block, int left, in
   help.index_count = index_count;
   help.name_size = name_size;
   help.width = width;
-  std::copy_n(block.begin() + kCharTableAt, help.char_table.size(), help.char_table.begin());
+  std::copy_n(block.begin() + help_layout::kCharTableAt, help.char_table.size(), help.char_table.begin());
   help.unpack_buffer.assign(unpack_size, 0);
   help.history.clear();
   help.open = true;

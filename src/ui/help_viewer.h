@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/crt.h"
+#include "ui/help_block_layout.h"
 
 namespace ui {
 
@@ -46,7 +47,7 @@ struct HelpViewer {
   uint16_t index_count = 0;
   uint8_t name_size = 0;
   uint8_t width = 0;
-  std::array<uint8_t, 15> char_table{};
+  std::array<uint8_t, help_layout::kCharTableSize> char_table{};
   // Receives one unpacked topic; its size is the block's own figure.
   std::vector<uint8_t> unpack_buffer;
   // Earlier topics, the latest last; kept across calls of ShowHelp.

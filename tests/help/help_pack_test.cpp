@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "help/help_topics.h"
+#include "ui/help_block_layout.h"
 
 namespace {
 
@@ -173,21 +174,22 @@ TEST(HelpPack, TopicLinesAreChecked) {
 }
 
 TEST(HelpPack, BlockLayout) {
+  namespace L = help_layout;
   std::vector<HelpSourceTopic> topics(3);
   const char* names[] = {"beta", "Alpha", "alpha"};
   const char* texts[] = {"bba", "b", "zz"};
   for (int k = 0; k < 3; ++k) topics[static_cast<size_t>(k)] = HelpSourceTopic{true, 1, names[k], texts[k]};
   const std::vector<uint8_t> b = BuildHelpBlock(topics);
   auto u16 = [&](size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); };
-  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "TPH2");
-  EXPECT_EQ(u16(4), 3u);
-  EXPECT_EQ(u16(8), 3u);
-  EXPECT_EQ(b[10], 37);
-  EXPECT_EQ(b[11], 55);
-  EXPECT_EQ(b[27], 13);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + L::kMagicSize), "TPH2");
+  EXPECT_EQ(u16(L::kTopicCountAt), 3u);
+  EXPECT_EQ(u16(L::kIndexCountAt), 3u);
+  EXPECT_EQ(b[L::kNameSizeAt], 37);
+  EXPECT_EQ(b[L::kWidthAt], 55);
+  EXPECT_EQ(b[L::kLineEndAt], 13);
   // Counts: the end byte 3, b 3, z 2, a 1; ties by byte value, then bytes
   // that never occur.
-  const std::vector<uint8_t> table(b.begin() + 12, b.begin() + 27);
+  const std::vector<uint8_t> table(b.begin() + L::kCharTableAt, b.begin() + L::kLineEndAt);
   EXPECT_EQ(table[0], 0);
   EXPECT_EQ(table[1], 'b');
   EXPECT_EQ(table[2], 'z');
@@ -217,7 +219,7 @@ TEST(HelpPack, BlockLayout) {
   EXPECT_EQ(b.size(), expected);
   EXPECT_EQ(b[index + 6], 0x11);
   EXPECT_EQ(b[index + 7], 0x03);
-  EXPECT_EQ(u16(6), 4u);  // the largest unpacked topic
+  EXPECT_EQ(u16(L::kUnpackSizeAt), 4u);  // the largest unpacked topic
 }
 
 TEST(HelpPack, BytesOutsideTheTableUseTheEscape) {
