@@ -76,64 +76,68 @@ bool StartUp(Program& program, ui::Backend& backend) {
   return true;
 }
 
-void Dispatch(Program& program, int command) {
+void Dispatch(Program& program, MenuCommand command) {
   ui::Crt& crt = program.Crt;
   ShellState& shell = program.Shell;
   LetterState& letter = program.Letter;
   DatabaseState& db = program.Database;
   switch (command) {
-    case 2:  // Select Database of Addresses
+    case MenuCommand::SelectDatabase:
       SelectDatabase(crt, shell, db);
       break;
-    case 3:  // Set How to search
+    case MenuCommand::SetHowToSearch:
       if (db.DatabaseKind != 1) break;
       if (db.CommitteeFileFound)
         EditSearchCriteria(crt, shell, db);
       else
         ShowTimedMessage(crt, std::string(kCommitteeFileName) + " not found - needed for operation.", kTimedMessageMs);
       break;
-    case 4:  // Select what Information
+    case MenuCommand::SelectInformation:
       SelectInformation(crt, shell, db);
       break;
-    case 5:  // Set where to Place info
+    case MenuCommand::SetPlacement:
       SelectPlacement(crt, shell, db);
       break;
-    case 6:  // Search through Database
+    case MenuCommand::Search:
       SearchCommand(crt, shell, letter, db);
       break;
-    case 7:  // Write
+    case MenuCommand::Write:
       EditLetter(crt, shell, letter);
       break;
-    case 9:  // Save File
+    case MenuCommand::SaveFile:
       SaveLetter(crt, shell, letter);
       break;
-    case 10:  // Save to...
+    case MenuCommand::SaveTo:
       SaveLetterAs(crt, shell, letter);
       break;
-    case 11:  // Print
+    case MenuCommand::Print:
       PrintLetter(crt, letter);
       break;
-    case 12:  // Set Page
+    case MenuCommand::SetPage:
       SetPageLength(crt, shell, letter);
       break;
-    case 14:  // Load File
+    case MenuCommand::LoadFile:
       OpenLetter(crt, shell, letter, false);
       break;
-    case 15:  // New edit
+    case MenuCommand::NewEdit:
       NewLetter(crt, shell, letter);
       break;
-    case 16:  // New DIR
+    case MenuCommand::NewDir:
       ChangeWorkDrive(crt, shell, letter);
       break;
-    case 18:  // Quit
+    case MenuCommand::Quit:
       ui::EraseMenuOpenLevel(crt, shell.Menu);
       shell.QuitRequested = true;
       break;
-    case 19:  // Orvan info
+    case MenuCommand::OrvanInfo:
       ShowInformationScreen(crt);
       break;
-    default:
-      // The bar items (1, 8, 13, 17) have no command of their own.
+    case MenuCommand::None:
+    case MenuCommand::AddressMenu:
+    case MenuCommand::SaveMenu:
+    case MenuCommand::LoadMenu:
+    case MenuCommand::QuitMenu:
+      // The bar items have no command of their own.
       break;
   }
 }
@@ -146,7 +150,7 @@ void MainLoop(Program& program) {
       ShowHelpTopic(program.Crt, shell, static_cast<uint16_t>(key & 0xFFFF));
       continue;
     }
-    Dispatch(program, static_cast<int>(key & 0xFF));
+    Dispatch(program, static_cast<MenuCommand>(key & 0xFF));
   }
 }
 

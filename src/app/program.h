@@ -3,6 +3,7 @@
 #pragma once
 #include "database/database_state.h"
 #include "letter/letter_state.h"
+#include "shell/menu_commands.h"
 #include "shell/shell_state.h"
 #include "ui/backend.h"
 #include "ui/crt.h"
@@ -20,7 +21,7 @@ bool StartUp(Program& program, ui::Backend& backend);
 // One menu choice after another until Quit.
 void MainLoop(Program& program);
 // Runs the command of one menu item.
-void Dispatch(Program& program, int command);
+void Dispatch(Program& program, MenuCommand command);
 // Clears the screen in the start-up attribute and restores the cursor.
 void ShutDown(Program& program);
 

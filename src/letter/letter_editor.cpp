@@ -6,6 +6,7 @@
 #include "letter/letter_files.h"
 #include "letter/status_line.h"
 #include "shell/help_display.h"
+#include "shell/menu_commands.h"
 #include "shell/messages.h"
 #include "ui/keys.h"
 #include "ui/memo.h"
@@ -64,12 +65,12 @@ void ShowEditorError(ui::Crt& crt, uint8_t code) {
 }
 
 // The menu item each leaving command selects.
-uint32_t MenuItemFor(uint8_t code) {
+MenuCommand MenuItemFor(uint8_t code) {
   switch (code) {
-    case kAddressCommand: return 1;
-    case kSaveMenuCommand: return 8;
-    case kLoadMenuCommand: return 13;
-    default: return 17;
+    case kAddressCommand: return MenuCommand::AddressMenu;
+    case kSaveMenuCommand: return MenuCommand::SaveMenu;
+    case kLoadMenuCommand: return MenuCommand::LoadMenu;
+    default: return MenuCommand::QuitMenu;
   }
 }
 
@@ -125,7 +126,7 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
       case kSaveMenuCommand:
       case kLoadMenuCommand:
       case kQuitMenuCommand:
-        ui::SelectMenuItem(crt, shell.Menu, MenuItemFor(code));
+        ui::SelectMenuItem(crt, shell.Menu, CommandNumber(MenuItemFor(code)));
         editing = false;
         break;
       case ui::kMemoQuit:

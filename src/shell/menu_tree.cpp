@@ -1,5 +1,7 @@
 #include "shell/menu_tree.h"
 
+#include "shell/menu_commands.h"
+
 #include <vector>
 
 namespace {
@@ -8,7 +10,7 @@ struct ItemRow {
   const char* text;
   int display_pos;
   int select_pos;
-  uint32_t command;
+  MenuCommand command;
   const char* help;
 };
 
@@ -20,32 +22,32 @@ struct SubMenu {
 
 const std::vector<SubMenu>& MenuTable() {
   static const std::vector<SubMenu> table = {
-      {{"Address", 5, 1, 1, "Select a person's address for the letter."},
+      {{"Address", 5, 1, MenuCommand::AddressMenu, "Select a person's address for the letter."},
        1,
-       {{"Select Database of Addresses", 1, 8, 2,
+       {{"Select Database of Addresses", 1, 8, MenuCommand::SelectDatabase,
          "This menu item will allow you to select a particular address file."},
-        {"Set How to search", 2, 5, 3, "This will enter you into the search criteria selection screen."},
-        {"Select what Information", 3, 13, 4,
+        {"Set How to search", 2, 5, MenuCommand::SetHowToSearch, "This will enter you into the search criteria selection screen."},
+        {"Select what Information", 3, 13, MenuCommand::SelectInformation,
          "This allows you to select what information to retrieve from the database."},
-        {"Set where to Place info", 4, 14, 5,
+        {"Set where to Place info", 4, 14, MenuCommand::SetPlacement,
          "This will allow you to select where to place the information from the database."},
-        {"Search through Database", 5, 1, 6, "This will start the search process through the selected database."}}},
-      {{"Write", 26, 1, 7, "Write a letter."}, 0, {}},
-      {{"Save", 42, 1, 8, "Save the letter to a file on disk."},
+        {"Search through Database", 5, 1, MenuCommand::Search, "This will start the search process through the selected database."}}},
+      {{"Write", 26, 1, MenuCommand::Write, "Write a letter."}, 0, {}},
+      {{"Save", 42, 1, MenuCommand::SaveMenu, "Save the letter to a file on disk."},
        38,
-       {{"Save File", 1, 1, 9, "Save the file in editor to its current file name."},
-        {"Save to...", 2, 2, 10, "Save the current editor to a file name you input."},
-        {"Print", 3, 1, 11, "Print the current editor file."},
-        {"Set Page", 4, 2, 12, "This will allow you to set the number of lines per page printed."}}},
-      {{"Load", 56, 1, 13, "Load a letter from a file on disk."},
+       {{"Save File", 1, 1, MenuCommand::SaveFile, "Save the file in editor to its current file name."},
+        {"Save to...", 2, 2, MenuCommand::SaveTo, "Save the current editor to a file name you input."},
+        {"Print", 3, 1, MenuCommand::Print, "Print the current editor file."},
+        {"Set Page", 4, 2, MenuCommand::SetPage, "This will allow you to set the number of lines per page printed."}}},
+      {{"Load", 56, 1, MenuCommand::LoadMenu, "Load a letter from a file on disk."},
        54,
-       {{"Load File", 1, 1, 14, "Load the editor with a selected file from disk."},
-        {"New edit", 2, 1, 15, "Clear the editor of current information."},
-        {"New DIR", 3, 5, 16, "Select a new default directory for all file operations."}}},
-      {{"Quit", 73, 1, 17, "Quit Inkpost and Orvan information."},
+       {{"Load File", 1, 1, MenuCommand::LoadFile, "Load the editor with a selected file from disk."},
+        {"New edit", 2, 1, MenuCommand::NewEdit, "Clear the editor of current information."},
+        {"New DIR", 3, 5, MenuCommand::NewDir, "Select a new default directory for all file operations."}}},
+      {{"Quit", 73, 1, MenuCommand::QuitMenu, "Quit Inkpost and Orvan information."},
        65,
-       {{"Quit", 1, 1, 18, "Exit this session of Inkpost. See you soon!"},
-        {"Orvan info", 2, 1, 19, "Information about the creators of Inkpost."}}},
+       {{"Quit", 1, 1, MenuCommand::Quit, "Exit this session of Inkpost. See you soon!"},
+        {"Orvan info", 2, 1, MenuCommand::OrvanInfo, "Information about the creators of Inkpost."}}},
   };
   return table;
 }
@@ -58,10 +60,10 @@ void BuildMenu(ShellState& shell) {
   ui::AddMenuLevel(menu, 1, 2, 1, ui::MenuOrientation::Horizontal, ui::kNoFrame, shell.MenuColors, "");
   for (const SubMenu& sub : MenuTable()) {
     const ItemRow& b = sub.bar_item;
-    ui::AddMenuItem(menu, b.text, b.display_pos, b.select_pos, b.command, b.help);
+    ui::AddMenuItem(menu, b.text, b.display_pos, b.select_pos, CommandNumber(b.command), b.help);
     if (sub.items.empty()) continue;
     ui::AddMenuLevel(menu, sub.left, 3, 1, ui::MenuOrientation::Vertical, ui::kSingleFrame, shell.MenuColors, "");
-    for (const ItemRow& i : sub.items) ui::AddMenuItem(menu, i.text, i.display_pos, i.select_pos, i.command, i.help);
+    for (const ItemRow& i : sub.items) ui::AddMenuItem(menu, i.text, i.display_pos, i.select_pos, CommandNumber(i.command), i.help);
     ui::EndMenuLevel(menu);
   }
   ui::EndMenuLevel(menu);
