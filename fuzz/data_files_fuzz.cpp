@@ -36,6 +36,7 @@
 #include "database/placements.h"
 #include "database/records.h"
 #include "database/search_run.h"
+#include "letter/letter_editor.h"
 #include "letter/letter_state.h"
 #include "shell/screen_setup.h"
 #include "shell/shell_state.h"
@@ -115,10 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::InitCrt(crt, backend);
   SetUpScreen(shell, crt);
   crt.prompt_options.window_relative = true;
-  letter.LetterBufferSize = ui::kMemoMaxBufferSize;
-  letter.LetterBuffer.assign(letter.LetterBufferSize, 0);
-  ui::InitMemo(letter.LetterMemo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF,
-               letter.LetterBufferSize, letter.LetterBuffer.data());
+  SetUpLetterEditor(crt, shell, letter);
   letter.WorkDirectory = dir;
   letter.LetterFileName = dir + "letter.txt";
   shell.ShowTopic = [](ui::Crt&, uint16_t) { return true; };
