@@ -35,7 +35,7 @@ struct Fixture {
 
   Fixture() {
     ui::InitCrt(crt, backend);
-    ui::InitMemo(memo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF, kSize, buffer.data());
+    ui::InitMemo(memo, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x0A, .ctrl_attr = 0x1C, .right_margin = 78, .max_lines = 0x7FFF}, kSize, buffer.data());
     std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) dir = pattern + "/";
     file = dir + "LETTER.TXT";

@@ -89,7 +89,7 @@ void BM_MatchAndShowBlock(benchmark::State& state) {
   ui::Crt crt;
   ui::InitCrt(crt, backend);
   ui::Window window;
-  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, true, true, false, 0x0F, 0x0E, 0x02, " DataBase Info ") ||
+  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "}) ||
       !ui::DisplayWindow(crt, window)) {
     state.SkipWithError("no window");
     return;

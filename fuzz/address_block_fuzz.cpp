@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::Crt crt;
   ui::InitCrt(crt, backend);
   ui::Window window;
-  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, true, true, false, 0x0F, 0x0E, 0x02, " DataBase Info ") ||
+  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "}) ||
       !ui::DisplayWindow(crt, window))
     Fail();
   const ui::Rect interior = ui::WindowInterior(window);

@@ -213,19 +213,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
 
   bool ok = true;
-  ok &= ui::AddTextField(screen, "First Name", 7, 13, "", 7, 25, 25, 1, nullptr, c.first);
-  ok &= ui::AddTextField(screen, "Last Name", 8, 14, "", 8, 25, 25, 1, nullptr, c.last);
-  ok &= ui::AddTextField(screen, "State", 9, 18, "AA", 9, 25, 2, 4, check_state, c.state);
+  ok &= ui::AddTextField(screen, {.prompt = "First Name", .prompt_row = 7, .prompt_col = 13, .row = 7, .col = 25, .width = 25, .help_topic = 1}, c.first);
+  ok &= ui::AddTextField(screen, {.prompt = "Last Name", .prompt_row = 8, .prompt_col = 14, .row = 8, .col = 25, .width = 25, .help_topic = 1}, c.last);
+  ok &= ui::AddTextField(screen, {.prompt = "State", .prompt_row = 9, .prompt_col = 18, .picture = "AA", .row = 9, .col = 25, .width = 2, .help_topic = 4, .check = check_state}, c.state);
   screen.fields.back().click_is_command = true;
-  ok &= ui::AddNumberField(screen, "District", 10, 15, "99", 10, 25, 5, 0, 0, c.district);
-  ok &= ui::AddChoiceField(screen, "Party", 11, 18, 10, 11, 25, 0, step_three, c.party);
-  ok &= ui::AddChoiceField(screen, "Job", 12, 20, 8, 12, 25, 0, step_three, c.job);
-  ok &= ui::AddChoiceField(screen, "Married", 13, 16, 8, 13, 25, 0, step_three, c.married);
+  ok &= ui::AddNumberField(screen, {.prompt = "District", .prompt_row = 10, .prompt_col = 15, .picture = "99", .row = 10, .col = 25, .help_topic = 5, .lowest = 0, .highest = 0}, c.district);
+  ok &= ui::AddChoiceField(screen, {.prompt = "Party", .prompt_row = 11, .prompt_col = 18, .width = 10, .row = 11, .col = 25, .step = step_three}, c.party);
+  ok &= ui::AddChoiceField(screen, {.prompt = "Job", .prompt_row = 12, .prompt_col = 20, .width = 8, .row = 12, .col = 25, .step = step_three}, c.job);
+  ok &= ui::AddChoiceField(screen, {.prompt = "Married", .prompt_row = 13, .prompt_col = 16, .width = 8, .row = 13, .col = 25, .step = step_three}, c.married);
   for (int i = 0; i < 3; ++i)
-    ok &= ui::AddChoiceField(screen, " Committee " + std::to_string(i + 1) + ":", 14 + 2 * i, 2, 8, 14 + 2 * i, 17, 0,
-                             step_committee, c.used[i]);
-  ok &= ui::AddTextField(screen, "Zip", 20, 50, "9999", 20, 55, 4, 6, nullptr, c.zip);
-  ok &= ui::AddTextField(screen, "Code", 20, 62, "AA99", 20, 67, 4, 0, nullptr, c.code);
+    ok &= ui::AddChoiceField(screen, {.prompt = " Committee " + std::to_string(i + 1) + ":", .prompt_row = 14 + 2 * i, .prompt_col = 2, .width = 8, .row = 14 + 2 * i, .col = 17, .step = step_committee}, c.used[i]);
+  ok &= ui::AddTextField(screen, {.prompt = "Zip", .prompt_row = 20, .prompt_col = 50, .picture = "9999", .row = 20, .col = 55, .width = 4, .help_topic = 6}, c.zip);
+  ok &= ui::AddTextField(screen, {.prompt = "Code", .prompt_row = 20, .prompt_col = 62, .picture = "AA99", .row = 20, .col = 67, .width = 4}, c.code);
   if (!ok) Fail();
 
   ui::DrawEntryScreen(crt, screen);

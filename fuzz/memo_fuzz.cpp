@@ -193,8 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     buffer = small.data();
     const int margin = 1 + data[3] % 127;
     const int bottom = 4 + data[3] % 22;
-    ui::InitMemo(memo, 1, 4, ui::kScreenCols, bottom, memo.text_attr, memo.ctrl_attr, true, true, true, 8, 0, margin,
-                 data[2] == 0 ? 0 : data[2] % 40, buffer_size, buffer);
+    ui::InitMemo(memo, {.left = 1, .top = 4, .right = ui::kScreenCols, .bottom = bottom, .text_attr = memo.text_attr, .ctrl_attr = memo.ctrl_attr, .right_margin = margin, .max_lines = data[2] == 0 ? 0 : data[2] % 40}, buffer_size, buffer);
     buffer[0] = ui::kEndMark;
     ui::AttachMemoText(memo, buffer, buffer_size);
   }

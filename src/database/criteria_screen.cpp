@@ -95,19 +95,19 @@ bool AddFields(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::EntryScreen& e = db.Entry;
   SearchCriteria& c = db.Criteria;
   bool ok = true;
-  ok = ok && ui::AddTextField(e, "First Name", 7, 13, "", 7, 25, 25, 1, nullptr, c.FirstName);
-  ok = ok && ui::AddTextField(e, "Last Name", 8, 14, "", 8, 25, 25, 1, nullptr, c.LastName);
-  ok = ok && ui::AddTextField(e, "State", 9, 18, "AA", 9, 25, 2, 4, CheckStateEntry, c.State);
-  ok = ok && ui::AddNumberField(e, "District", 10, 15, "99", 10, 25, 5, 0, 0, c.District);
+  ok = ok && ui::AddTextField(e, {.prompt = "First Name", .prompt_row = 7, .prompt_col = 13, .row = 7, .col = 25, .width = 25, .help_topic = 1}, c.FirstName);
+  ok = ok && ui::AddTextField(e, {.prompt = "Last Name", .prompt_row = 8, .prompt_col = 14, .row = 8, .col = 25, .width = 25, .help_topic = 1}, c.LastName);
+  ok = ok && ui::AddTextField(e, {.prompt = "State", .prompt_row = 9, .prompt_col = 18, .picture = "AA", .row = 9, .col = 25, .width = 2, .help_topic = 4, .check = CheckStateEntry}, c.State);
+  ok = ok && ui::AddNumberField(e, {.prompt = "District", .prompt_row = 10, .prompt_col = 15, .picture = "99", .row = 10, .col = 25, .help_topic = 5, .lowest = 0, .highest = 0}, c.District);
   auto step = [&crt, &shell, &db](uint8_t& value, int field, int by) {
     return StepChoice(crt, shell, db, value, field, by);
   };
-  ok = ok && ui::AddChoiceField(e, "Party", 11, 18, 10, 11, 25, 0, step, c.Party);
-  ok = ok && ui::AddChoiceField(e, "Job", 12, 20, 8, 12, 25, 0, step, c.Job);
-  ok = ok && ui::AddChoiceField(e, "Married", 13, 16, 8, 13, 25, 0, step, c.Married);
-  ok = ok && ui::AddChoiceField(e, " Committee 1:", 14, 2, 8, 14, 17, 0, step, c.CommitteeUsed[0]);
-  ok = ok && ui::AddChoiceField(e, " Committee 2:", 16, 2, 8, 16, 17, 0, step, c.CommitteeUsed[1]);
-  ok = ok && ui::AddChoiceField(e, " Committee 3:", 18, 2, 8, 18, 17, 0, step, c.CommitteeUsed[2]);
+  ok = ok && ui::AddChoiceField(e, {.prompt = "Party", .prompt_row = 11, .prompt_col = 18, .width = 10, .row = 11, .col = 25, .step = step}, c.Party);
+  ok = ok && ui::AddChoiceField(e, {.prompt = "Job", .prompt_row = 12, .prompt_col = 20, .width = 8, .row = 12, .col = 25, .step = step}, c.Job);
+  ok = ok && ui::AddChoiceField(e, {.prompt = "Married", .prompt_row = 13, .prompt_col = 16, .width = 8, .row = 13, .col = 25, .step = step}, c.Married);
+  ok = ok && ui::AddChoiceField(e, {.prompt = " Committee 1:", .prompt_row = 14, .prompt_col = 2, .width = 8, .row = 14, .col = 17, .step = step}, c.CommitteeUsed[0]);
+  ok = ok && ui::AddChoiceField(e, {.prompt = " Committee 2:", .prompt_row = 16, .prompt_col = 2, .width = 8, .row = 16, .col = 17, .step = step}, c.CommitteeUsed[1]);
+  ok = ok && ui::AddChoiceField(e, {.prompt = " Committee 3:", .prompt_row = 18, .prompt_col = 2, .width = 8, .row = 18, .col = 17, .step = step}, c.CommitteeUsed[2]);
   if (ok) e.fields[kStateField].click_is_command = true;
   return ok;
 }
@@ -183,8 +183,7 @@ bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, co
 bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ResetCriteria(db);
   db.SetUpFailed = false;
-  if (!ui::MakeWindow(db.CriteriaWindow, kCriteriaRect, true, true, true, shell.WindowColor, shell.FrameColor,
-                      shell.FrameColor, kCriteriaTitle)) {
+  if (!ui::MakeWindow(db.CriteriaWindow, kCriteriaRect, {.keep_contents = true, .window_attr = shell.WindowColor, .frame_attr = shell.FrameColor, .header_attr = shell.FrameColor, .header = kCriteriaTitle})) {
     db.SetUpFailed = true;
     return false;
   }

@@ -56,7 +56,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     return;
   }
   ui::Window window;
-  if (!ui::MakeWindow(window, kInfoWindowRect, true, true, false, 0x0F, 0x0E, 0x02, " DataBase Info ")) return;
+  if (!ui::MakeWindow(window, kInfoWindowRect, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "})) return;
   if (!ui::DisplayWindow(crt, window)) return;
 
   // A file that cannot be opened or read has no members: a run without matches.

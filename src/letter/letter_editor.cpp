@@ -92,8 +92,8 @@ void SetUpLetterEditor(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   for (const LetterBinding& b : kLetterBindings) ui::AddMemoCommand(memo, b.command, b.key_count, b.first, b.second);
 
   const bool mono = shell.MonochromeFlag;
-  ui::InitMemo(memo, 1, 4, ui::kScreenCols, ui::kScreenRows, mono ? 0x07 : 0x0A, mono ? 0x0F : 0x1C, true, true,
-               true, 8, 0, ui::kScreenCols - 2, 0x7FFF, letter.LetterBufferSize, letter.LetterBuffer.data());
+  const uint8_t text_attr = mono ? 0x07 : 0x0A, ctrl_attr = mono ? 0x0F : 0x1C;
+  ui::InitMemo(memo, {.left = 1, .top = 4, .right = ui::kScreenCols, .bottom = ui::kScreenRows, .text_attr = text_attr, .ctrl_attr = ctrl_attr, .right_margin = ui::kScreenCols - 2, .max_lines = 0x7FFF}, letter.LetterBufferSize, letter.LetterBuffer.data());
   // An empty text until the first letter is started.
   letter.LetterBuffer[0] = ui::kEndMark;
   ui::AttachMemoText(memo, letter.LetterBuffer.data(), letter.LetterBufferSize);

@@ -3,8 +3,7 @@
 #include <utility>
 
 bool OpenPopUpWindow(ui::Crt& crt, ui::Window& window, const ui::Rect& rect, std::string title) {
-  return ui::MakeWindow(window, rect, true, true, false, kPopUpWindowAttr, kPopUpFrameAttr, kPopUpTitleAttr,
-                        std::move(title)) &&
+  return ui::MakeWindow(window, rect, {.window_attr = kPopUpWindowAttr, .frame_attr = kPopUpFrameAttr, .header_attr = kPopUpTitleAttr, .header = std::move(title)}) &&
          ui::DisplayWindow(crt, window);
 }
 

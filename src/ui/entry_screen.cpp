@@ -561,37 +561,35 @@ struct EntryRun {
 
 }  // namespace
 
-bool AddTextField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
-                  int row, int col, int width, uint16_t help_topic, EntryCheck check, std::string& target) {
-  if (!FieldFits(prompt, prompt_row, prompt_col, row, col, width)) return false;
-  EntryField f = BaseField(EntryFieldKind::Text, std::move(prompt), prompt_row, prompt_col, row, col, width, help_topic);
-  f.picture = std::move(picture);
-  f.check = std::move(check);
+bool AddTextField(EntryScreen& screen, TextFieldOptions o, std::string& target) {
+  if (!FieldFits(o.prompt, o.prompt_row, o.prompt_col, o.row, o.col, o.width)) return false;
+  EntryField f = BaseField(EntryFieldKind::Text, std::move(o.prompt), o.prompt_row, o.prompt_col, o.row, o.col,
+                           o.width, o.help_topic);
+  f.picture = std::move(o.picture);
+  f.check = std::move(o.check);
   f.text = &target;
   screen.fields.push_back(std::move(f));
   return true;
 }
 
-bool AddNumberField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
-                    int row, int col, uint16_t help_topic, int lowest, int highest, uint8_t& target) {
-  int width = picture.empty() ? kEmptyNumberWidth : static_cast<int>(picture.size());
-  if (!FieldFits(prompt, prompt_row, prompt_col, row, col, width)) return false;
-  EntryField f =
-      BaseField(EntryFieldKind::Number, std::move(prompt), prompt_row, prompt_col, row, col, width, help_topic);
-  f.picture = std::move(picture);
-  f.lowest = lowest;
-  f.highest = highest;
+bool AddNumberField(EntryScreen& screen, NumberFieldOptions o, uint8_t& target) {
+  int width = o.picture.empty() ? kEmptyNumberWidth : static_cast<int>(o.picture.size());
+  if (!FieldFits(o.prompt, o.prompt_row, o.prompt_col, o.row, o.col, width)) return false;
+  EntryField f = BaseField(EntryFieldKind::Number, std::move(o.prompt), o.prompt_row, o.prompt_col, o.row, o.col,
+                           width, o.help_topic);
+  f.picture = std::move(o.picture);
+  f.lowest = o.lowest;
+  f.highest = o.highest;
   f.number = &target;
   screen.fields.push_back(std::move(f));
   return true;
 }
 
-bool AddChoiceField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, int width, int row,
-                    int col, uint16_t help_topic, EntryStep step, uint8_t& target) {
-  if (!FieldFits(prompt, prompt_row, prompt_col, row, col, width)) return false;
-  EntryField f =
-      BaseField(EntryFieldKind::Choice, std::move(prompt), prompt_row, prompt_col, row, col, width, help_topic);
-  f.step = std::move(step);
+bool AddChoiceField(EntryScreen& screen, ChoiceFieldOptions o, uint8_t& target) {
+  if (!FieldFits(o.prompt, o.prompt_row, o.prompt_col, o.row, o.col, o.width)) return false;
+  EntryField f = BaseField(EntryFieldKind::Choice, std::move(o.prompt), o.prompt_row, o.prompt_col, o.row, o.col,
+                           o.width, o.help_topic);
+  f.step = std::move(o.step);
   f.choice = &target;
   screen.fields.push_back(std::move(f));
   return true;

@@ -135,12 +135,38 @@ inline constexpr uint8_t kEntryHelpUnit = 4;
 
 // Adds fields. Returns false (and adds nothing) for a field that does not
 // fit the screen or has a width below 1.
-bool AddTextField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
-                  int row, int col, int width, uint16_t help_topic, EntryCheck check, std::string& target);
-bool AddNumberField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, std::string picture,
-                    int row, int col, uint16_t help_topic, int lowest, int highest, uint8_t& target);
-bool AddChoiceField(EntryScreen& screen, std::string prompt, int prompt_row, int prompt_col, int width, int row,
-                    int col, uint16_t help_topic, EntryStep step, uint8_t& target);
+// Where a field and its prompt go and what they take; rows and columns
+// count from 1 on the screen. The picture holds one character a position:
+// "A" a letter (turned into a capital), "9" a digit, anything else any byte.
+struct TextFieldOptions {
+  std::string prompt{};
+  int prompt_row = 1, prompt_col = 1;
+  std::string picture{};  // empty: any byte in every position
+  int row = 1, col = 1;
+  int width = 1;
+  uint16_t help_topic = 0;
+  EntryCheck check = nullptr;  // run when the field is left
+};
+struct NumberFieldOptions {
+  std::string prompt{};
+  int prompt_row = 1, prompt_col = 1;
+  std::string picture{};  // its length is the field's width
+  int row = 1, col = 1;
+  uint16_t help_topic = 0;
+  int lowest = 0, highest = 0;  // both 0: no range
+};
+struct ChoiceFieldOptions {
+  std::string prompt{};
+  int prompt_row = 1, prompt_col = 1;
+  int width = 1;
+  int row = 1, col = 1;
+  uint16_t help_topic = 0;
+  EntryStep step = nullptr;  // moves the choice and draws it
+};
+
+bool AddTextField(EntryScreen& screen, TextFieldOptions options, std::string& target);
+bool AddNumberField(EntryScreen& screen, NumberFieldOptions options, uint8_t& target);
+bool AddChoiceField(EntryScreen& screen, ChoiceFieldOptions options, uint8_t& target);
 
 // Draws every prompt and field as they stand (choice fields through their
 // step routine with step 0).

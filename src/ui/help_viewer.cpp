@@ -459,7 +459,7 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
   Session s;
   if (!LoadTopic(help, topic, s.layout)) return false;
   Window window;
-  if (!MakeWindow(window, Outer(help), true, true, false, help.colors[1], help.colors[0], help.colors[2], ""))
+  if (!MakeWindow(window, Outer(help), {.window_attr = help.colors[1], .frame_attr = help.colors[0], .header_attr = help.colors[2]}))
     return false;
   if (!DisplayWindow(crt, window)) return false;
   s.selected = FirstRefOnPage(s.layout, 0);

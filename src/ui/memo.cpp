@@ -696,22 +696,21 @@ uint32_t MemoLastLine(const Memo& memo) {
   return 0;
 }
 
-void InitMemo(Memo& memo, int left, int top, int right, int bottom, uint8_t text_attr, uint8_t ctrl_attr,
-              bool insert, bool auto_indent, bool word_wrap, uint8_t tab_size, uint16_t help_index,
-              int right_margin, int max_lines, uint16_t buffer_size, uint8_t* buffer) {
-  memo.left = left;
-  memo.top = top;
-  memo.right = right;
-  memo.bottom = bottom;
-  memo.text_attr = text_attr;
-  memo.ctrl_attr = ctrl_attr;
-  memo.insert = insert;
-  memo.auto_indent = auto_indent;
-  memo.word_wrap = word_wrap;
-  memo.tab_size = tab_size;
-  memo.help_index = help_index;
-  const int margin = right_margin == 0 ? right - left + 1 : right_margin;
+void InitMemo(Memo& memo, const MemoOptions& options, uint16_t buffer_size, uint8_t* buffer) {
+  memo.left = options.left;
+  memo.top = options.top;
+  memo.right = options.right;
+  memo.bottom = options.bottom;
+  memo.text_attr = options.text_attr;
+  memo.ctrl_attr = options.ctrl_attr;
+  memo.insert = options.insert;
+  memo.auto_indent = options.auto_indent;
+  memo.word_wrap = options.word_wrap;
+  memo.tab_size = options.tab_size;
+  memo.help_index = options.help_index;
+  const int margin = options.right_margin == 0 ? options.right - options.left + 1 : options.right_margin;
   memo.right_margin = static_cast<uint8_t>(std::clamp(margin, 1, kMemoLineLimit));
+  const int max_lines = options.max_lines;
   memo.max_lines = static_cast<int16_t>(max_lines <= 0 ? 0x7FFF : std::min(max_lines, 0x7FFF));
   memo.buffer_size = buffer_size;
   memo.buffer = buffer;

@@ -144,9 +144,19 @@ struct Memo {
 // Fills the settings and the default command table. right_margin 0 means the
 // window width; it is never more than kMemoLineLimit. max_lines <= 0 means 32,767.
 // Bindings added before it, the routines and the mouse setting stay.
-void InitMemo(Memo& memo, int left, int top, int right, int bottom, uint8_t text_attr, uint8_t ctrl_attr,
-              bool insert, bool auto_indent, bool word_wrap, uint8_t tab_size, uint16_t help_index,
-              int right_margin, int max_lines, uint16_t buffer_size, uint8_t* buffer);
+struct MemoOptions {
+  int left = 1, top = 1, right = 80, bottom = 25;  // the window, on the screen
+  uint8_t text_attr = 0x07;
+  uint8_t ctrl_attr = 0x07;  // control characters show as code + 64 in this
+  bool insert = true;
+  bool auto_indent = true;
+  bool word_wrap = true;
+  uint8_t tab_size = 8;
+  uint16_t help_index = 0;
+  int right_margin = 0;
+  int max_lines = 0;
+};
+void InitMemo(Memo& memo, const MemoOptions& options, uint16_t buffer_size, uint8_t* buffer);
 // Binds a sequence of one or two keys to a command; a sequence already bound
 // gets the new command. False when the table cannot take it.
 bool AddMemoCommand(Memo& memo, uint8_t command, int key_count, KeyCode first, KeyCode second);

@@ -252,7 +252,7 @@ bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const 
   if (n == 0 || interior_width / across < 1) return false;
 
   Window window;
-  if (!MakeWindow(window, rect, framed, true, false, colors[0], colors[1], colors[2], title)) return false;
+  if (!MakeWindow(window, rect, {.framed = framed, .window_attr = colors[0], .frame_attr = colors[1], .header_attr = colors[2], .header = title})) return false;
   if (!DisplayWindow(crt, window)) {
     DisposeWindow(window);
     return false;

@@ -10,9 +10,8 @@ Rect WindowInterior(const Window& w) {
   return Rect{w.outer.left + 1, w.outer.top + 1, w.outer.right - 1, w.outer.bottom - 1};
 }
 
-bool MakeWindow(Window& w, Rect outer, bool framed, bool clear, bool keep_contents, uint8_t window_attr,
-                uint8_t frame_attr, uint8_t header_attr, std::string header) {
-  int min_size = framed ? 3 : 1;
+bool MakeWindow(Window& w, Rect outer, WindowOptions options) {
+  int min_size = options.framed ? 3 : 1;
   if (outer.left < 1 || outer.top < 1 || outer.right > kScreenCols || outer.bottom > kScreenRows ||
       outer.Width() < min_size || outer.Height() < min_size) {
     w.made = false;
@@ -20,13 +19,13 @@ bool MakeWindow(Window& w, Rect outer, bool framed, bool clear, bool keep_conten
   }
   w = Window{};
   w.outer = outer;
-  w.framed = framed;
-  w.clear = clear;
-  w.keep_contents = keep_contents;
-  w.window_attr = window_attr;
-  w.frame_attr = frame_attr;
-  w.header_attr = header_attr;
-  w.header = std::move(header);
+  w.framed = options.framed;
+  w.clear = options.clear;
+  w.keep_contents = options.keep_contents;
+  w.window_attr = options.window_attr;
+  w.frame_attr = options.frame_attr;
+  w.header_attr = options.header_attr;
+  w.header = std::move(options.header);
   w.made = true;
   return true;
 }

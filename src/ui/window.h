@@ -42,9 +42,21 @@ struct Window {
 // The window's inside: one in from each side when framed.
 Rect WindowInterior(const Window& w);
 
+// How a window looks and behaves. A kept window shows, the next time it
+// is displayed, what it held when it was erased; a cleared one starts
+// blank in window_attr.
+struct WindowOptions {
+  bool framed = true;
+  bool clear = true;
+  bool keep_contents = false;
+  uint8_t window_attr = 0x07;
+  uint8_t frame_attr = 0x07;
+  uint8_t header_attr = 0x07;
+  std::string header{};  // centred on the top line of the frame
+};
+
 // Reserves a window; false for a rectangle that does not fit the screen.
-bool MakeWindow(Window& w, Rect outer, bool framed, bool clear, bool keep_contents, uint8_t window_attr,
-                uint8_t frame_attr, uint8_t header_attr, std::string header);
+bool MakeWindow(Window& w, Rect outer, WindowOptions options);
 // Saves the screen beneath, draws the window (or its kept contents), hides
 // the cursor and makes it the active window. False when not made or already shown.
 bool DisplayWindow(Crt& crt, Window& w);

@@ -139,8 +139,7 @@ class ShowBlockTest : public ::testing::Test {
 
   void SetUp() override {
     ui::InitCrt(crt, backend);
-    ASSERT_TRUE(ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, true, true, false, 0x0F, 0x0E, 0x02,
-                               " DataBase Info "));
+    ASSERT_TRUE(ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "}));
     ASSERT_TRUE(ui::DisplayWindow(crt, window));
   }
   void Show(const AddressFields& fields, uint16_t kind) {

@@ -91,7 +91,7 @@ class EntryScreenTest : public ::testing::Test {
       errors.push_back({code, std::string(message)});
     };
     screen.help = [this](Crt&, uint8_t unit, const void* s, uint16_t topic) { helps.push_back({unit, s, topic}); };
-    ASSERT_TRUE(AddTextField(screen, "Name", 2, 2, "", 2, 10, 8, 1, nullptr, name));
+    ASSERT_TRUE(AddTextField(screen, {.prompt = "Name", .prompt_row = 2, .prompt_col = 2, .row = 2, .col = 10, .width = 8, .help_topic = 1}, name));
     auto check = [this](const std::string& entry, EntryExit how, uint8_t& code, std::string& message) {
       checks.push_back({entry, how});
       if (how == EntryExit::Command) return true;
@@ -105,15 +105,15 @@ class EntryScreenTest : public ::testing::Test {
       message = "Not a valid abbreviation for a state.";
       return false;
     };
-    ASSERT_TRUE(AddTextField(screen, "State", 3, 2, "AA", 3, 10, 2, 4, check, state));
+    ASSERT_TRUE(AddTextField(screen, {.prompt = "State", .prompt_row = 3, .prompt_col = 2, .picture = "AA", .row = 3, .col = 10, .width = 2, .help_topic = 4, .check = check}, state));
     screen.fields.back().click_is_command = true;
-    ASSERT_TRUE(AddNumberField(screen, "District", 4, 2, "99", 4, 12, 5, 0, 0, district));
+    ASSERT_TRUE(AddNumberField(screen, {.prompt = "District", .prompt_row = 4, .prompt_col = 2, .picture = "99", .row = 4, .col = 12, .help_topic = 5, .lowest = 0, .highest = 0}, district));
     auto step = [this](uint8_t& value, int field, int by) {
       steps.push_back({field, by});
       value = static_cast<uint8_t>((value + 3 + by) % 3);
       return std::string(kPartyTexts[value]);
     };
-    ASSERT_TRUE(AddChoiceField(screen, "Party", 5, 2, 10, 5, 10, 0, step, party));
+    ASSERT_TRUE(AddChoiceField(screen, {.prompt = "Party", .prompt_row = 5, .prompt_col = 2, .width = 10, .row = 5, .col = 10, .step = step}, party));
   }
 
   void Script(const Keys& keys) {
@@ -514,7 +514,7 @@ TEST_F(EntryScreenTest, AMixedPictureKeepsEachCharacterWhereItIsAccepted) {
       {"letters and digits each in their place", Keys("cd34").Key(kKeyShiftTab).Ctrl('j'), "CD34", 0},
   };
   std::string code;
-  ASSERT_TRUE(AddTextField(screen, "Code", 6, 2, "AA99", 6, 10, 4, 0, nullptr, code));
+  ASSERT_TRUE(AddTextField(screen, {.prompt = "Code", .prompt_row = 6, .prompt_col = 2, .picture = "AA99", .row = 6, .col = 10, .width = 4}, code));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     code = "AB12";
@@ -544,15 +544,15 @@ TEST_F(EntryScreenTest, FieldsThatDoNotFitAreNotAdded) {
   EntryScreen s;
   std::string text;
   uint8_t value = 0;
-  EXPECT_FALSE(AddTextField(s, "P", 1, 1, "", 1, 10, 0, 0, nullptr, text));
-  EXPECT_FALSE(AddTextField(s, "P", 1, 1, "", 1, 75, 7, 0, nullptr, text));
-  EXPECT_FALSE(AddTextField(s, "P", 1, 1, "", 26, 1, 5, 0, nullptr, text));
-  EXPECT_FALSE(AddTextField(s, "Prompt", 1, 77, "", 2, 1, 5, 0, nullptr, text));
-  EXPECT_FALSE(AddNumberField(s, "P", 1, 1, "999", 1, 79, 0, 0, 0, value));
-  EXPECT_FALSE(AddChoiceField(s, "P", 1, 1, 0, 1, 1, 0, nullptr, value));
+  EXPECT_FALSE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 1, .col = 10, .width = 0}, text));
+  EXPECT_FALSE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 1, .col = 75, .width = 7}, text));
+  EXPECT_FALSE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 26, .col = 1, .width = 5}, text));
+  EXPECT_FALSE(AddTextField(s, {.prompt = "Prompt", .prompt_row = 1, .prompt_col = 77, .row = 2, .col = 1, .width = 5}, text));
+  EXPECT_FALSE(AddNumberField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .picture = "999", .row = 1, .col = 79, .lowest = 0, .highest = 0}, value));
+  EXPECT_FALSE(AddChoiceField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .width = 0, .row = 1, .col = 1}, value));
   EXPECT_TRUE(s.fields.empty());
-  EXPECT_TRUE(AddTextField(s, "P", 1, 1, "", 1, 74, 7, 0, nullptr, text));
-  EXPECT_TRUE(AddNumberField(s, "P", 1, 1, "999", 1, 78, 0, 0, 0, value));
+  EXPECT_TRUE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 1, .col = 74, .width = 7}, text));
+  EXPECT_TRUE(AddNumberField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .picture = "999", .row = 1, .col = 78, .lowest = 0, .highest = 0}, value));
   EXPECT_EQ(s.fields.back().width, 3);
 }
 

@@ -41,7 +41,7 @@ class MemoFileTest : public ::testing::Test {
 
   void SetUp() override {
     InitCrt(crt, backend);
-    InitMemo(memo, 1, 4, 80, 25, 0x0A, 0x1C, true, true, true, 8, 0, 78, 0x7FFF, kSize, buffer.data());
+    InitMemo(memo, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x0A, .ctrl_attr = 0x1C, .right_margin = 78, .max_lines = 0x7FFF}, kSize, buffer.data());
     chmod(dir.c_str(), 0755);  // other users may look in, as a home directory lets them
   }
 

@@ -91,8 +91,7 @@ struct PasteFixture {
   explicit PasteFixture(uint16_t buffer_size = kMemoMaxBufferSize, uint8_t ctrl_attr = kCtrl)
       : buffer(buffer_size, 0) {
     InitCrt(crt, backend);
-    InitMemo(memo, 1, kTop, 80, 25, kText, ctrl_attr, true, true, true, 8, 0, 78, 0x7FFF, buffer_size,
-             buffer.data());
+    InitMemo(memo, {.left = 1, .top = kTop, .right = 80, .bottom = 25, .text_attr = kText, .ctrl_attr = ctrl_attr, .right_margin = 78, .max_lines = 0x7FFF}, buffer_size, buffer.data());
     memo.error_routine = [this](Crt&, uint8_t code) { errors.push_back(code); };
     buffer[0] = kEndMark;
     AttachMemoText(memo, buffer.data(), buffer_size);

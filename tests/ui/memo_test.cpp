@@ -52,8 +52,7 @@ struct MemoFixture {
                        uint16_t buffer_size = kMemoMaxBufferSize)
       : buffer(buffer_size, 0) {
     InitCrt(crt, backend);
-    InitMemo(memo, 1, kTop, 80, 25, kText, kCtrl, true, true, true, 8, 7, right_margin, max_lines, buffer_size,
-             buffer.data());
+    InitMemo(memo, {.left = 1, .top = kTop, .right = 80, .bottom = 25, .text_attr = kText, .ctrl_attr = kCtrl, .help_index = 7, .right_margin = right_margin, .max_lines = max_lines}, buffer_size, buffer.data());
     memo.error_routine = [this](Crt&, uint8_t code) { errors.push_back(code); };
     memo.status_routine = [this](Crt&, const MemoStatus& s, std::string_view, bool) { statuses.push_back(s); };
     memo.help_routine = [this](Crt&, uint16_t index) { help_calls.push_back(index); };
@@ -610,10 +609,10 @@ TEST(MemoOffsets, LineMoves) {
 TEST(MemoSetUp, SettingsAndAttachedText) {
   Memo m;
   std::vector<uint8_t> buffer(100, 'x');
-  InitMemo(m, 1, 4, 80, 25, 0x07, 0x0F, true, true, true, 8, 0, 0, 0, 100, buffer.data());
+  InitMemo(m, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x07, .ctrl_attr = 0x0F}, 100, buffer.data());
   EXPECT_EQ(m.right_margin, 80);
   EXPECT_EQ(m.max_lines, 0x7FFF);
-  InitMemo(m, 1, 4, 80, 25, 0x07, 0x0F, true, true, true, 8, 0, 200, 10, 100, buffer.data());
+  InitMemo(m, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x07, .ctrl_attr = 0x0F, .right_margin = 200, .max_lines = 10}, 100, buffer.data());
   EXPECT_EQ(m.right_margin, kMemoLineLimit);
   EXPECT_EQ(m.max_lines, 10);
   // No end mark in the buffer: one goes at its last byte.

@@ -280,7 +280,7 @@ class PromptInWindow : public PromptTest {
  protected:
   void SetUp() override {
     PromptTest::SetUp();
-    ASSERT_TRUE(MakeWindow(window, Rect{30, 9, 70, 12}, true, true, false, 0x0F, 0x0E, 0x02, "Save to..."));
+    ASSERT_TRUE(MakeWindow(window, Rect{30, 9, 70, 12}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = "Save to..."}));
     ASSERT_TRUE(DisplayWindow(crt, window));
   }
   Window window;
@@ -371,7 +371,7 @@ class SetPagePrompt : public PromptTest {
  protected:
   void SetUp() override {
     PromptTest::SetUp();
-    ASSERT_TRUE(MakeWindow(window, Rect{40, 9, 65, 11}, true, true, false, 0x0F, 0x0E, 0x02, " Set Page Length "));
+    ASSERT_TRUE(MakeWindow(window, Rect{40, 9, 65, 11}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " Set Page Length "}));
     ASSERT_TRUE(DisplayWindow(crt, window));
     crt.prompt_options.window_relative = true;
   }

@@ -17,7 +17,7 @@ TEST(Window, EraseRestoresEveryCellBeneath) {
   GotoXY(crt, 17, 9);
   const Screen before = crt.screen;
   Window w;
-  ASSERT_TRUE(MakeWindow(w, Rect{30, 9, 70, 12}, true, true, false, 0x0F, 0x0E, 0x02, "Save to..."));
+  ASSERT_TRUE(MakeWindow(w, Rect{30, 9, 70, 12}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = "Save to..."}));
   ASSERT_TRUE(DisplayWindow(crt, w));
   EXPECT_EQ(crt.screen.At(30, 9).ch, 0xD5);
   EXPECT_EQ(GetCursorShape(crt), CursorShape::Hidden);
@@ -40,8 +40,8 @@ struct WindowStackTest : ::testing::Test {
 
 TEST_F(WindowStackTest, RelativeWritesFollowTheActiveWindow) {
   Window outer, inner;
-  ASSERT_TRUE(MakeWindow(outer, Rect{1, 6, 80, 22}, true, true, false, 0x70, 0x70, 0x70, "outer"));
-  ASSERT_TRUE(MakeWindow(inner, Rect{40, 9, 65, 11}, true, true, false, 0x0F, 0x0E, 0x02, " Set Page Length "));
+  ASSERT_TRUE(MakeWindow(outer, Rect{1, 6, 80, 22}, {.window_attr = 0x70, .frame_attr = 0x70, .header_attr = 0x70, .header = "outer"}));
+  ASSERT_TRUE(MakeWindow(inner, Rect{40, 9, 65, 11}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " Set Page Length "}));
   DisplayWindow(crt, outer);
   FastWriteWindow(crt, "A", 1, 1, 0x71);
   EXPECT_EQ(crt.screen.At(2, 7).ch, 'A');
@@ -74,7 +74,7 @@ TEST_F(WindowStackTest, HeaderIsCentredAndCutToTheInside) {
   };
   for (const Case& c : cases) {
     Window w;
-    ASSERT_TRUE(MakeWindow(w, c.rect, true, true, false, 0x0F, 0x0E, 0x02, c.header));
+    ASSERT_TRUE(MakeWindow(w, c.rect, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = c.header}));
     DisplayWindow(crt, w);
     EXPECT_EQ(crt.screen.RowText(c.rect.top).substr(static_cast<size_t>(c.first_col - 1), c.shown.size()), c.shown)
         << c.header;
@@ -86,7 +86,7 @@ TEST_F(WindowStackTest, HeaderIsCentredAndCutToTheInside) {
 
 TEST_F(WindowStackTest, KeptContentsComeBackOnTheNextDisplay) {
   Window w;
-  ASSERT_TRUE(MakeWindow(w, Rect{1, 6, 80, 22}, true, true, true, 0x70, 0x70, 0x70, " Enter the search criteria "));
+  ASSERT_TRUE(MakeWindow(w, Rect{1, 6, 80, 22}, {.keep_contents = true, .window_attr = 0x70, .frame_attr = 0x70, .header_attr = 0x70, .header = " Enter the search criteria "}));
   DisplayWindow(crt, w);
   FastWriteWindow(crt, "Smith", 2, 24, 0x70);
   const std::vector<Cell> drawn = SaveRect(crt, w.outer);
@@ -102,10 +102,10 @@ TEST_F(WindowStackTest, KeptContentsComeBackOnTheNextDisplay) {
 
 TEST_F(WindowStackTest, BadRectanglesAreNotMadeAndNothingIsErasedTwice) {
   Window w;
-  EXPECT_FALSE(MakeWindow(w, Rect{0, 1, 10, 5}, true, true, false, 0x0F, 0x0E, 0x02, ""));
-  EXPECT_FALSE(MakeWindow(w, Rect{70, 20, 81, 25}, true, true, false, 0x0F, 0x0E, 0x02, ""));
+  EXPECT_FALSE(MakeWindow(w, Rect{0, 1, 10, 5}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02}));
+  EXPECT_FALSE(MakeWindow(w, Rect{70, 20, 81, 25}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02}));
   EXPECT_FALSE(DisplayWindow(crt, w));
-  ASSERT_TRUE(MakeWindow(w, Rect{5, 5, 10, 8}, false, true, false, 0x1F, 0, 0, ""));
+  ASSERT_TRUE(MakeWindow(w, Rect{5, 5, 10, 8}, {.framed = false, .window_attr = 0x1F, .frame_attr = 0, .header_attr = 0}));
   EXPECT_TRUE(DisplayWindow(crt, w));
   EXPECT_FALSE(DisplayWindow(crt, w));  // already shown
   EXPECT_EQ(ActiveArea(crt), (Rect{5, 5, 10, 8}));
