@@ -152,7 +152,7 @@ void BM_ScanNoMatch(benchmark::State& state) {
     uint32_t matches = 0;
     for (uint32_t n = 0; n + 1 < file.count; ++n) {
       if (!ReadRecord(file, n, record.bytes.data())) break;
-      matches += MatchRecord(record, criteria);
+      matches += MatchRecord(record, nullptr, criteria);
     }
     CloseRecordFile(file);
     if (matches != 0) return state.SkipWithError("the criteria should match nothing");

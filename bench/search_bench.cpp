@@ -55,8 +55,8 @@ SearchCriteria AllCriteria() {
 void BM_MatchRecordMatching(benchmark::State& state) {
   const AddressRecord record = TypicalRecord();
   const SearchCriteria criteria = AllCriteria();
-  for (auto _ : state) benchmark::DoNotOptimize(MatchRecord(record, criteria));
-  if (!MatchRecord(record, criteria)) state.SkipWithError("the record should match");
+  for (auto _ : state) benchmark::DoNotOptimize(MatchRecord(record, nullptr, criteria));
+  if (!MatchRecord(record, nullptr, criteria)) state.SkipWithError("the record should match");
 }
 BENCHMARK(BM_MatchRecordMatching);
 
@@ -66,17 +66,31 @@ void BM_MatchRecordNotMatching(benchmark::State& state) {
   const AddressRecord record = TypicalRecord();
   SearchCriteria criteria = AllCriteria();
   criteria.FirstName = "CHRISTOPHEX";
-  for (auto _ : state) benchmark::DoNotOptimize(MatchRecord(record, criteria));
-  if (MatchRecord(record, criteria)) state.SkipWithError("the record should not match");
+  for (auto _ : state) benchmark::DoNotOptimize(MatchRecord(record, nullptr, criteria));
+  if (MatchRecord(record, nullptr, criteria)) state.SkipWithError("the record should not match");
 }
 BENCHMARK(BM_MatchRecordNotMatching);
+
+// The same with the record's extras: the failed first name is tried again
+// on the other first name, the slowest way a record fails.
+void BM_MatchRecordNotMatchingWithExtras(benchmark::State& state) {
+  const AddressRecord record = TypicalRecord();
+  MemberExtras extras;
+  extras.LastName = "Featherstone Smith";
+  extras.OtherFirstName = "CHRISTOPHEY";
+  SearchCriteria criteria = AllCriteria();
+  criteria.FirstName = "CHRISTOPHEX";
+  for (auto _ : state) benchmark::DoNotOptimize(MatchRecord(record, &extras, criteria));
+  if (MatchRecord(record, &extras, criteria)) state.SkipWithError("the record should not match");
+}
+BENCHMARK(BM_MatchRecordNotMatchingWithExtras);
 
 void BM_BuildAddressBlock(benchmark::State& state) {
   const AddressRecord record = TypicalRecord();
   const auto kind = static_cast<uint16_t>(state.range(0));
   AddressBlock block;
   for (auto _ : state) {
-    BuildAddressBlock(record, kind, block);
+    BuildAddressBlock(record, nullptr, kind, block);
     benchmark::DoNotOptimize(block.Lines[0].data());
   }
 }
@@ -99,7 +113,7 @@ void BM_MatchAndShowBlock(benchmark::State& state) {
   const auto kind = static_cast<uint16_t>(state.range(0));
   AddressBlock block;
   for (auto _ : state) {
-    if (MatchRecord(record, criteria)) ShowAddressBlock(crt, record, kind, block);
+    if (MatchRecord(record, nullptr, criteria)) ShowAddressBlock(crt, record, nullptr, kind, block);
     benchmark::DoNotOptimize(crt.screen.cells.data());
   }
 }

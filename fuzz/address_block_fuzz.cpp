@@ -6,15 +6,22 @@
 // then the criteria: job, party, district, marital status, three committee
 // numbers (two bytes each, little-endian), then the state, the first name
 // and the last name, each a length byte (taken modulo 26) and its bytes;
+// then a byte whose lowest bit says whether the record has extras and, if
+// so, their surname, middle name, other first name, Washington office,
+// mailing state and ZIP+4, each a length byte (modulo 64) and its bytes;
 // the rest is a letter file. Checked:
 // - the record is read only inside its 235 bytes (it lies alone on the heap);
 // - MatchRecord agrees with a plain reading of the rules, and a record
-//   always matches criteria made of its own fields, in changed case;
-// - every line is at most 255 characters, line 1 names the chamber;
+//   always matches criteria made of its own fields (or the names of its
+//   extras), in changed case;
+// - every line is at most 255 characters; the name line, the city line,
+//   the Washington office and the fax number are as a plain reading of
+//   the rules builds them;
 // - showing the block changes nothing outside the window's interior;
-// - the output text ends in an empty line, the merge record in 0x05; the new
-//   letter starts with the block and the salutation, and the copied letter
-//   has CR LF line ends, no byte 26 and every byte of the old lines.
+// - the output text ends in an empty line, the merge record in 0x05, the
+//   CSV row has the header's 19 cells; the new letter starts with the block
+//   and the salutation, and the copied letter has CR LF line ends, no byte
+//   26 and every byte of the old lines.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +47,8 @@ struct Reader {
   size_t size;
   size_t at = 0;
   uint8_t Byte() { return at < size ? data[at++] : 0; }
-  std::string Text() {
-    const size_t length = Byte() % 26;
+  std::string Text(size_t modulo = 26) {
+    const size_t length = Byte() % modulo;
     const size_t n = std::min(length, size - std::min(at, size));
     std::string text(reinterpret_cast<const char*>(data + at), n);
     at += n;
@@ -71,7 +78,7 @@ bool PlainSameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool PlainMatch(const AddressFields& f, const SearchCriteria& c) {
+bool PlainMatch(const AddressFields& f, const MemberExtras* x, const SearchCriteria& c) {
   for (int16_t committee : c.Committees) {
     if (committee == kNoCommittee) continue;
     if (std::find(f.Committees.begin(), f.Committees.end(), committee) == f.Committees.end()) return false;
@@ -81,9 +88,69 @@ bool PlainMatch(const AddressFields& f, const SearchCriteria& c) {
   if ((c.Party == 1 && f.Party == 'D') || (c.Party == 2 && f.Party == 'R')) return false;
   if ((c.Job == 1 && f.Job == 'H') || (c.Job == 2 && f.Job == 'S')) return false;
   if (c.State != "NU" && c.State != f.State) return false;
-  if (!c.LastName.empty() && !PlainSameName(c.LastName, f.LastName)) return false;
-  if (!c.FirstName.empty() && !PlainSameName(c.FirstName, f.FirstName)) return false;
+  if (!c.LastName.empty() && !PlainSameName(c.LastName, f.LastName) &&
+      !(x && PlainSameName(c.LastName, x->LastName)))
+    return false;
+  if (!c.FirstName.empty() && !PlainSameName(c.FirstName, f.FirstName) &&
+      !(x && PlainSameName(c.FirstName, x->OtherFirstName)))
+    return false;
   return true;
+}
+
+// The name line and the lines of the layouts, read again from the rules.
+std::string PlainLastName(const AddressFields& f, const MemberExtras* x) {
+  return x && !x->LastName.empty() ? x->LastName : f.LastName;
+}
+
+std::string PlainNameLine(const AddressFields& f, const MemberExtras* x) {
+  const bool whole = x && !x->LastName.empty();
+  const std::string middle = whole ? x->MiddleName : f.MiddleName;
+  std::string line = f.Job == 'S' ? "Senator " : "Representative ";
+  line += f.FirstName + (middle.empty() ? "" : " " + middle) + " " + PlainLastName(f, x);
+  if (!f.Suffix.empty()) line += " " + f.Suffix;
+  return line;
+}
+
+std::string PlainCityEnd(const AddressFields& f, const MemberExtras* x) {
+  std::string end = ", ";
+  end += x && !x->MailState.empty() ? x->MailState : f.State;
+  end += " " + f.Zip;
+  if (x && !x->ZipExt.empty() && !f.Zip.empty()) end += "-" + x->ZipExt;
+  return end;
+}
+
+std::string PlainOffice(const AddressFields& f, const MemberExtras* x) {
+  if (x && !x->DcOffice.empty()) return x->DcOffice;
+  return f.Job == 'S' ? "Dirksen Senate Office Building" : "Longworth House Office Building";
+}
+
+std::string PlainFaxLine(const AddressFields& f) {
+  if (f.FaxExt.empty()) return "DC Fax: ";
+  return (f.Job == 'S' ? "DC Fax: 202-228-" : "DC Fax: 202-225-") + f.FaxExt;
+}
+
+// The cells of one CSV row ended by CR LF, read as RFC 4180 does; 0 when
+// the row is not one.
+size_t CsvCells(std::string_view row) {
+  size_t cells = 1;
+  bool quoted = false;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const char ch = row[i];
+    if (quoted) {
+      if (ch == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+        ++i;
+      } else if (ch == '"') {
+        quoted = false;
+      }
+    } else if (ch == '"') {
+      quoted = true;
+    } else if (ch == ',') {
+      ++cells;
+    } else if (ch == '\r') {
+      return i + 2 == row.size() && row[i + 1] == '\n' ? cells : 0;
+    }
+  }
+  return 0;
 }
 
 // Small letters to capitals and back where the byte says so.
@@ -130,10 +197,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (criteria.State.empty()) criteria.State = "NU";
   criteria.FirstName = in.Text();
   criteria.LastName = in.Text();
+  std::unique_ptr<MemberExtras> extras;
+  if (in.Byte() & 1) {
+    extras = std::make_unique<MemberExtras>();
+    extras->LastName = in.Text(64);
+    extras->MiddleName = in.Text(64);
+    extras->OtherFirstName = in.Text(64);
+    extras->DcOffice = in.Text(64);
+    extras->MailState = in.Text(64);
+    extras->ZipExt = in.Text(64);
+  }
+  const MemberExtras* x = extras.get();
   const std::string_view letter = in.Rest();
 
   const AddressFields fields = DecodeAddressRecord(*record);
-  if (MatchRecord(*record, criteria) != PlainMatch(fields, criteria)) Fail();
+  if (MatchRecord(*record, x, criteria) != PlainMatch(fields, x, criteria)) Fail();
 
   SearchCriteria own;
   own.FirstName = ChangeCase(fields.FirstName, criteria.District);
@@ -144,7 +222,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   own.Party = fields.Party == 'R' ? 1 : fields.Party == 'D' ? 2 : 0;
   own.Married = fields.Married == 'N' ? 1 : fields.Married == 'Y' ? 2 : 0;
   for (size_t i = 0; i < own.Committees.size(); ++i) own.Committees[i] = fields.Committees[i * 7 % kCommitteeSlots];
-  if (!MatchRecord(*record, own)) Fail();
+  if (!MatchRecord(*record, x, own)) Fail();
+  if (x) {
+    SearchCriteria by_extras = own;
+    if (!x->LastName.empty()) by_extras.LastName = ChangeCase(x->LastName, criteria.Party);
+    if (!x->OtherFirstName.empty()) by_extras.FirstName = ChangeCase(x->OtherFirstName, criteria.Married);
+    if (!MatchRecord(*record, x, by_extras)) Fail();
+  }
 
   ui::MemoryBackend backend;
   ui::Crt crt;
@@ -159,8 +243,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint16_t kind = 0; kind <= 5; ++kind) {
     const ui::Screen before = crt.screen;
     ui::ClearWindow(crt);
-    ShowAddressBlock(crt, *record, kind, block);
+    ShowAddressBlock(crt, *record, x, kind, block);
     CheckBlock(*record, block);
+    if (block.Lines[0] != PlainNameLine(fields, x)) Fail();
+    if (kind == 1) {
+      // The city line is the last one the block uses.
+      const auto last =
+          std::find_if(block.Lines.rbegin(), block.Lines.rend(), [](const std::string& l) { return !l.empty(); });
+      const std::string end = PlainCityEnd(fields, x);
+      if (last->size() < end.size() || last->compare(last->size() - end.size(), end.size(), end) != 0) Fail();
+    }
+    if (kind == 2 && block.Lines[1] != PlainOffice(fields, x)) Fail();
+    if (kind == 3 && block.Lines[2] != PlainFaxLine(fields)) Fail();
     for (int row = 1; row <= ui::kScreenRows; ++row)
       for (int col = 1; col <= ui::kScreenCols; ++col)
         if (!interior.Contains(col, row) && !(crt.screen.At(col, row) == before.At(col, row))) Fail();
@@ -168,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = BlockText(block);
     if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0) Fail();
 
-    const std::string merge = MergeRecord(block, *record, kind);
+    const std::string merge = MergeRecord(block, *record, x, kind);
     if (merge.empty() || merge.back() != kMergeRecordEnd) Fail();
     const size_t fields_ends = static_cast<size_t>(std::count(merge.begin(), merge.end(), kMergeFieldEnd));
     const size_t used = static_cast<size_t>(
@@ -178,10 +272,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((kind == 3 || kind == 4) && fields_ends < used) Fail();
   }
 
-  BuildAddressBlock(*record, 1, block);
-  const std::string new_letter = LetterWithAddress(block, *record, letter);
-  const size_t head = BlockText(block).size() + Salutation(*record).size() + 2;
-  if (new_letter.compare(0, head, BlockText(block) + Salutation(*record) + "\r\n") != 0) Fail();
+  if (CsvCells(MergeCsvRow(*record, x)) != 19 || CsvCells(MergeCsvHeader()) != 19) Fail();
+
+  BuildAddressBlock(*record, x, 1, block);
+  const std::string salutation = Salutation(*record, x);
+  if (salutation != std::string(fields.Job == 'S' ? "Dear Senator " : "Dear Representative ") +
+                        PlainLastName(fields, x) + ",")
+    Fail();
+  const std::string new_letter = LetterWithAddress(block, *record, x, letter);
+  const size_t head = BlockText(block).size() + salutation.size() + 2;
+  if (new_letter.compare(0, head, BlockText(block) + salutation + "\r\n") != 0) Fail();
   // The record's own bytes may hold anything; the letter's part is checked.
   const std::string_view copied = std::string_view(new_letter).substr(head);
   CheckLineEnds(copied);

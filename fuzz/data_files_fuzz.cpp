@@ -165,9 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddressBlock block;
   for (size_t n = 0; n + 1 < member_records; ++n) {
     std::memcpy(record.bytes.data(), members.data() + n * kAddressRecordSize, kAddressRecordSize);
-    if (!MatchRecord(record, c)) continue;
+    if (!MatchRecord(record, nullptr, c)) continue;
     ++matches;
-    BuildAddressBlock(record, db.InfoKind, block);
+    BuildAddressBlock(record, nullptr, db.InfoKind, block);
     expected_output += BlockText(block);
   }
   if (db.PlaceKind == 6 && ReadFile(output_name) != expected_output) Fail();

@@ -7,19 +7,39 @@ namespace {
 
 bool IsSenator(const AddressRecord& record) { return record.Job() == 'S'; }
 
-void AppendNameLine(const AddressRecord& record, std::string& line) {
+bool HasSurname(const MemberExtras* extras) { return extras != nullptr && !extras->LastName.empty(); }
+
+void AppendNameLine(const AddressRecord& record, const MemberExtras* extras, std::string& line) {
   line.append(IsSenator(record) ? kSenateTitle : kHouseTitle);
   line.push_back(' ');
   line.append(record.FirstName());
-  if (!record.MiddleName().empty()) {
+  const std::string_view middle = PrintedMiddleName(record, extras);
+  if (!middle.empty()) {
     line.push_back(' ');
-    line.append(record.MiddleName());
+    line.append(middle);
   }
   line.push_back(' ');
-  line.append(record.LastName());
+  line.append(PrintedLastName(record, extras));
   if (!record.Suffix().empty()) {
     line.push_back(' ');
     line.append(record.Suffix());
+  }
+}
+
+// A ZIP+4 extension without the ZIP it extends is left out.
+void AppendHomeZip(const AddressRecord& record, const MemberExtras* extras, std::string& line) {
+  line.append(record.Zip());
+  if (extras != nullptr && !extras->ZipExt.empty() && !record.Zip().empty()) {
+    line.push_back('-');
+    line.append(extras->ZipExt);
+  }
+}
+
+void AppendWashingtonZip(const AddressRecord& record, std::string& line) {
+  line.append(IsSenator(record) ? kSenateZip : kHouseZip);
+  if (!record.DcZipExt().empty()) {
+    line.push_back('-');
+    line.append(record.DcZipExt());
   }
 }
 
@@ -37,11 +57,55 @@ void AppendNumber(std::string& line, const char* prefix, std::string_view extens
   line.append(extension);
 }
 
+const char* PhonePrefix(const AddressRecord& record) { return IsSenator(record) ? kSenatePhone : kHousePhone; }
+const char* FaxPrefix(const AddressRecord& record) { return IsSenator(record) ? kSenateFax : kHouseFax; }
+
 }  // namespace
 
-std::string NameLine(const AddressRecord& record) {
+std::string_view PrintedLastName(const AddressRecord& record, const MemberExtras* extras) {
+  return HasSurname(extras) ? std::string_view(extras->LastName) : record.LastName();
+}
+
+std::string_view PrintedMiddleName(const AddressRecord& record, const MemberExtras* extras) {
+  return HasSurname(extras) ? std::string_view(extras->MiddleName) : record.MiddleName();
+}
+
+std::string_view MailingState(const AddressRecord& record, const MemberExtras* extras) {
+  return extras != nullptr && !extras->MailState.empty() ? std::string_view(extras->MailState) : record.State();
+}
+
+std::string HomeZip(const AddressRecord& record, const MemberExtras* extras) {
+  std::string zip;
+  AppendHomeZip(record, extras, zip);
+  return zip;
+}
+
+std::string_view WashingtonOffice(const AddressRecord& record, const MemberExtras* extras) {
+  if (extras != nullptr && !extras->DcOffice.empty()) return extras->DcOffice;
+  return IsSenator(record) ? kSenateBuilding : kHouseBuilding;
+}
+
+std::string WashingtonZip(const AddressRecord& record) {
+  std::string zip;
+  AppendWashingtonZip(record, zip);
+  return zip;
+}
+
+std::string PhoneNumber(const AddressRecord& record) {
+  std::string number;
+  AppendNumber(number, PhonePrefix(record), record.PhoneExt());
+  return number;
+}
+
+std::string FaxNumber(const AddressRecord& record) {
+  std::string number;
+  AppendNumber(number, FaxPrefix(record), record.FaxExt());
+  return number;
+}
+
+std::string NameLine(const AddressRecord& record, const MemberExtras* extras) {
   std::string line;
-  AppendNameLine(record, line);
+  AppendNameLine(record, extras, line);
   return line;
 }
 
@@ -64,37 +128,33 @@ int SplitStreet(const AddressRecord& record, AddressBlock& block) {
   return 4;
 }
 
-void BuildAddressBlock(const AddressRecord& record, uint16_t info_kind, AddressBlock& block) {
+void BuildAddressBlock(const AddressRecord& record, const MemberExtras* extras, uint16_t info_kind,
+                       AddressBlock& block) {
   // clear() keeps each line's storage, so a scan builds without allocating.
   for (std::string& line : block.Lines) line.clear();
-  AppendNameLine(record, block.Lines[0]);
-  const bool senator = IsSenator(record);
+  AppendNameLine(record, extras, block.Lines[0]);
   switch (info_kind) {
     case 1: {
       std::string& city = block.Lines[static_cast<size_t>(SplitStreet(record, block))];
       city.append(record.City());
       city.append(", ");
-      city.append(record.State());
+      city.append(MailingState(record, extras));
       city.push_back(' ');
-      city.append(record.Zip());
+      AppendHomeZip(record, extras, city);
       break;
     }
     case 2: {
-      block.Lines[1].append(senator ? kSenateBuilding : kHouseBuilding);
+      block.Lines[1].append(WashingtonOffice(record, extras));
       std::string& city = block.Lines[2];
       city.append("Washington, D.C. ");
-      city.append(senator ? kSenateZip : kHouseZip);
-      if (!record.DcZipExt().empty()) {
-        city.push_back('-');
-        city.append(record.DcZipExt());
-      }
+      AppendWashingtonZip(record, city);
       break;
     }
     case 3:
       block.Lines[1].append("DC Phone: ");
-      AppendNumber(block.Lines[1], senator ? kSenatePhone : kHousePhone, record.PhoneExt());
+      AppendNumber(block.Lines[1], PhonePrefix(record), record.PhoneExt());
       block.Lines[2].append("DC Fax: ");
-      AppendNumber(block.Lines[2], senator ? kSenatePhone : kHousePhone, record.FaxExt());
+      AppendNumber(block.Lines[2], FaxPrefix(record), record.FaxExt());
       break;
     case 4: {
       block.Lines[1].append("   State: ");
@@ -108,8 +168,9 @@ void BuildAddressBlock(const AddressRecord& record, uint16_t info_kind, AddressB
   }
 }
 
-void ShowAddressBlock(ui::Crt& crt, const AddressRecord& record, uint16_t info_kind, AddressBlock& block) {
-  BuildAddressBlock(record, info_kind, block);
+void ShowAddressBlock(ui::Crt& crt, const AddressRecord& record, const MemberExtras* extras, uint16_t info_kind,
+                      AddressBlock& block) {
+  BuildAddressBlock(record, extras, info_kind, block);
   const ui::Rect area = ui::ActiveArea(crt);
   constexpr int kColumn = 2;
   const size_t room = area.Width() > kColumn - 1 ? static_cast<size_t>(area.Width() - (kColumn - 1)) : 0;

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "database/database_state.h"
+#include "database/member_extras.h"
 #include "database/records.h"
 #include "ui/crt.h"
 
@@ -18,15 +20,39 @@ inline constexpr const char* kSenateZip = "20510";
 inline constexpr const char* kHouseZip = "20515";
 inline constexpr const char* kSenatePhone = "202-224-";
 inline constexpr const char* kHousePhone = "202-225-";
+// Senate faxes are on their own exchange, House faxes on the telephones'.
+inline constexpr const char* kSenateFax = "202-228-";
+inline constexpr const char* kHouseFax = "202-225-";
+
+// Every function here takes the record's extras or null; null, and an empty
+// value in them, leave the record's own field.
+
+// What a member is called on paper: the whole surname of the extras with
+// its middle name where the extras have one, else the record's names.
+std::string_view PrintedLastName(const AddressRecord& record, const MemberExtras* extras);
+std::string_view PrintedMiddleName(const AddressRecord& record, const MemberExtras* extras);
+// The state of the home address's city line.
+std::string_view MailingState(const AddressRecord& record, const MemberExtras* extras);
+// The home ZIP, with "-" and the ZIP+4 digits where there are both.
+std::string HomeZip(const AddressRecord& record, const MemberExtras* extras);
+// The Washington office line: the extras' office, else the chamber's building.
+std::string_view WashingtonOffice(const AddressRecord& record, const MemberExtras* extras);
+// The Washington ZIP: 20510 or 20515, and the record's extension where set.
+std::string WashingtonZip(const AddressRecord& record);
+// The whole numbers, or empty where the record has no extension.
+std::string PhoneNumber(const AddressRecord& record);
+std::string FaxNumber(const AddressRecord& record);
 
 // Title, first name, middle name (when any), last name, suffix (when any).
-std::string NameLine(const AddressRecord& record);
+std::string NameLine(const AddressRecord& record, const MemberExtras* extras);
 // Street parts into lines 2 to 4; returns the last line used (2, 3 or 4).
 int SplitStreet(const AddressRecord& record, AddressBlock& block);
 // Empties the block and builds it for info_kind (1 to 4; others: the name
 // line only).
-void BuildAddressBlock(const AddressRecord& record, uint16_t info_kind, AddressBlock& block);
+void BuildAddressBlock(const AddressRecord& record, const MemberExtras* extras, uint16_t info_kind,
+                       AddressBlock& block);
 // Builds the block and writes its lines into the active window's interior
 // from column 2 (lines 2 and 3 of kinds 3 and 4 on rows 3 and 4), keeping
 // the colours there; the shown copy stops at the interior's right edge.
-void ShowAddressBlock(ui::Crt& crt, const AddressRecord& record, uint16_t info_kind, AddressBlock& block);
+void ShowAddressBlock(ui::Crt& crt, const AddressRecord& record, const MemberExtras* extras, uint16_t info_kind,
+                      AddressBlock& block);

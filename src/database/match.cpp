@@ -70,7 +70,7 @@ bool Passes(uint8_t criterion, uint8_t value, uint8_t letter_of_1, uint8_t lette
 
 uint8_t MatchCapital(uint8_t ch) { return kCapitals[ch]; }
 
-bool MatchRecord(const AddressRecord& record, const SearchCriteria& criteria) {
+bool MatchRecord(const AddressRecord& record, const MemberExtras* extras, const SearchCriteria& criteria) {
   for (const int16_t committee : criteria.Committees) {
     if (committee != kNoCommittee && !OnCommittee(record, committee)) return false;
   }
@@ -79,7 +79,13 @@ bool MatchRecord(const AddressRecord& record, const SearchCriteria& criteria) {
   if (!Passes(criteria.Party, record.Party(), 'R', 'D')) return false;
   if (!Passes(criteria.Job, record.Job(), 'S', 'H')) return false;
   if (criteria.State != "NU" && criteria.State != record.State()) return false;
-  if (!criteria.LastName.empty() && !SameName(criteria.LastName, record.LastName())) return false;
-  if (!criteria.FirstName.empty() && !SameName(criteria.FirstName, record.FirstName())) return false;
+  // The extras are looked at only once the record's own name has failed;
+  // an empty value there never equals a criterion in use.
+  if (!criteria.LastName.empty() && !SameName(criteria.LastName, record.LastName()) &&
+      (extras == nullptr || !SameName(criteria.LastName, extras->LastName)))
+    return false;
+  if (!criteria.FirstName.empty() && !SameName(criteria.FirstName, record.FirstName()) &&
+      (extras == nullptr || !SameName(criteria.FirstName, extras->OtherFirstName)))
+    return false;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/address_block.h"
 #include "letter/letter_files.h"
 #include "letter/printing.h"
 #include "platform/files.h"
@@ -47,7 +48,15 @@ void AppendBlockLines(const AddressBlock& block, std::string& out) {
   }
 }
 
-const char* Title(const AddressRecord& record) { return record.Job() == 'S' ? "Senator " : "Representative "; }
+const char* Title(const AddressRecord& record) { return record.Job() == 'S' ? kSenateTitle : kHouseTitle; }
+
+// "Senator Smith": the salutation of the letter without "Dear" and comma.
+std::string SalutationName(const AddressRecord& record, const MemberExtras* extras) {
+  std::string name = Title(record);
+  name.push_back(' ');
+  name.append(PrintedLastName(record, extras));
+  return name;
+}
 
 // Writes bytes to a file that the first placement of a run creates and
 // later ones append to; says what failed. True when all went out.
@@ -114,11 +123,8 @@ void AppendCsvField(std::string& out, std::string_view cp437) {
 
 }  // namespace
 
-std::string Salutation(const AddressRecord& record) {
-  std::string line = record.Job() == 'S' ? "Dear Senator " : "Dear Representative ";
-  line.append(record.LastName());
-  line.push_back(',');
-  return line;
+std::string Salutation(const AddressRecord& record, const MemberExtras* extras) {
+  return "Dear " + SalutationName(record, extras) + ",";
 }
 
 std::string BlockText(const AddressBlock& block) {
@@ -128,7 +134,8 @@ std::string BlockText(const AddressBlock& block) {
   return out;
 }
 
-std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind) {
+std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, const MemberExtras* extras,
+                        uint16_t info_kind) {
   std::string out;
   if (info_kind == 1 || info_kind == 2) {
     bool first = true;
@@ -140,8 +147,7 @@ std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, 
     }
     out.push_back(kMergeFieldEnd);
     out.append(kLineEnd);
-    out.append(Title(record));
-    out.append(record.LastName());
+    out.append(SalutationName(record, extras));
     out.push_back(kMergeFieldEnd);
     out.append(kLineEnd);
   } else if (info_kind == 3 || info_kind == 4) {
@@ -167,48 +173,60 @@ bool IsCsvMergeName(std::string_view name) {
   return true;
 }
 
-std::string MergeCsvHeader(uint16_t info_kind) {
-  switch (info_kind) {
-    case 1:
-    case 2: return "name,address1,address2,address3,address4,salutation\r\n";
-    case 3: return "name,phone,fax\r\n";
-    case 4: return "name,state,district\r\n";
-    default: return "name\r\n";
-  }
+std::string MergeCsvHeader() {
+  return "title,first_name,middle_name,last_name,suffix,salutation,street1,street2,street3,city,state,zip,"
+         "dc_office,dc_zip,phone,fax,district,party,chamber\r\n";
 }
 
-std::string MergeCsvRow(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind) {
+std::string MergeCsvRow(const AddressRecord& record, const MemberExtras* extras) {
+  AddressBlock street;
+  SplitStreet(record, street);
+  // A blank or missing party letter is no party.
+  const uint8_t party = record.Party();
+  const std::string party_text = party == ' ' || party == 0 ? std::string() : std::string(1, static_cast<char>(party));
+  // The built values live here for the views below.
+  const std::string salutation = SalutationName(record, extras), zip = HomeZip(record, extras),
+                    dc_zip = WashingtonZip(record), phone = PhoneNumber(record), fax = FaxNumber(record),
+                    district = std::to_string(record.District());
+  const std::string_view fields[] = {
+      Title(record),
+      record.FirstName(),
+      PrintedMiddleName(record, extras),
+      PrintedLastName(record, extras),
+      record.Suffix(),
+      salutation,
+      street.Lines[1],
+      street.Lines[2],
+      street.Lines[3],
+      record.City(),
+      MailingState(record, extras),
+      zip,
+      WashingtonOffice(record, extras),
+      dc_zip,
+      phone,
+      fax,
+      district,
+      party_text,
+      record.Job() == 'S' ? "Senate" : "House",
+  };
   std::string out;
-  AppendCsvField(out, block.Lines[0]);
-  if (info_kind == 1 || info_kind == 2) {
-    // Every row has the same columns, so a short address leaves them empty.
-    constexpr size_t kAddressColumns = 4;
-    size_t written = 0;
-    for (size_t k = 1; k < block.Lines.size(); ++k) {
-      if (block.Lines[k].empty()) continue;
-      out.push_back(',');
-      AppendCsvField(out, block.Lines[k]);
-      ++written;
-    }
-    for (; written < kAddressColumns; ++written) out.push_back(',');
-    out.push_back(',');
-    AppendCsvField(out, std::string(Title(record)) + std::string(record.LastName()));
-  } else if (info_kind == 3 || info_kind == 4) {
-    for (size_t k = 1; k < 3; ++k) {
-      out.push_back(',');
-      AppendCsvField(out, block.Lines[k]);
-    }
+  bool first = true;
+  for (const std::string_view field : fields) {
+    if (!first) out.push_back(',');
+    AppendCsvField(out, field);
+    first = false;
   }
   out.append(kLineEnd);
   return out;
 }
 
-std::string LetterWithAddress(const AddressBlock& block, const AddressRecord& record, std::string_view letter) {
+std::string LetterWithAddress(const AddressBlock& block, const AddressRecord& record, const MemberExtras* extras,
+                              std::string_view letter) {
   std::string out;
   out.reserve(letter.size() + 512);
   AppendBlockLines(block, out);
   out.append(kLineEnd);
-  out.append(Salutation(record));
+  out.append(Salutation(record, extras));
   out.append(kLineEnd);
   // Lines end at CR (CR LF is one end); the end mark closes the letter.
   // Each line goes over whole, however long.
@@ -305,7 +323,7 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
     ShowFailure(crt, "Error reading ", shown_name);
     return;
   }
-  const std::string text = LetterWithAddress(db.Block, db.Record, old_text);
+  const std::string text = LetterWithAddress(db.Block, db.Record, db.Extras, old_text);
 
   const std::string temp = TempNameBeside(file);
   // Whatever lay under the temporary name goes, links included, so the new
@@ -353,16 +371,16 @@ void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db) {
   db.ReloadAfterSearch = true;
   std::string bytes;
   if (IsCsvMergeName(db.MergeFileName)) {
-    // The file a run creates starts with its header; the layout cannot
-    // change during a run, so one header fits every row.
-    if (db.FirstPlacement) bytes = MergeCsvHeader(db.InfoKind);
-    bytes.append(MergeCsvRow(db.Block, db.Record, db.InfoKind));
+    // The file a run creates starts with the header; every layout gives
+    // the same columns.
+    if (db.FirstPlacement) bytes = MergeCsvHeader();
+    bytes.append(MergeCsvRow(db.Record, db.Extras));
     if (WritePlacement(crt, db.MergeFileName, db.FirstPlacement, bytes)) db.FirstPlacement = false;
     return;
   }
   // Ends the line that holds the previous record's end mark.
   if (!db.FirstPlacement) bytes.append(kLineEnd);
-  bytes.append(MergeRecord(db.Block, db.Record, db.InfoKind));
+  bytes.append(MergeRecord(db.Block, db.Record, db.Extras, db.InfoKind));
   if (WritePlacement(crt, db.MergeFileName, db.FirstPlacement, bytes)) db.FirstPlacement = false;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "database/database_state.h"
+#include "database/member_extras.h"
 #include "letter/letter_state.h"
 #include "shell/shell_state.h"
 #include "ui/crt.h"
@@ -33,8 +34,9 @@ void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db);
 // The block's lines and an empty line to the printer.
 void PrintBlock(ui::Crt& crt, LetterState& letter, DatabaseState& db);
 
-// The salutation line placed in the letter: "Dear Senator Smith,".
-std::string Salutation(const AddressRecord& record);
+// The salutation line placed in the letter: "Dear Senator Smith,", with
+// the whole surname of the extras (null allowed) where they have one.
+std::string Salutation(const AddressRecord& record, const MemberExtras* extras);
 
 // The bytes each placement writes, for the placements and their tests.
 // The block's non-empty lines and one empty line, CR LF ends (output file
@@ -42,20 +44,21 @@ std::string Salutation(const AddressRecord& record);
 std::string BlockText(const AddressBlock& block);
 // One merge record, ending in 0x05 without a line end (the CR LF before a
 // later record is the placement's).
-std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind);
+std::string MergeRecord(const AddressBlock& block, const AddressRecord& record, const MemberExtras* extras,
+                        uint16_t info_kind);
 // A merge file whose name ends in ".csv" (any case) is written as CSV for
 // today's word processors instead: UTF-8, RFC 4180 quoting, CR LF ends.
 bool IsCsvMergeName(std::string_view name);
-// The CSV header row for info_kind: name, address1 to address4 and
-// salutation for the address layouts; name, phone, fax for 3; name,
-// state, district for 4; name alone for any other.
-std::string MergeCsvHeader(uint16_t info_kind);
-// One CSV row, the columns of the header: the address layouts put the
-// block's non-empty lines 2 to 5 in order into address1 to address4 (the
-// rest empty) and "Senator Smith" into salutation; 3 and 4 put one line in
-// each column.
-std::string MergeCsvRow(const AddressBlock& block, const AddressRecord& record, uint16_t info_kind);
+// The CSV header row, the same for every layout, so that a mail merge can
+// sort and filter by any column: title, the names, salutation ("Senator
+// Smith"), the home address as street1 to street3, city, state and zip,
+// the Washington office and ZIP, phone, fax, district, party, chamber.
+std::string MergeCsvHeader();
+// One CSV row of the header's columns, each a bare value (no labels), an
+// absent value an empty cell.
+std::string MergeCsvRow(const AddressRecord& record, const MemberExtras* extras);
 // The new letter file: the block's lines, an empty line, the salutation,
 // then the old letter's lines whole (a line ends at CR or CR LF; byte 26
 // ends the letter and is not copied), every line ended by CR LF.
-std::string LetterWithAddress(const AddressBlock& block, const AddressRecord& record, std::string_view letter);
+std::string LetterWithAddress(const AddressBlock& block, const AddressRecord& record, const MemberExtras* extras,
+                              std::string_view letter);

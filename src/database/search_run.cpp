@@ -80,10 +80,10 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
       if (!any_match) ShowNoMatches(crt);
       break;
     }
-    if (MatchRecord(db.Record, db.Criteria)) {
+    if (MatchRecord(db.Record, db.Extras, db.Criteria)) {
       any_match = true;
       ClearInterior(crt, window);
-      ShowAddressBlock(crt, db.Record, db.InfoKind, db.Block);
+      ShowAddressBlock(crt, db.Record, db.Extras, db.InfoKind, db.Block);
       stop = ResultAction(crt, shell, letter, db, step);
       ClearInterior(crt, window);
       if (stop) break;

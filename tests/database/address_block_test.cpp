@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "database/db_fixture.h"
 #include "ui/memory_backend.h"
@@ -18,11 +19,11 @@ using testing_support::Member;
 // Jane Doe, senator of Texas, 1 Main St, Austin TX 78701, phone 1234, DC ZIP 4321.
 AddressFields Senator() { return Member("Jane", "Doe", "TX", 'S', 'R', 0); }
 
-Lines Build(const AddressFields& fields, uint16_t kind) {
+Lines Build(const AddressFields& fields, uint16_t kind, const MemberExtras* extras = nullptr) {
   AddressRecord record;
   EncodeAddressRecord(fields, record);
   AddressBlock block;
-  BuildAddressBlock(record, kind, block);
+  BuildAddressBlock(record, extras, kind, block);
   return block.Lines;
 }
 
@@ -81,6 +82,154 @@ TEST(AddressBlock, LayoutsAndTheirEdgeCases) {
   }
 }
 
+// A senator's fax is on 202-228, whatever the database holds besides.
+TEST(AddressBlock, FaxNumbersAreOnTheirChambersExchange) {
+  struct Case {
+    const char* what;
+    uint8_t job;
+    std::string phone, fax;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"a senator", 'S', "3841", "0026",
+       {"Senator Adam Schiff", "DC Phone: 202-224-3841", "DC Fax: 202-228-0026", "", ""}},
+      {"a representative", 'H', "3841", "0026",
+       {"Representative Adam Schiff", "DC Phone: 202-225-3841", "DC Fax: 202-225-0026", "", ""}},
+      {"job neither S nor H", 'X', "3841", "0026",
+       {"Representative Adam Schiff", "DC Phone: 202-225-3841", "DC Fax: 202-225-0026", "", ""}},
+      {"a senator's fax without a phone", 'S', "", "0026",
+       {"Senator Adam Schiff", "DC Phone: ", "DC Fax: 202-228-0026", "", ""}},
+  };
+  for (const Case& c : cases) {
+    AddressFields f = Member("Adam", "Schiff", "CA", c.job, 'D');
+    f.PhoneExt = c.phone;
+    f.FaxExt = c.fax;
+    EXPECT_EQ(Build(f, 3), c.lines) << c.what;
+    AddressRecord record;
+    EncodeAddressRecord(f, record);
+    EXPECT_EQ("DC Fax: " + FaxNumber(record), c.lines[2]) << c.what;
+  }
+}
+
+// Lisa Blunt Rochester as a record of 14-character names keeps her.
+AddressFields BluntRochester() {
+  AddressFields f = Member("Lisa", "Rochester", "DE", 'S', 'D');
+  f.MiddleName = "Blunt";
+  f.City = "Wilmington";
+  f.Street = "1105 N Market St, Suite 200";
+  f.Zip = "19801";
+  f.DcZipExt = "";
+  return f;
+}
+
+MemberExtras WholeSurname(std::string last, std::string middle = "") {
+  MemberExtras x;
+  x.LastName = std::move(last);
+  x.MiddleName = std::move(middle);
+  return x;
+}
+
+struct ExtrasCase {
+  const char* what;
+  std::function<AddressFields()> fields;
+  MemberExtras extras;
+  uint16_t kind;
+  Lines lines;
+};
+
+TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
+  MemberExtras hart;
+  hart.DcOffice = "522 Hart Senate Office Building";
+  MemberExtras rayburn;
+  rayburn.DcOffice = "2312 Rayburn House Office Building";
+  MemberExtras plus_four;
+  plus_four.ZipExt = "6789";
+  // No district office to mail: the Washington office is the address.
+  MemberExtras washington;
+  washington.MailState = "DC";
+  washington.ZipExt = "1234";
+  MemberExtras nickname;
+  nickname.OtherFirstName = "David";
+  MemberExtras everything = WholeSurname("Murkowski Smith");
+  everything.OtherFirstName = "Elizabeth";
+  everything.DcOffice = hart.DcOffice;
+  everything.MailState = "DC";
+  everything.ZipExt = "6789";
+  MemberExtras middle_alone;
+  middle_alone.MiddleName = "Q.";
+  const auto murkowski = [] {
+    AddressFields f = Member("Lisa", "Murkowski", "AK", 'S', 'R');
+    f.MiddleName = "A.";
+    return f;
+  };
+  const auto miller = [] {
+    AddressFields f = Member("Max", "Miller", "OH", 'H', 'R', 7);
+    f.Street = "143 Cannon House Office Building";
+    f.City = "Washington";
+    f.Zip = "20515";
+    return f;
+  };
+  const ExtrasCase cases[] = {
+      {"the whole surname in the name line", BluntRochester, WholeSurname("Blunt Rochester"), 1,
+       {"Senator Lisa Blunt Rochester", "1105 N Market St", "Suite 200", "Wilmington, DE 19801", ""}},
+      {"the whole surname with its own middle name",
+       [] {
+         AddressFields f = Member("Pablo", "Rivera", "PR", 'H', 'D');
+         f.MiddleName = "Hern\xa0ndez";
+         return f;
+       },
+       WholeSurname("Hern\xa0ndez", "Jos\x82"), 2,
+       {"Representative Pablo Jos\x82 Hern\xa0ndez", "Longworth House Office Building", "Washington, D.C. 20515-4321",
+        "", ""}},
+      {"a middle name without a surname is not used", BluntRochester, middle_alone, 1,
+       {"Senator Lisa Blunt Rochester", "1105 N Market St", "Suite 200", "Wilmington, DE 19801", ""}},
+      {"the suffix stays after the whole surname",
+       [] {
+         AddressFields f = Member("Al", "Roe", "OK", 'H', 'D');
+         f.Suffix = "Jr.";
+         return f;
+       },
+       WholeSurname("Roe Smith"), 4, {"Representative Al Roe Smith Jr.", "   State: OK", "District: 0", "", ""}},
+      {"the other first name is for the search only", [] { return Member("Dave", "McCormick", "PA", 'S', 'R'); },
+       nickname, 1, {"Senator Dave McCormick", "1 Main St", "Austin, PA 78701", "", ""}},
+      {"the office of a senator", murkowski, hart, 2,
+       {"Senator Lisa A. Murkowski", "522 Hart Senate Office Building", "Washington, D.C. 20510-4321", "", ""}},
+      {"the office of a representative, no ZIP extension",
+       [] {
+         AddressFields f = Member("Al", "Roe", "OK", 'H', 'D');
+         f.DcZipExt = "";
+         return f;
+       },
+       rayburn, 2, {"Representative Al Roe", "2312 Rayburn House Office Building", "Washington, D.C. 20515", "", ""}},
+      {"the office is not part of the home address", murkowski, hart, 1,
+       {"Senator Lisa A. Murkowski", "1 Main St", "Austin, AK 78701", "", ""}},
+      {"ZIP+4 of the home address", [] { return Member("Al", "Roe", "OK", 'H', 'D'); }, plus_four, 1,
+       {"Representative Al Roe", "1 Main St", "Austin, OK 78701-6789", "", ""}},
+      {"ZIP+4 without a ZIP is left out",
+       [] {
+         AddressFields f = Member("Al", "Roe", "OK", 'H', 'D');
+         f.Zip = "";
+         return f;
+       },
+       plus_four, 1, {"Representative Al Roe", "1 Main St", "Austin, OK ", "", ""}},
+      {"the Washington office as the address", miller, washington, 1,
+       {"Representative Max Miller", "143 Cannon House Office Building", "Washington, DC 20515-1234", "", ""}},
+      {"the member's own state in the state layout", miller, washington, 4,
+       {"Representative Max Miller", "   State: OH", "District: 7", "", ""}},
+      {"the phone layout takes only the name from the extras", murkowski, everything, 3,
+       {"Senator Lisa Murkowski Smith", "DC Phone: 202-224-1234", "DC Fax: ", "", ""}},
+  };
+  for (const ExtrasCase& c : cases) EXPECT_EQ(Build(c.fields(), c.kind, &c.extras), c.lines) << c.what;
+}
+
+// Extras with every value empty are no extras at all.
+TEST(AddressBlock, EmptyExtrasChangeNoLayout) {
+  AddressFields f = BluntRochester();
+  f.FaxExt = "0026";
+  const MemberExtras empty;
+  for (uint16_t kind = 0; kind <= 5; ++kind) EXPECT_EQ(Build(f, kind, &empty), Build(f, kind)) << "kind " << kind;
+}
+
 TEST(AddressBlock, NameLineTakesMiddleNameAndSuffixOnlyWhenThere) {
   struct Case {
     std::string first, middle, last, suffix;
@@ -105,7 +254,7 @@ TEST(AddressBlock, NameLineTakesMiddleNameAndSuffixOnlyWhenThere) {
     f.Job = c.job;
     AddressRecord record;
     EncodeAddressRecord(f, record);
-    EXPECT_EQ(NameLine(record), c.line);
+    EXPECT_EQ(NameLine(record, nullptr), c.line);
   }
 }
 
@@ -115,15 +264,15 @@ TEST(AddressBlock, ABuildLeavesNothingOfThePreviousRecord) {
   AddressRecord record;
   EncodeAddressRecord(first, record);
   AddressBlock block;
-  BuildAddressBlock(record, 1, block);
+  BuildAddressBlock(record, nullptr, 1, block);
   ASSERT_EQ(block.Lines[4], "Austin, TX 78701");
 
   AddressFields second = Member("Al", "Roe", "OK", 'H', 'D', 2);
   EncodeAddressRecord(second, record);
-  BuildAddressBlock(record, 2, block);
+  BuildAddressBlock(record, nullptr, 2, block);
   EXPECT_EQ(block.Lines,
             (Lines{"Representative Al Roe", "Longworth House Office Building", "Washington, D.C. 20515-4321", "", ""}));
-  BuildAddressBlock(record, 7, block);
+  BuildAddressBlock(record, nullptr, 7, block);
   EXPECT_EQ(block.Lines, (Lines{"Representative Al Roe", "", "", "", ""}));
 }
 
@@ -142,9 +291,9 @@ class ShowBlockTest : public ::testing::Test {
     ASSERT_TRUE(ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "}));
     ASSERT_TRUE(ui::DisplayWindow(crt, window));
   }
-  void Show(const AddressFields& fields, uint16_t kind) {
+  void Show(const AddressFields& fields, uint16_t kind, const MemberExtras* extras = nullptr) {
     EncodeAddressRecord(fields, record);
-    ShowAddressBlock(crt, record, kind, block);
+    ShowAddressBlock(crt, record, extras, kind, block);
   }
   // Interior row r from interior column 1, trailing blanks dropped.
   std::string Row(int r) const {
@@ -174,6 +323,16 @@ TEST_F(ShowBlockTest, LinesGoToTheirRowsFromColumnTwo) {
     EXPECT_EQ(Row(7), "");
     EXPECT_EQ(Row(8), "");
   }
+}
+
+TEST_F(ShowBlockTest, TheShownBlockIsTheBlockOfTheExtras) {
+  MemberExtras x = WholeSurname("Blunt Rochester");
+  x.DcOffice = "1 Russell Senate Office Building";
+  Show(BluntRochester(), 2, &x);
+  EXPECT_EQ(Row(1), " Senator Lisa Blunt Rochester");
+  EXPECT_EQ(Row(2), " 1 Russell Senate Office Building");
+  EXPECT_EQ(Row(3), " Washington, D.C. 20510");
+  EXPECT_EQ(block.Lines[1], "1 Russell Senate Office Building");
 }
 
 TEST_F(ShowBlockTest, ShownCopyStopsAtTheInteriorEdgeAndKeepsTheColours) {

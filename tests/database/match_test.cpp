@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "database/db_fixture.h"
 
@@ -37,7 +38,7 @@ void RunCases(const std::vector<MatchCase>& cases) {
     if (c.record) c.record(fields);
     AddressRecord record;
     EncodeAddressRecord(fields, record);
-    EXPECT_EQ(MatchRecord(record, criteria), c.matches) << c.what;
+    EXPECT_EQ(MatchRecord(record, nullptr, criteria), c.matches) << c.what;
   }
 }
 
@@ -123,6 +124,73 @@ TEST(MatchRecord, NamesMatchWholeWithTheCapitalsOfThePcSet) {
   });
 }
 
+// The whole surname and the other first name of the extras match as well
+// as the record's names, with the same folding of capitals.
+TEST(MatchRecord, NamesAlsoMatchTheExtras) {
+  MemberExtras blunt;
+  blunt.LastName = "Blunt Rochester";
+  MemberExtras hernandez;
+  hernandez.LastName = "Hern\xa0ndez";
+  hernandez.MiddleName = "Jos\x82";
+  MemberExtras david;
+  david.OtherFirstName = "David";
+  MemberExtras empty;
+  struct Case {
+    const char* what;
+    std::function<void(SearchCriteria&)> criteria;
+    const MemberExtras* extras;
+    bool matches;
+  };
+  // Base() with the record's names of a member the extras speak of.
+  const auto record_last = [](std::string last) {
+    AddressFields f = Base();
+    f.FirstName = "Dave";
+    f.LastName = std::move(last);
+    return f;
+  };
+  const Case cases[] = {
+      {"whole surname", [](SearchCriteria& s) { s.LastName = "blunt rochester"; }, &blunt, true},
+      {"whole surname in capitals", [](SearchCriteria& s) { s.LastName = "BLUNT ROCHESTER"; }, &blunt, true},
+      {"the record's surname still", [](SearchCriteria& s) { s.LastName = "rochester"; }, &blunt, true},
+      {"a word of the surname", [](SearchCriteria& s) { s.LastName = "blunt"; }, &blunt, false},
+      {"whole surname without extras", [](SearchCriteria& s) { s.LastName = "blunt rochester"; }, nullptr, false},
+      {"whole surname, empty extras", [](SearchCriteria& s) { s.LastName = "blunt rochester"; }, &empty, false},
+      {"a small a acute", [](SearchCriteria& s) { s.LastName = "hern\xa0ndez"; }, &hernandez, true},
+      {"capitals fold the accent to A", [](SearchCriteria& s) { s.LastName = "HERNANDEZ"; }, &hernandez, true},
+      {"the extras' middle name is no surname", [](SearchCriteria& s) { s.LastName = "jos\x82"; }, &hernandez,
+       false},
+      {"other first name", [](SearchCriteria& s) { s.FirstName = "david"; }, &david, true},
+      {"the record's first name still", [](SearchCriteria& s) { s.FirstName = "DAVE"; }, &david, true},
+      {"start of the other first name", [](SearchCriteria& s) { s.FirstName = "davi"; }, &david, false},
+      {"other first name without extras", [](SearchCriteria& s) { s.FirstName = "david"; }, nullptr, false},
+      {"other first name, empty extras", [](SearchCriteria& s) { s.FirstName = "david"; }, &empty, false},
+      {"first name as last name", [](SearchCriteria& s) { s.LastName = "david"; }, &david, false},
+      {"surname as first name", [](SearchCriteria& s) { s.FirstName = "blunt rochester"; }, &blunt, false},
+      {"both names of the extras", [](SearchCriteria& s) { s.FirstName = "David", s.LastName = "Blunt Rochester"; },
+       nullptr, false},
+      {"surname found, first name not", [](SearchCriteria& s) { s.FirstName = "Lisa", s.LastName = "Blunt Rochester"; },
+       &blunt, false},
+      {"surname found, another state", [](SearchCriteria& s) { s.LastName = "Blunt Rochester", s.State = "DE"; },
+       &blunt, false},
+  };
+  for (const Case& c : cases) {
+    SearchCriteria criteria;
+    c.criteria(criteria);
+    AddressRecord record;
+    EncodeAddressRecord(record_last(c.extras == &hernandez ? "Rivera" : "Rochester"), record);
+    EXPECT_EQ(MatchRecord(record, c.extras, criteria), c.matches) << c.what;
+  }
+  // Both names from the extras at once.
+  MemberExtras both = blunt;
+  both.OtherFirstName = "David";
+  SearchCriteria criteria;
+  criteria.FirstName = "DAVID";
+  criteria.LastName = "blunt rochester";
+  AddressRecord record;
+  EncodeAddressRecord(record_last("Rochester"), record);
+  EXPECT_TRUE(MatchRecord(record, &both, criteria));
+}
+
 TEST(MatchRecord, ALengthByteOverTheCapacityReadsTheCapacityOnly) {
   AddressFields f = Base();
   f.LastName = "Abcdefghijklmn";  // the full 14 bytes
@@ -131,9 +199,9 @@ TEST(MatchRecord, ALengthByteOverTheCapacityReadsTheCapacityOnly) {
   record.bytes[address_field::LastName.offset] = 200;
   SearchCriteria criteria;
   criteria.LastName = "ABCDEFGHIJKLMN";
-  EXPECT_TRUE(MatchRecord(record, criteria));
+  EXPECT_TRUE(MatchRecord(record, nullptr, criteria));
   criteria.LastName += "O";
-  EXPECT_FALSE(MatchRecord(record, criteria));
+  EXPECT_FALSE(MatchRecord(record, nullptr, criteria));
 }
 
 TEST(MatchCapital, FoldsTheLettersOfTheTableAndNothingElse) {

@@ -24,6 +24,16 @@ using ui::kKeyEsc;
 
 constexpr const char* kSenatorHome =
     "Senator Jane Doe\r\n12 Oak St\r\nApt 4\r\nRear\r\nAustin, TX 78701\r\n";
+constexpr const char* kCsvHeader =
+    "title,first_name,middle_name,last_name,suffix,salutation,street1,street2,street3,city,state,zip,dc_office,"
+    "dc_zip,phone,fax,district,party,chamber\r\n";
+// The fixture's senator and a representative, as CSV rows.
+constexpr const char* kJaneDoeRow =
+    "Senator,Jane,,Doe,,Senator Doe,12 Oak St,Apt 4,Rear,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,"
+    "202-224-1234,,0,R,Senate\r\n";
+constexpr const char* kAlRoeRow =
+    "Representative,Al,,Roe,,Representative Roe,1 Main St,,,Austin,OK,78701,Longworth House Office Building,"
+    "20515-4321,202-225-1234,,2,D,House\r\n";
 
 class PlacementsTest : public ::testing::Test {
  protected:
@@ -48,7 +58,7 @@ class PlacementsTest : public ::testing::Test {
   void Match(const AddressFields& fields, uint16_t info_kind) {
     EncodeAddressRecord(fields, db.Record);
     db.InfoKind = info_kind;
-    BuildAddressBlock(db.Record, info_kind, db.Block);
+    BuildAddressBlock(db.Record, db.Extras, info_kind, db.Block);
   }
   // The letter as if it had been loaded from a file and then edited.
   void Edited(const std::string& name, const std::string& text) {
@@ -92,9 +102,9 @@ TEST_F(PlacementsTest, EmptyLinesOfTheBlockAreSkippedInEveryOutput) {
   Match(f, 1);
   const std::string lines = "Senator Jane Doe\r\n12 Oak St\r\nAustin, TX 78701\r\n";
   EXPECT_EQ(BlockText(db.Block), lines + "\r\n");
-  EXPECT_EQ(MergeRecord(db.Block, db.Record, 1),
+  EXPECT_EQ(MergeRecord(db.Block, db.Record, nullptr, 1),
             "Senator Jane Doe\r\n12 Oak St\r\nAustin, TX 78701\x12\r\nSenator Doe\x12\r\n\x05");
-  EXPECT_EQ(LetterWithAddress(db.Block, db.Record, ""), lines + "\r\nDear Senator Doe,\r\n");
+  EXPECT_EQ(LetterWithAddress(db.Block, db.Record, nullptr, ""), lines + "\r\nDear Senator Doe,\r\n");
 }
 
 TEST_F(PlacementsTest, MergeFileOfTwoWashingtonRecordsByteForByte) {
@@ -118,10 +128,10 @@ TEST_F(PlacementsTest, MergeFileOfTwoWashingtonRecordsByteForByte) {
 
 TEST_F(PlacementsTest, MergeRecordOfPhoneAndDistrictLayoutsHasAFieldPerLine) {
   Match(Member("Jane", "Doe", "TX", 'S', 'R'), 3);
-  EXPECT_EQ(MergeRecord(db.Block, db.Record, 3),
+  EXPECT_EQ(MergeRecord(db.Block, db.Record, nullptr, 3),
             "Senator Jane Doe\x12\r\nDC Phone: 202-224-1234\x12\r\nDC Fax: \x12\r\n\x05");
   Match(Member("Al", "Roe", "OK", 'H', 'D', 12), 4);
-  EXPECT_EQ(MergeRecord(db.Block, db.Record, 4),
+  EXPECT_EQ(MergeRecord(db.Block, db.Record, nullptr, 4),
             "Representative Al Roe\x12\r\n   State: OK\x12\r\nDistrict: 12\x12\r\n\x05");
   // The file placement writes the same record.
   db.MergeFileName = dir + "merge.asc";
@@ -130,7 +140,7 @@ TEST_F(PlacementsTest, MergeRecordOfPhoneAndDistrictLayoutsHasAFieldPerLine) {
 }
 
 // A ".csv" merge file: a header when the run creates the file, then a row
-// per member, every row of the same columns.
+// per member, every row of the same columns whatever the layout.
 TEST_F(PlacementsTest, CsvMergeFileHasAHeaderAndARowPerMember) {
   db.MergeFileName = "members.csv";
   temp.Write("members.csv", "an earlier file");
@@ -140,37 +150,88 @@ TEST_F(PlacementsTest, CsvMergeFileHasAHeaderAndARowPerMember) {
   PlaceInMergeFile(crt, db);
   EXPECT_TRUE(db.ReloadAfterSearch);
   EXPECT_FALSE(db.FirstPlacement);
-  EXPECT_EQ(temp.Read("members.csv"),
-            "name,address1,address2,address3,address4,salutation\r\n"
-            "Senator Jane Doe,12 Oak St,Apt 4,Rear,\"Austin, TX 78701\",Senator Doe\r\n"
-            "Representative Al Roe,1 Main St,\"Austin, OK 78701\",,,Representative Roe\r\n");
+  EXPECT_EQ(temp.Read("members.csv"), std::string(kCsvHeader) + kJaneDoeRow + kAlRoeRow);
   EXPECT_TRUE(Messages2000().empty());
 
-  // The next run starts the file afresh, with the header of its layout.
+  // The next run starts the file afresh, with the same header.
   db.FirstPlacement = true;
   Match(house, 4);
   PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("members.csv"), "name,state,district\r\nRepresentative Al Roe,   State: OK,District: 2\r\n");
+  EXPECT_EQ(temp.Read("members.csv"), std::string(kCsvHeader) + kAlRoeRow);
 }
 
-TEST_F(PlacementsTest, CsvRowsOfEveryLayout) {
+TEST_F(PlacementsTest, CsvRowIsTheSameInEveryLayout) {
+  db.MergeFileName = "M.CSV";
+  AddressFields f = Member("Jane", "Doe", "TX", 'S', 'R');
+  f.Street = "12 Oak St, Apt 4, Rear";
+  for (uint16_t kind = 0; kind <= 5; ++kind) {
+    db.FirstPlacement = true;
+    Match(f, kind);
+    PlaceInMergeFile(crt, db);
+    EXPECT_EQ(temp.Read("M.CSV"), std::string(kCsvHeader) + kJaneDoeRow) << "kind " << kind;
+  }
+  EXPECT_EQ(MergeCsvRow(db.Record, nullptr), kJaneDoeRow);
+}
+
+// Each value whole and bare, from the record and its extras.
+TEST_F(PlacementsTest, CsvRowsOfRecordsAndExtras) {
+  MemberExtras blunt;
+  blunt.LastName = "Blunt Rochester";
+  blunt.DcOffice = "513 Hart Senate Office Building";
+  blunt.ZipExt = "6789";
+  MemberExtras washington;
+  washington.MailState = "DC";
+  washington.ZipExt = "1234";
+  washington.DcOffice = "143 Cannon House Office Building";
+  MemberExtras hernandez;
+  hernandez.LastName = "Hern\xa0ndez";
+  hernandez.MiddleName = "Jos\x82";
+  hernandez.OtherFirstName = "Pablo Jos\x82";
   struct Case {
-    uint16_t kind;
-    std::string header;
+    const char* what;
+    AddressFields fields;
+    const MemberExtras* extras;
     std::string row;
   };
+  AddressFields lisa = Member("Lisa", "Rochester", "DE", 'S', 'D');
+  lisa.MiddleName = "Blunt";
+  lisa.City = "Wilmington";
+  lisa.Street = "1105 N Market St, Suite 200";
+  lisa.Zip = "19801";
+  lisa.FaxExt = "0026";
+  lisa.DcZipExt = "";
+  AddressFields miller = Member("Max", "Miller", "OH", 'H', 'R', 7);
+  miller.Street = "143 Cannon House Office Building";
+  miller.City = "Washington";
+  miller.Zip = "20515";
+  AddressFields pablo = Member("Pablo", "Rivera", "PR", 'H', 'D');
+  pablo.MiddleName = "Hern\xa0ndez";
+  pablo.Suffix = "Jr.";
+  AddressFields bare = Member("Al", "Roe", "OK", 'X', ' ', 2);
+  bare.PhoneExt = "";
+  bare.DcZipExt = "";
+  bare.Street = "";
+  bare.Zip = "";
   const Case cases[] = {
-      {1, "name,address1,address2,address3,address4,salutation\r\n",
-       "Senator Jane Doe,12 Oak St,Apt 4,Rear,\"Austin, TX 78701\",Senator Doe\r\n"},
-      {2, "name,address1,address2,address3,address4,salutation\r\n",
-       "Senator Jane Doe,Dirksen Senate Office Building,\"Washington, D.C. 20510-4321\",,,Senator Doe\r\n"},
-      {3, "name,phone,fax\r\n", "Senator Jane Doe,DC Phone: 202-224-1234,DC Fax: \r\n"},
-      {4, "name,state,district\r\n", "Senator Jane Doe,   State: TX,District: 0\r\n"},
+      {"a senator's record alone", lisa, nullptr,
+       "Senator,Lisa,Blunt,Rochester,,Senator Rochester,1105 N Market St,Suite 200,,Wilmington,DE,19801,"
+       "Dirksen Senate Office Building,20510,202-224-1234,202-228-0026,0,D,Senate\r\n"},
+      {"the whole surname, the office and the ZIP+4", lisa, &blunt,
+       "Senator,Lisa,,Blunt Rochester,,Senator Blunt Rochester,1105 N Market St,Suite 200,,Wilmington,DE,"
+       "19801-6789,513 Hart Senate Office Building,20510,202-224-1234,202-228-0026,0,D,Senate\r\n"},
+      {"the Washington office as the address", miller, &washington,
+       "Representative,Max,,Miller,,Representative Miller,143 Cannon House Office Building,,,Washington,DC,"
+       "20515-1234,143 Cannon House Office Building,20515-4321,202-225-1234,,7,R,House\r\n"},
+      {"accents in UTF-8; the other first name is not a column", pablo, &hernandez,
+       "Representative,Pablo,Jos\xc3\xa9,Hern\xc3\xa1ndez,Jr.,Representative Hern\xc3\xa1ndez,1 Main St,,,Austin,PR,"
+       "78701,Longworth House Office Building,20515-4321,202-225-1234,,0,D,House\r\n"},
+      {"absent values are empty cells", bare, nullptr,
+       "Representative,Al,,Roe,,Representative Roe,,,,Austin,OK,,Longworth House Office Building,20515,,,2,,"
+       "House\r\n"},
   };
   for (const Case& c : cases) {
-    BuildAddressBlock(db.Record, c.kind, db.Block);
-    EXPECT_EQ(MergeCsvHeader(c.kind), c.header) << "kind " << c.kind;
-    EXPECT_EQ(MergeCsvRow(db.Block, db.Record, c.kind), c.row) << "kind " << c.kind;
+    EncodeAddressRecord(c.fields, db.Record);
+    EXPECT_EQ(MergeCsvRow(db.Record, c.extras), c.row) << c.what;
   }
 }
 
@@ -181,7 +242,7 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
     std::string field;
   };
   const Case cases[] = {
-      {"plain text as it is", "Senator Jane Doe", "Senator Jane Doe"},
+      {"plain text as it is", "San Antonio", "San Antonio"},
       {"a comma", "Doe, Jr.", "\"Doe, Jr.\""},
       {"quotes doubled", "Jane \"JD\" Doe", "\"Jane \"\"JD\"\" Doe\""},
       {"a quote alone", "\"", "\"\"\"\""},
@@ -189,12 +250,16 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
       {"an LF", "a\nb", "\"a\nb\""},
       {"an accent in UTF-8", "Jos\x82 Pe\xa4" "a", "Jos\xc3\xa9 Pe\xc3\xb1" "a"},
       {"an accent and a comma", "Jos\x82, Jr.", "\"Jos\xc3\xa9, Jr.\""},
-      {"an empty line", "", ""},
+      {"an empty value", "", ""},
   };
-  Match(Member("Al", "Roe", "OK", 'H', 'D', 2), 4);
   for (const Case& c : cases) {
-    db.Block.Lines[0] = c.cp437;
-    EXPECT_EQ(MergeCsvRow(db.Block, db.Record, 4), c.field + ",   State: OK,District: 2\r\n") << c.what;
+    AddressFields f = Member("Al", "Roe", "OK", 'H', 'D', 2);
+    f.City = c.cp437;
+    EncodeAddressRecord(f, db.Record);
+    EXPECT_EQ(MergeCsvRow(db.Record, nullptr),
+              "Representative,Al,,Roe,,Representative Roe,1 Main St,,," + c.field +
+                  ",OK,78701,Longworth House Office Building,20515-4321,202-225-1234,,2,D,House\r\n")
+        << c.what;
   }
   // The name from the record itself, through the placement.
   AddressFields f = Member("Jos\x82", "Ib\xa0\xa4" "ez", "TX", 'S', 'D');
@@ -202,9 +267,8 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
   db.MergeFileName = "accents.csv";
   PlaceInMergeFile(crt, db);
   EXPECT_EQ(temp.Read("accents.csv"),
-            "name,address1,address2,address3,address4,salutation\r\n"
-            "Senator Jos\xc3\xa9 Ib\xc3\xa1\xc3\xb1" "ez,Dirksen Senate Office Building,"
-            "\"Washington, D.C. 20510-4321\",,,Senator Ib\xc3\xa1\xc3\xb1" "ez\r\n");
+            std::string(kCsvHeader) + "Senator,Jos\xc3\xa9,,Ib\xc3\xa1\xc3\xb1" "ez,,Senator Ib\xc3\xa1\xc3\xb1" "ez,"
+            "1 Main St,,,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
 }
 
 TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
@@ -228,14 +292,16 @@ TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
   db.MergeFileName = "MEMBERS.CSV";
   Match(Member("Jane", "Doe", "TX", 'S', 'R'), 3);
   PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("MEMBERS.CSV"), "name,phone,fax\r\nSenator Jane Doe,DC Phone: 202-224-1234,DC Fax: \r\n");
+  EXPECT_EQ(temp.Read("MEMBERS.CSV"), std::string(kCsvHeader) +
+                                          "Senator,Jane,,Doe,,Senator Doe,1 Main St,,,Austin,TX,78701,"
+                                          "Dirksen Senate Office Building,20510-4321,202-224-1234,,0,R,Senate\r\n");
 
   // Any other name keeps the WordPerfect records, byte for byte.
   db.FirstPlacement = true;
   db.MergeFileName = "members.csv.asc";
   PlaceInMergeFile(crt, db);
   PlaceInMergeFile(crt, db);
-  const std::string record = MergeRecord(db.Block, db.Record, 3);
+  const std::string record = MergeRecord(db.Block, db.Record, nullptr, 3);
   EXPECT_EQ(record, "Senator Jane Doe\x12\r\nDC Phone: 202-224-1234\x12\r\nDC Fax: \x12\r\n\x05");
   EXPECT_EQ(temp.Read("members.csv.asc"), record + "\r\n" + record);
 }
@@ -297,14 +363,91 @@ TEST_F(PlacementsTest, LetterLinesAreCopiedWholeUpToTheEndMark) {
       {"a line longer than 255 characters", long_line + "\r\nend", long_line + "\r\nend\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(LetterWithAddress(db.Block, db.Record, c.letter), head + c.after_salutation) << c.what;
+    EXPECT_EQ(LetterWithAddress(db.Block, db.Record, nullptr, c.letter), head + c.after_salutation) << c.what;
 
   // Only the last name goes into the salutation.
   AddressFields f = Member("Al", "Roe", "OK", 'X', 'D');
   f.MiddleName = "B.";
   f.Suffix = "Jr.";
   EncodeAddressRecord(f, db.Record);
-  EXPECT_EQ(Salutation(db.Record), "Dear Representative Roe,");
+  EXPECT_EQ(Salutation(db.Record, nullptr), "Dear Representative Roe,");
+}
+
+TEST_F(PlacementsTest, SalutationTakesTheWholeSurname) {
+  struct Case {
+    const char* what;
+    AddressFields fields;
+    MemberExtras extras;
+    bool with_extras;
+    std::string salutation;
+  };
+  AddressFields lisa = Member("Lisa", "Rochester", "DE", 'S', 'D');
+  lisa.MiddleName = "Blunt";
+  AddressFields pablo = Member("Pablo", "Rivera", "PR", 'H', 'D');
+  MemberExtras blunt;
+  blunt.LastName = "Blunt Rochester";
+  MemberExtras hernandez;
+  hernandez.LastName = "Hern\xa0ndez";
+  hernandez.MiddleName = "Jos\x82";
+  MemberExtras others;  // values that are not the surname leave it alone
+  others.MiddleName = "Q.";
+  others.OtherFirstName = "Elisabeth";
+  others.DcOffice = "1 Hart Senate Office Building";
+  const Case cases[] = {
+      {"no extras", lisa, {}, false, "Dear Senator Rochester,"},
+      {"empty extras", lisa, {}, true, "Dear Senator Rochester,"},
+      {"a two-word surname", lisa, blunt, true, "Dear Senator Blunt Rochester,"},
+      {"an accented surname", pablo, hernandez, true, "Dear Representative Hern\xa0ndez,"},
+      {"no surname in the extras", lisa, others, true, "Dear Senator Rochester,"},
+  };
+  for (const Case& c : cases) {
+    EncodeAddressRecord(c.fields, db.Record);
+    EXPECT_EQ(Salutation(db.Record, c.with_extras ? &c.extras : nullptr), c.salutation) << c.what;
+  }
+}
+
+// The block of the extras, as the search builds it, and the salutation of
+// the extras go into every placement.
+TEST_F(PlacementsTest, EveryPlacementNamesTheMemberAsTheExtrasDo) {
+  MemberExtras extras;
+  extras.LastName = "Blunt Rochester";
+  extras.DcOffice = "513 Hart Senate Office Building";
+  db.Extras = &extras;
+  AddressFields lisa = Member("Lisa", "Rochester", "DE", 'S', 'D');
+  lisa.MiddleName = "Blunt";
+  lisa.City = "Wilmington";
+  lisa.Zip = "19801";
+  Match(lisa, 1);
+  const std::string home = "Senator Lisa Blunt Rochester\r\n1 Main St\r\nWilmington, DE 19801\r\n";
+
+  Edited(dir + "letter.txt", "Hi");
+  PlaceInLetter(crt, shell, letter, db);
+  EXPECT_EQ(temp.Read("letter.txt"), home + "\r\nDear Senator Blunt Rochester,\r\nHi\r\n");
+
+  PlaceInFile(crt, db);
+  EXPECT_EQ(temp.Read("IPINFO.DAT"), home + "\r\n");
+
+  platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
+  platform::BeginPrintJob(letter.Printer);
+  PrintBlock(crt, letter, db);
+  EXPECT_TRUE(platform::EndPrintJob(letter.Printer));
+  EXPECT_EQ(temp.Read("lpt"), home + "\r\n");
+
+  // The WordPerfect record keeps its two fields.
+  Match(lisa, 2);
+  db.FirstPlacement = true;
+  PlaceInMergeFile(crt, db);
+  EXPECT_EQ(temp.Read("WP2ND.ASC"),
+            "Senator Lisa Blunt Rochester\r\n513 Hart Senate Office Building\r\nWashington, D.C. 20510-4321\x12\r\n"
+            "Senator Blunt Rochester\x12\r\n\x05");
+
+  db.FirstPlacement = true;
+  db.MergeFileName = "m.csv";
+  PlaceInMergeFile(crt, db);
+  EXPECT_EQ(temp.Read("m.csv"), std::string(kCsvHeader) +
+                                    "Senator,Lisa,,Blunt Rochester,,Senator Blunt Rochester,1 Main St,,,Wilmington,DE,"
+                                    "19801,513 Hart Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
+  EXPECT_TRUE(Messages2000().empty());
 }
 
 TEST_F(PlacementsTest, PlaceInLetterPutsTheBlockInFrontOfTheSavedLetter) {
