@@ -1,6 +1,8 @@
 #include "database/criteria_screen.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "database/data_files.h"
@@ -19,14 +21,14 @@ const char* const kStateTable[kStateCount] = {
     "CA California",    "CO Colorado",       "CT Connecticut",   "DC Dist of Columbia", "DE Delaware",
     "FL Florida",       "GA Georgia",        "GU Guam",          "HI Hawaii",         "IA Iowa",
     "ID Idaho",         "IL Illinois",       "IN Indiana",       "KS Kansas",         "KY Kentucky",
-    "LA Louisana",      "MA Massachusetts",  "MD Maryland",      "ME Maine",          "MI Michigan",
-    "MN Minnesota",     "MO Missouri",       "MS Mississippi",   "MT Montana",        "NC North Carolina",
-    "ND North Dakota",  "NE Nebraska",       "NH New Hampshire", "NJ New Jersey",     "NM New Mexico",
-    "NV Nevada",        "NY New York",       "OH Ohio",          "OK Oklahoma",       "OR Oregon",
-    "PA Pennsylvania",  "PR Puerto Rico",    "RI Rhode Island",  "SC South Carolina", "SD South Dakota",
-    "TN Tennessee",     "TX Texas",          "UT Utah",          "VA Virginia",       "VI Virgin Islands",
-    "VT Vermont",       "WA Washington",     "WI Wisconsin",     "WV West Virginia",  "WY Wyoming",
-    "NU Not Used"};
+    "LA Louisiana",     "MA Massachusetts",  "MD Maryland",      "ME Maine",          "MI Michigan",
+    "MN Minnesota",     "MO Missouri",       "MP Northern Mariana", "MS Mississippi", "MT Montana",
+    "NC North Carolina", "ND North Dakota",  "NE Nebraska",      "NH New Hampshire",  "NJ New Jersey",
+    "NM New Mexico",    "NV Nevada",         "NY New York",      "OH Ohio",           "OK Oklahoma",
+    "OR Oregon",        "PA Pennsylvania",   "PR Puerto Rico",   "RI Rhode Island",   "SC South Carolina",
+    "SD South Dakota",  "TN Tennessee",      "TX Texas",         "UT Utah",           "VA Virginia",
+    "VI Virgin Islands", "VT Vermont",       "WA Washington",    "WI Wisconsin",      "WV West Virginia",
+    "WY Wyoming",       "NU Not Used"};
 
 namespace {
 
@@ -42,6 +44,12 @@ constexpr ui::Rect kZipWindowRect{20, 10, 60, 12};
 constexpr const char* kZipWindowTitle = " Find by ZIP code ";
 constexpr const char* kZipPrompt = "ZIP code: ";
 constexpr ui::Rect kZipListRect{29, 9, 52, 20};
+// Beside the district field while F3's senators are added to the search.
+constexpr int kSenatorsMarkRow = 10;
+constexpr int kSenatorsMarkCol = 29;
+constexpr std::string_view kSenatorsMark = "+ senators";
+// The abbreviations of the table that send a delegate and no senators.
+constexpr std::string_view kNoSenators[] = {"AS", "DC", "GU", "MP", "PR", "VI", "NU"};
 // The criteria screen's own topic: that of its menu item.
 constexpr uint16_t kCriteriaHelpTopic = 3;
 // Names the district list to the help routine.
@@ -156,7 +164,49 @@ bool KnownState(const std::string& state) {
   return false;
 }
 
-std::string DistrictLine(const ZipDistrict& pair) { return pair.State + " district " + std::to_string(pair.District); }
+std::string DistrictLine(const ZipDistrict& pair) {
+  if (pair.District == 0) return pair.State + " at large";
+  return pair.State + " district " + std::to_string(pair.District);
+}
+
+void ShowSenatorsMark(ui::Crt& crt, ShellState& shell, const DatabaseState& db) {
+  const std::string_view text = db.Criteria.WithSenators ? kSenatorsMark : std::string_view();
+  std::string cell(text);
+  cell.resize(kSenatorsMark.size(), ' ');
+  ui::FastWrite(crt, cell, kSenatorsMarkRow, kSenatorsMarkCol, shell.WindowColor);
+}
+
+// The senators go with the state and district F3 set, and end once the
+// user has changed either.
+void DropSenatorsIfChanged(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
+  SearchCriteria& c = db.Criteria;
+  if (!c.WithSenators || (c.State == db.ZipSetState && c.District == db.ZipSetDistrict)) return;
+  c.WithSenators = false;
+  ShowSenatorsMark(crt, shell, db);
+}
+
+// What F3 found, short enough for " Press any key..." to follow.
+std::string ZipFoundText(const std::string& zip, const ZipDistrict& pair, bool senators) {
+  std::string text = "ZIP " + zip + " is " + DistrictLine(pair);
+  return text + (senators ? "; the search adds the senators." : ".");
+}
+
+// A notice that waits for a key as PressAnyKey does, but is no error: no
+// beep, and a key pressed as soon as it shows ends it instead of being
+// dropped with the keys typed during the beep.
+void WaitOnNotice(ui::Crt& crt, ShellState& shell, const std::string& text) {
+  const int col = ui::WhereXAbs(crt);
+  const int row = ui::WhereYAbs(crt);
+  const ui::CursorShape shape = ui::GetCursorShape(crt);
+  ui::BlockCursor(crt);
+  std::string line = text;
+  if (line.size() < 60) line += " Press any key...";
+  ShowPromptLine(crt, shell, line, kPromptRow);
+  WaitKeyOrMouse(crt);
+  ClearPromptLine(crt, shell);
+  ui::GotoXY(crt, col, row);
+  ui::SetCursorShape(crt, shape);
+}
 
 // The one of several districts the user chooses; false after Esc.
 bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, const std::vector<ZipDistrict>& pairs,
@@ -180,6 +230,13 @@ bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, co
 
 }  // namespace
 
+bool StateHasSenators(std::string_view state) {
+  if (std::find(std::begin(kNoSenators), std::end(kNoSenators), state) != std::end(kNoSenators)) return false;
+  for (const char* entry : kStateTable)
+    if (state == std::string_view(entry, 2)) return true;
+  return false;
+}
+
 bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ResetCriteria(db);
   db.SetUpFailed = false;
@@ -194,6 +251,7 @@ bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
     // The committee as it is on entry to its field, for an undo of the field.
     const int i = screen.current - kFirstCommitteeField;
     if (i >= 0 && i < 3) db.CommitteeOnEntry = db.Criteria.Committees[static_cast<size_t>(i)];
+    DropSenatorsIfChanged(c, shell, db);
     ShowFieldHint(c, shell, screen);
   };
   e.error = [&shell](ui::Crt& c, ui::EntryScreen&, uint8_t code, std::string_view message) {
@@ -236,8 +294,10 @@ void EditSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::DrawEntryScreen(crt, db.Entry);
   ShowCommitteeNames(crt, shell, db);
   ui::FastWrite(crt, kZipKeyLine, kZipKeyRow, 2, shell.WindowColor);
+  ShowSenatorsMark(crt, shell, db);
   for (;;) {
     const ui::EntryExit how = ui::EditEntryScreen(crt, db.Entry, db.Entry.current);
+    DropSenatorsIfChanged(crt, shell, db);
     if (how == ui::EntryExit::Done || how == ui::EntryExit::Escaped) break;
     if (how != ui::EntryExit::Command) continue;
     const int field = db.Entry.current;
@@ -394,12 +454,16 @@ void FindByZip(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   size_t chosen = 0;
   if (pairs.size() > 1 && !PickZipDistrict(crt, shell, zip, pairs, chosen)) return;
   const ZipDistrict& pair = pairs[chosen];
+  const bool senators = StateHasSenators(pair.State);
   db.Criteria.State = pair.State;
   db.Criteria.District = pair.District;
   db.Criteria.Job = 0;
+  db.Criteria.WithSenators = senators;
+  db.ZipSetState = pair.State;
+  db.ZipSetDistrict = pair.District;
   ui::DrawEntryScreen(crt, db.Entry);
-  PressAnyKey(crt, shell,
-              "ZIP " + zip + " is " + DistrictLine(pair) + ". District 0 finds the senators as well.");
+  ShowSenatorsMark(crt, shell, db);
+  WaitOnNotice(crt, shell, ZipFoundText(zip, pair, senators));
 }
 
 void ShowFieldHint(ui::Crt& crt, ShellState& shell, const ui::EntryScreen& screen) {

@@ -4,15 +4,20 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "database/database_state.h"
 #include "shell/shell_state.h"
 #include "ui/crt.h"
 #include "ui/entry_screen.h"
 
-inline constexpr int kStateCount = 56;
-// "AK Alaska" to "NU Not Used": the abbreviation, a blank and the name.
+inline constexpr int kStateCount = 57;
+// "AK Alaska" to "NU Not Used": the abbreviation, a blank and the name, at
+// most 19 characters (an entry of the state list).
 extern const char* const kStateTable[kStateCount];
+// The states of the table that have senators: all but DC and the
+// territories, which send one delegate each.
+bool StateHasSenators(std::string_view state);
 
 // Field numbers of the criteria screen.
 inline constexpr int kStateField = 2;
@@ -38,8 +43,10 @@ void ShowCommitteeNames(ui::Crt& crt, ShellState& shell, DatabaseState& db);
 // A choice field's text, stepping its value first by step (-1, 0, +1).
 std::string StepChoice(ui::Crt& crt, ShellState& shell, DatabaseState& db, uint8_t& value, int field, int step);
 // F3: asks for a ZIP code and looks it up in PASZIP.DAT; a district found
-// (or chosen from several) becomes the state and district criteria, and the
-// job criterion is no longer used.
+// (or chosen from several) becomes the state and district criteria, the
+// state's senators are found with it (shown beside the district) and the
+// job criterion is no longer used. Changing the state or the district
+// afterwards drops the senators again.
 void FindByZip(ui::Crt& crt, ShellState& shell, DatabaseState& db);
 // The hint of the current field on the prompt row.
 void ShowFieldHint(ui::Crt& crt, ShellState& shell, const ui::EntryScreen& screen);

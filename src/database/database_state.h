@@ -22,6 +22,9 @@ struct SearchCriteria {
   uint8_t Married = 0;  // 0 not used, 1 single, 2 married
   std::array<int16_t, 3> Committees{kNoCommittee, kNoCommittee, kNoCommittee};
   std::array<uint8_t, 3> CommitteeUsed{0, 0, 0};
+  // Set by F3: a senator of the state passes the district test as well, so
+  // a district finds its member and the state's two senators.
+  bool WithSenators = false;
 };
 
 // Up to five lines; line k is Lines[k - 1]. Empty lines are skipped by
@@ -72,6 +75,10 @@ struct DatabaseState {
   // The committee number of the committee field being edited when it was
   // entered, so that undoing the field gives back mark and number together.
   int16_t CommitteeOnEntry = kNoCommittee;
+  // The state and district F3 set with the senators: once either criterion
+  // is changed, the senators are no longer added.
+  std::string ZipSetState;
+  uint8_t ZipSetDistrict = 0;
   // The screen could not be built: the program cannot go on.
   bool SetUpFailed = false;
 };

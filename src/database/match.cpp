@@ -75,7 +75,11 @@ bool MatchRecord(const AddressRecord& record, const MemberExtras* extras, const 
     if (committee != kNoCommittee && !OnCommittee(record, committee)) return false;
   }
   if (!Passes(criteria.Married, record.Married(), 'N', 'Y')) return false;
-  if (criteria.District != 0 && criteria.District != record.District()) return false;
+  // The senators' exception is weighed only for a record the district
+  // would reject, so other searches pay nothing for it.
+  if (criteria.District != 0 && criteria.District != record.District() &&
+      !(criteria.WithSenators && record.Job() == 'S'))
+    return false;
   if (!Passes(criteria.Party, record.Party(), 'R', 'D')) return false;
   if (!Passes(criteria.Job, record.Job(), 'S', 'H')) return false;
   if (criteria.State != "NU" && criteria.State != record.State()) return false;

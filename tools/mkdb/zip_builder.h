@@ -17,8 +17,8 @@ using ZipRecord = std::array<uint8_t, kZipRecordSize>;
 
 struct ZipTable {
   std::vector<ZipRecord> records;  // sorted
-  // Rows of states the program's state list lacks (the Northern Mariana
-  // Islands): a user could not choose them, so they are left out.
+  // Rows of states the program's state list lacks: a user could not choose
+  // them, so they are left out.
   size_t skipped_rows = 0;
   std::vector<std::string> skipped_states;  // each once, in order of appearance
 };
