@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "database/database_in_memory.h"
 
@@ -100,14 +102,72 @@ TEST_F(CriteriaScreenTest, StateListOpensOverAnUnfinishedEntryAndWhereItWasLeft)
   backend.Script({kKeyEnter, kKeyEsc});
   EditSearchCriteria(crt, shell, db);
   EXPECT_EQ(db.Criteria.State, "TX");
-  EXPECT_EQ(db.StateChoice, 47);
+  EXPECT_EQ(db.StateChoice, 48);
 
   // Esc in the list: the entry stays as stored when the list opened.
   backend.ScriptText("x");
   backend.Script({kKeyF2, ui::kKeyDown, kKeyEsc, kKeyEsc});
   EditSearchCriteria(crt, shell, db);
   EXPECT_EQ(db.Criteria.State, "X");
-  EXPECT_EQ(db.StateChoice, 48);
+  EXPECT_EQ(db.StateChoice, 49);
+}
+
+TEST(StateTable, InAlphabeticalOrderWithinAnEntryAndNotUsedLast) {
+  for (int i = 0; i < kStateCount; ++i) {
+    const std::string entry = kStateTable[i];
+    EXPECT_LE(entry.size(), 19u) << entry;
+    EXPECT_EQ(entry[2], ' ') << entry;
+    if (i > 0 && i + 1 < kStateCount) {
+      EXPECT_LT(std::string(kStateTable[i - 1]), entry);
+    }
+  }
+  EXPECT_STREQ(kStateTable[kStateCount - 1], "NU Not Used");
+  const std::vector<std::string> around_mp(kStateTable + 26, kStateTable + 29);
+  EXPECT_EQ(around_mp, (std::vector<std::string>{"MO Missouri", "MP Northern Mariana", "MS Mississippi"}));
+  EXPECT_STREQ(kStateTable[20], "LA Louisiana");
+}
+
+TEST(StateHasSenators, TheFiftyStatesOnly) {
+  int states = 0;
+  for (const char* entry : kStateTable) states += StateHasSenators(std::string_view(entry, 2)) ? 1 : 0;
+  EXPECT_EQ(states, 50);
+  for (const char* no : {"AS", "DC", "GU", "MP", "PR", "VI", "NU", "XX", "", "T"})
+    EXPECT_FALSE(StateHasSenators(no)) << no;
+  for (const char* yes : {"AK", "TX", "WY", "LA", "MS"}) EXPECT_TRUE(StateHasSenators(yes)) << yes;
+}
+
+TEST_F(CriteriaScreenTest, StateListHoldsMpAndScrollsToTheLastEntry) {
+  db.Entry.current = 2;
+  // Home shows the first rows; End scrolls to the last, where NU is.
+  Edit({kKeyF2, ui::kKeyHome, ui::kKeyEnd, kKeyEnter, kKeyEsc});
+  const auto& waits = backend.ShownAtWaits();
+  ASSERT_GE(waits.size(), 4u);
+  const auto shows = [](const ui::Screen& s, const std::string& text) {
+    for (int row = 7; row <= 19; ++row)
+      if (s.RowText(row).find(text) != std::string::npos) return true;
+    return false;
+  };
+  // Three columns of 19 (the list fills them down), 11 rows at a time.
+  EXPECT_TRUE(shows(waits[1], "AK Alaska            KY Kentucky          OH Ohio"));
+  EXPECT_TRUE(shows(waits[1], "DC Dist of Columbia  MP Northern Mariana  TN Tennessee"));
+  EXPECT_FALSE(shows(waits[1], "NU Not Used"));
+  EXPECT_TRUE(shows(waits[3], "KS Kansas            NY New York          NU Not Used"));
+  // Nothing is written past the list's frame.
+  for (int row = 7; row <= 19; ++row) {
+    EXPECT_EQ(waits[3].RowText(row).substr(0, 7), waits[0].RowText(row).substr(0, 7)) << row;
+    EXPECT_EQ(waits[3].RowText(row).substr(73), waits[0].RowText(row).substr(73)) << row;
+  }
+  EXPECT_EQ(db.Criteria.State, "NU");
+  EXPECT_EQ(db.StateChoice, kStateCount);
+
+  db.Entry.current = 2;
+  backend.Script(kKeyF2);
+  backend.ScriptText("mmmmmmm");  // MA MD ME MI MN MO MP
+  Edit({kKeyEnter, kKeyEsc});
+  EXPECT_EQ(db.Criteria.State, "MP");
+  // At the Enter that chose it, the list showed it.
+  const auto& shown = backend.ShownAtWaits();
+  EXPECT_TRUE(shows(shown[shown.size() - 2], "MP Northern Mariana"));
 }
 
 TEST_F(CriteriaScreenTest, DistrictMustBeANumber) {
@@ -206,8 +266,9 @@ class FindByZipTest : public CriteriaScreenTest {
  protected:
   void SetUp() override {
     CriteriaScreenTest::SetUp();
-    WriteZips({{"10001", "NY", 10}, {"10001", "NY", 12}, {"42223", "KY", 1}, {"42223", "TN", 7},
-               {"78701", "TX", 37}, {"96950", "MP", 0}, {"99501", "AK", 0}});
+    WriteZips({{"10001", "NY", 10}, {"10001", "NY", 12}, {"20001", "DC", 0}, {"42223", "KY", 1},
+               {"42223", "TN", 7}, {"78701", "TX", 37}, {"96950", "MP", 0}, {"99501", "AK", 0},
+               {"99999", "ZZ", 0}});
   }
   struct ZipRow {
     std::string zip, state;
@@ -233,6 +294,8 @@ class FindByZipTest : public CriteriaScreenTest {
     return nullptr;
   }
   void Mark() { from_ = backend.ShownAtWaits().size(); }
+  // Row 10 from the mark on: blanks, or that F3's senators are included.
+  static std::string MarkCell(const ui::Screen& s) { return s.RowText(10).substr(28, 10); }
 
  private:
   size_t from_ = 0;
@@ -268,13 +331,108 @@ TEST_F(FindByZipTest, OneDistrictSetsStateAndDistrictAndJobNotUsed) {
   EXPECT_EQ(db.Criteria.Job, 0);
   EXPECT_EQ(db.Criteria.Party, 2);
   EXPECT_EQ(db.Criteria.LastName, "Doggett");
-  const ui::Screen* told = WaitShowing(21, "ZIP 78701 is TX district 37. District 0 finds the senators as well.");
+  EXPECT_TRUE(db.Criteria.WithSenators);
+  const ui::Screen* told =
+      WaitShowing(21, "ZIP 78701 is TX district 37; the search adds the senators. Press any key...");
   ASSERT_NE(told, nullptr);
+  EXPECT_EQ(MarkCell(*told), "+ senators");
   EXPECT_EQ(told->RowText(9).substr(24, 2), "TX");
   EXPECT_EQ(told->RowText(10).substr(24, 2), "37");
   EXPECT_EQ(told->RowText(12).substr(24, 8), "Not Used");
   EXPECT_EQ(told->RowText(11).substr(24, 10), "Democrat  ");
   EXPECT_EQ(db.Entry.current, 0);  // the edit went on where F3 was pressed
+}
+
+TEST_F(FindByZipTest, FoundZipsSayWhatTheSearchFindsAndWaitForOneKeyWithoutABeep) {
+  struct Case {
+    const char* zip;
+    const char* state;
+    uint8_t district;
+    bool senators;
+    const char* message;
+  } cases[] = {
+      {"78701", "TX", 37, true, "ZIP 78701 is TX district 37; the search adds the senators. Press any key..."},
+      {"99501", "AK", 0, true, "ZIP 99501 is AK at large; the search adds the senators. Press any key..."},
+      // After a state with senators: the mark goes.
+      {"20001", "DC", 0, false, "ZIP 20001 is DC at large. Press any key..."},
+      {"96950", "MP", 0, false, "ZIP 96950 is MP at large. Press any key..."},
+  };
+  for (const Case& c : cases) {
+    Mark();
+    const size_t beeps = backend.Beeps().size();
+    db.Entry.current = 0;
+    // One key ends the notice; Esc then leaves from the field F3 was pressed in.
+    FindZip(c.zip, {kKeyEnter, kKeyEsc});
+    EXPECT_EQ(db.Entry.current, 0) << c.zip;
+    EXPECT_EQ(db.Criteria.State, c.state) << c.zip;
+    EXPECT_EQ(db.Criteria.District, c.district) << c.zip;
+    EXPECT_EQ(db.Criteria.WithSenators, c.senators) << c.zip;
+    EXPECT_EQ(backend.Beeps().size(), beeps) << c.zip;
+    const ui::Screen* told = WaitShowing(21, c.message);
+    ASSERT_NE(told, nullptr) << c.zip;
+    EXPECT_EQ(MarkCell(*told), c.senators ? "+ senators" : "          ") << c.zip;
+    EXPECT_EQ(told->At(29, 10).attr, shell.WindowColor) << c.zip;
+    EXPECT_EQ(told->RowText(20).substr(1, 39), " <F3> find your members by ZIP code    ") << c.zip;
+    // Named: senators only where the state has them.
+    EXPECT_EQ(told->RowText(21).find("senator") != std::string::npos, c.senators) << c.zip;
+  }
+}
+
+TEST_F(FindByZipTest, ChangingTheStateOrTheDistrictEndsTheSenators) {
+  using Keys = std::vector<ui::KeyCode>;
+  const Keys to_state{kKeyTab, kKeyTab}, to_district{kKeyTab, kKeyTab, kKeyTab};
+  // From the first field once the notice has gone: keys, text, keys that leave the screen.
+  struct Case {
+    const char* what;
+    Keys before;
+    const char* text;
+    Keys after;
+    bool kept;
+  } cases[] = {
+      {"another district", to_district, "5", {kKeyTab, kCtrlJ}, false},
+      {"another district, Ctrl-J in the field", to_district, "5", {kCtrlJ}, false},
+      {"another state typed", to_state, "ok", {kCtrlJ}, false},
+      {"another state from the list", {kKeyTab, kKeyTab, kKeyF2}, "o", {kKeyEnter, kCtrlJ}, false},
+      {"a district typed, then Esc", to_district, "5", {kKeyEsc}, true},
+      {"the job stepped", {kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyTab}, " ", {kCtrlJ}, true},
+      {"a name typed", {}, "lloyd", {kCtrlJ}, true},
+  };
+  for (const Case& c : cases) {
+    db.Criteria = SearchCriteria{};
+    db.Entry.current = 0;
+    backend.Script(ui::kKeyF3);
+    backend.ScriptText("78701");
+    backend.Script({kKeyEnter, kKeyEnter});
+    for (ui::KeyCode key : c.before) backend.Script(key);
+    backend.ScriptText(c.text);
+    for (ui::KeyCode key : c.after) backend.Script(key);
+    EditSearchCriteria(crt, shell, db);
+    EXPECT_EQ(db.Criteria.WithSenators, c.kept) << c.what;
+    // Opened again, the screen shows it as it stands.
+    Mark();
+    Edit({kKeyEsc});
+    const ui::Screen* again = WaitShowing(20, "<F3> find your members");
+    ASSERT_NE(again, nullptr) << c.what;
+    EXPECT_EQ(MarkCell(*again), c.kept ? "+ senators" : "          ") << c.what;
+  }
+
+  // The mark goes as soon as the district is left, and changing it back
+  // does not bring the senators back.
+  db.Entry.current = 0;
+  backend.Script(ui::kKeyF3);
+  backend.ScriptText("78701");
+  backend.Script({kKeyEnter, kKeyEnter, kKeyTab, kKeyTab, kKeyTab});
+  backend.ScriptText("5");
+  backend.Script(kKeyTab);
+  backend.Script(ui::kKeyShiftTab);
+  backend.ScriptText("37");
+  Mark();
+  Edit({kKeyTab, kCtrlJ});
+  const ui::Screen* left = WaitShowing(21, "to select PARTY");
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(MarkCell(*left), "          ");
+  EXPECT_EQ(db.Criteria.District, 37);
+  EXPECT_FALSE(db.Criteria.WithSenators);
 }
 
 TEST_F(FindByZipTest, SplitZipOffersItsDistricts) {
@@ -288,7 +446,8 @@ TEST_F(FindByZipTest, SplitZipOffersItsDistricts) {
   EXPECT_NE(rows.find("NY district 10"), std::string::npos) << rows;
   EXPECT_NE(rows.find("NY district 12"), std::string::npos) << rows;
   EXPECT_EQ(list->At(31, 9).attr, shell.PickColors[2]);  // the title in the pick colours
-  EXPECT_NE(WaitShowing(21, "ZIP 10001 is NY district 12."), nullptr);
+  EXPECT_NE(WaitShowing(21, "ZIP 10001 is NY district 12; the search adds the senators."), nullptr);
+  EXPECT_TRUE(db.Criteria.WithSenators);
 
   // Across states; a letter finds the entry; Esc in the list changes nothing.
   FindZip("42223", {ui::kKeyEsc, kKeyEsc});
@@ -310,12 +469,14 @@ TEST_F(FindByZipTest, WrongOrUnknownZipsAreToldAndChangeNothing) {
   } cases[] = {
       {"20500", "ZIP code 20500 not found - set the state yourself. Press any key..."},
       // A state the state list lacks is no answer either.
-      {"96950", "ZIP code 96950 not found - set the state yourself. Press any key..."},
+      {"99999", "ZIP code 99999 not found - set the state yourself. Press any key..."},
   };
   for (const Case& c : cases) {
     Mark();
+    const size_t beeps = backend.Beeps().size();
     FindZip(c.typed, {kKeyEnter, kKeyEsc});
     EXPECT_NE(WaitShowing(21, c.message), nullptr) << c.typed;
+    EXPECT_EQ(backend.Beeps().size(), beeps + 1) << c.typed;  // an error, with its beep
     EXPECT_EQ(db.Criteria.State, "NU") << c.typed;
     EXPECT_EQ(db.Criteria.District, 0) << c.typed;
   }

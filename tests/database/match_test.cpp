@@ -82,6 +82,39 @@ TEST(MatchRecord, EachCriterionAloneFindsOnlyWhatItNames) {
   });
 }
 
+TEST(MatchRecord, WithSenatorsAStatesSenatorPassesAnyDistrict) {
+  // Base() is a senator of TX filed under district 5.
+  const auto f3 = [](const char* state, uint8_t district) {
+    return [state, district](SearchCriteria& s) {
+      s.State = state;
+      s.District = district;
+      s.WithSenators = true;
+    };
+  };
+  const auto house = [](uint8_t district) {
+    return [district](AddressFields& f) {
+      f.Job = 'H';
+      f.District = district;
+    };
+  };
+  RunCases({
+      {"the state's senator", f3("TX", 37), nullptr, true},
+      {"a senator of district 0", f3("TX", 37), [](AddressFields& f) { f.District = 0; }, true},
+      {"another state's senator", f3("OK", 37), nullptr, false},
+      {"the district's representative", f3("TX", 37), house(37), true},
+      {"another district's representative", f3("TX", 37), house(5), false},
+      {"a record of neither job", f3("TX", 37), [](AddressFields& f) { f.Job = 'X'; }, false},
+      {"without it a senator fails the district", [](SearchCriteria& s) { s.State = "TX"; s.District = 37; },
+       nullptr, false},
+      // The other criteria still apply to the senators.
+      {"job House", [&f3](SearchCriteria& s) { f3("TX", 37)(s); s.Job = 2; }, nullptr, false},
+      {"party Democrat", [&f3](SearchCriteria& s) { f3("TX", 37)(s); s.Party = 2; }, nullptr, false},
+      // At large (district 0): the whole state, as without it.
+      {"at large, a representative", f3("TX", 0), house(0), true},
+      {"at large, a senator", f3("TX", 0), nullptr, true},
+  });
+}
+
 TEST(MatchRecord, UsedCommitteesMustAllBeAmongTheSlots) {
   RunCases({
       {"one committee", [](SearchCriteria& s) { s.Committees = {7, kNoCommittee, kNoCommittee}; }, nullptr, true},

@@ -6,8 +6,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "database/criteria_screen.h"
+#include "database/match.h"
 #include "temp_dir.h"
 
 namespace mkdb {
@@ -22,21 +26,96 @@ std::string RecordText(const ZipRecord& r) {
   return std::string(reinterpret_cast<const char*>(r.data()), 7) + " " + std::to_string(r[7]);
 }
 
-TEST(ZipBuilder, BundledTableBuildsSortedRecordsWithoutTheStatesTheListLacks) {
+TEST(ZipBuilder, BundledTableBuildsSortedRecordsOfEveryRow) {
   ZipTable table;
   BuildError error;
   ASSERT_TRUE(BuildZipTable("zip-districts.csv", ReadFile(INKPOST_ZIP_CSV), table, error)) << FormatError(error);
-  // 42,082 rows less the three of the Northern Mariana Islands.
-  EXPECT_EQ(table.records.size(), 42079u);
-  EXPECT_EQ(table.skipped_rows, 3u);
-  EXPECT_EQ(table.skipped_states, std::vector<std::string>{"MP"});
+  // All 42,082 rows: every state of the table is in the program's list,
+  // the Northern Mariana Islands too.
+  EXPECT_EQ(table.records.size(), 42082u);
+  EXPECT_EQ(table.skipped_rows, 0u);
+  EXPECT_TRUE(table.skipped_states.empty());
   EXPECT_TRUE(std::is_sorted(table.records.begin(), table.records.end()));
   std::vector<std::string> texts;
-  for (const ZipRecord& r : table.records)
-    if (std::string_view(reinterpret_cast<const char*>(r.data()), 5) == "10001" ||
-        std::string_view(reinterpret_cast<const char*>(r.data()), 5) == "78701")
-      texts.push_back(RecordText(r));
-  EXPECT_EQ(texts, (std::vector<std::string>{"10001NY 10", "10001NY 12", "78701TX 37"}));
+  for (const ZipRecord& r : table.records) {
+    const std::string_view zip(reinterpret_cast<const char*>(r.data()), 5);
+    if (zip == "10001" || zip == "78701" || zip.substr(0, 4) == "9695") texts.push_back(RecordText(r));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"10001NY 10", "10001NY 12", "78701TX 37", "96950MP 0", "96951MP 0",
+                                             "96952MP 0"}));
+}
+
+// F3's search on the bundled data: the ZIP's state and district, the
+// state's senators with them.
+TEST(ZipBuilder, BundledZipsFindTheDistrictsMemberAndTheStatesSenators) {
+  ZipTable zips;
+  Database db;
+  BuildError error;
+  ASSERT_TRUE(BuildZipTable("zip-districts.csv", ReadFile(INKPOST_ZIP_CSV), zips, error)) << FormatError(error);
+  ASSERT_TRUE(BuildDatabase(INKPOST_MEMBERS_CSV, ReadFile(INKPOST_MEMBERS_CSV), INKPOST_COMMITTEES_CSV,
+                            ReadFile(INKPOST_COMMITTEES_CSV), "26", db, error))
+      << FormatError(error);
+  db.members.pop_back();  // the information record
+  const auto found = [&db](const std::string& state, uint8_t district) {
+    SearchCriteria criteria;
+    criteria.State = state;
+    criteria.District = district;
+    criteria.WithSenators = StateHasSenators(state);
+    std::vector<const AddressRecord*> out;
+    for (const AddressRecord& r : db.members)
+      if (MatchRecord(r, criteria)) out.push_back(&r);
+    return out;
+  };
+  const auto last_names = [](const std::vector<const AddressRecord*>& records) {
+    std::vector<std::string> names;
+    for (const AddressRecord* r : records) names.emplace_back(r->LastName());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Case {
+    const char* state;
+    uint8_t district;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"TX", 37, {"Cornyn", "Cruz", "Doggett"}},
+      {"AK", 0, {"Begich", "Murkowski", "Sullivan"}},
+      {"DC", 0, {"Norton"}},
+      {"MP", 0, {"King-Hinds"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(last_names(found(c.state, c.district)), c.names) << c.state;
+
+  // Every pair of the ZIP table: the state's own members only, its two
+  // senators where it has them, at most one member of the House.
+  std::vector<std::pair<std::string, uint8_t>> pairs;
+  for (const ZipRecord& r : zips.records)
+    pairs.emplace_back(std::string(reinterpret_cast<const char*>(r.data()) + 5, 2), r[7]);
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  for (const auto& [state, district] : pairs) {
+    const auto records = found(state, district);
+    size_t senators = 0, house = 0;
+    for (const AddressRecord* r : records) {
+      EXPECT_EQ(r->State(), state);
+      (r->Job() == 'S' ? senators : house) += 1;
+      if (r->Job() != 'S' && district != 0) {
+        EXPECT_EQ(r->District(), district) << state;
+      }
+    }
+    EXPECT_EQ(senators, StateHasSenators(state) ? 2u : 0u) << state << " " << int{district};
+    EXPECT_LE(house, 1u) << state << " " << int{district};
+  }
+}
+
+TEST(ZipBuilder, RowsOfAStateTheListLacksAreLeftOutAndNamed) {
+  ZipTable table;
+  BuildError error;
+  ASSERT_TRUE(BuildZipTable("z.csv", "zip,state,district\r\n96941,FM,0\r\n96950,MP,0\r\n96940,PW,0\r\n96942,FM,0\r\n",
+                            table, error))
+      << FormatError(error);
+  ASSERT_EQ(table.records.size(), 1u);
+  EXPECT_EQ(RecordText(table.records[0]), "96950MP 0");
+  EXPECT_EQ(table.skipped_rows, 3u);
+  EXPECT_EQ(table.skipped_states, (std::vector<std::string>{"FM", "PW"}));
 }
 
 TEST(ZipBuilder, SortsByZipStateDistrictAndDropsRepeats) {
