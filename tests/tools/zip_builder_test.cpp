@@ -63,7 +63,7 @@ TEST(ZipBuilder, BundledZipsFindTheDistrictsMemberAndTheStatesSenators) {
     criteria.WithSenators = StateHasSenators(state);
     std::vector<const AddressRecord*> out;
     for (const AddressRecord& r : db.members)
-      if (MatchRecord(r, criteria)) out.push_back(&r);
+      if (MatchRecord(r, nullptr, criteria)) out.push_back(&r);
     return out;
   };
   const auto last_names = [](const std::vector<const AddressRecord*>& records) {
