@@ -191,23 +191,6 @@ std::string ZipFoundText(const std::string& zip, const ZipDistrict& pair, bool s
   return text + (senators ? "; the search adds the senators." : ".");
 }
 
-// A notice that waits for a key as PressAnyKey does, but is no error: no
-// beep, and a key pressed as soon as it shows ends it instead of being
-// dropped with the keys typed during the beep.
-void WaitOnNotice(ui::Crt& crt, ShellState& shell, const std::string& text) {
-  const int col = ui::WhereXAbs(crt);
-  const int row = ui::WhereYAbs(crt);
-  const ui::CursorShape shape = ui::GetCursorShape(crt);
-  ui::BlockCursor(crt);
-  std::string line = text;
-  if (line.size() < 60) line += " Press any key...";
-  ShowPromptLine(crt, shell, line, kPromptRow);
-  WaitKeyOrMouse(crt);
-  ClearPromptLine(crt, shell);
-  ui::GotoXY(crt, col, row);
-  ui::SetCursorShape(crt, shape);
-}
-
 // The one of several districts the user chooses; false after Esc.
 bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, const std::vector<ZipDistrict>& pairs,
                      size_t& chosen) {
@@ -463,7 +446,7 @@ void FindByZip(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   db.ZipSetDistrict = pair.District;
   ui::DrawEntryScreen(crt, db.Entry);
   ShowSenatorsMark(crt, shell, db);
-  WaitOnNotice(crt, shell, ZipFoundText(zip, pair, senators));
+  ShowNotice(crt, shell, ZipFoundText(zip, pair, senators));
 }
 
 void ShowFieldHint(ui::Crt& crt, ShellState& shell, const ui::EntryScreen& screen) {

@@ -32,7 +32,11 @@ void ClearPromptLine(ui::Crt& crt, const ShellState& shell) { ShowPromptLine(crt
 
 ui::KeyCode WaitKeyOrMouse(ui::Crt& crt) { return ui::ReadKeyOrMouse(crt); }
 
-void PressAnyKey(ui::Crt& crt, const ShellState& shell, std::string_view text) {
+namespace {
+
+// The text on the prompt line until a key: an error beeps first and drops
+// the keys typed before it was seen.
+void WaitOnPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, bool error) {
   const int col = ui::WhereXAbs(crt);
   const int row = ui::WhereYAbs(crt);
   const ui::CursorShape shape = ui::GetCursorShape(crt);
@@ -40,12 +44,24 @@ void PressAnyKey(ui::Crt& crt, const ShellState& shell, std::string_view text) {
   std::string line(text);
   if (line.size() < 60) line += " Press any key...";
   ShowPromptLine(crt, shell, line, kPromptRow);
-  ui::Sound(crt, kBeepHz, kBeepMs);
-  ui::FlushKeys(crt);
+  if (error) {
+    ui::Sound(crt, kBeepHz, kBeepMs);
+    ui::FlushKeys(crt);
+  }
   WaitKeyOrMouse(crt);
   ClearPromptLine(crt, shell);
   ui::GotoXY(crt, col, row);
   ui::SetCursorShape(crt, shape);
+}
+
+}  // namespace
+
+void PressAnyKey(ui::Crt& crt, const ShellState& shell, std::string_view text) {
+  WaitOnPromptLine(crt, shell, text, true);
+}
+
+void ShowNotice(ui::Crt& crt, const ShellState& shell, std::string_view text) {
+  WaitOnPromptLine(crt, shell, text, false);
 }
 
 void EntryErrorHook(ui::Crt& crt, const ShellState& shell, uint8_t code, std::string_view text) {

@@ -34,6 +34,8 @@ ui::KeyCode WaitKeyOrMouse(ui::Crt& crt);
 // Shows text (with " Press any key..." when it is short) on the prompt
 // line, beeps, drops keys typed before and waits for a fresh one.
 void PressAnyKey(ui::Crt& crt, const ShellState& shell, std::string_view text);
+// The same for news that is no error: no beep, and the first key ends it.
+void ShowNotice(ui::Crt& crt, const ShellState& shell, std::string_view text);
 // The entry screen's error routine. Codes 0 to 3 are set-up errors, after
 // which the program ends; the active window is cleared for that.
 void EntryErrorHook(ui::Crt& crt, const ShellState& shell, uint8_t code, std::string_view text);
