@@ -33,9 +33,9 @@ struct LetterBinding {
 };
 
 constexpr LetterBinding kLetterBindings[] = {
-    {kSaveCommand, 2, 0x000B, 0x0013},          // Ctrl-K Ctrl-S
+    {kSaveCommand, 2, ui::kCtrlK, ui::kCtrlS},
     {kSaveCommand, 1, ui::kKeyF2, 0},
-    {kSaveAndLeaveCommand, 2, 0x000B, 0x0018},  // Ctrl-K Ctrl-X
+    {kSaveAndLeaveCommand, 2, ui::kCtrlK, ui::kCtrlX},
     {kSaveAndLeaveCommand, 1, ui::kKeyCtrlF2, 0},
     {kHelpCommand, 1, ui::kKeyF1, 0},           // in place of the editor's own help
     {kAddressCommand, 1, ui::kKeyAltA, 0},

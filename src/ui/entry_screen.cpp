@@ -6,24 +6,15 @@
 #include <utility>
 
 #include "ui/cp437.h"
+#include "ui/line_edit.h"
 
 namespace ui {
 namespace {
-
-// Control characters as their low-byte values (Ctrl-A is 1).
-constexpr uint8_t kCtrlA = 0x01, kCtrlD = 0x04, kCtrlE = 0x05, kCtrlF = 0x06, kCtrlG = 0x07, kCtrlH = 0x08,
-                  kCtrlJ = 0x0A, kCtrlK = 0x0B, kCtrlM = 0x0D, kCtrlP = 0x10,
-                  kCtrlQ = 0x11, kCtrlR = 0x12, kCtrlS = 0x13, kCtrlT = 0x14, kCtrlV = 0x16, kCtrlX = 0x18,
-                  kCtrlY = 0x19, kTabChar = 0x09, kEscChar = 0x1B, kDelChar = 0x7F;
 
 constexpr int kBeepHz = 700;
 constexpr int kBeepMs = 100;
 constexpr int kEmptyNumberWidth = 3;  // room for any 8-bit value
 constexpr std::string_view kInvalidNumberText = "Invalid number format.";
-
-bool IsWordChar(uint8_t ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch >= 0x80;
-}
 
 bool LetterPictureAccepts(uint8_t ch) {
   return ch == ' ' || ch == ',' || ch == '-' || ch == '.' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
@@ -125,17 +116,6 @@ EntryField BaseField(EntryFieldKind kind, std::string prompt, int prompt_row, in
   f.width = width;
   f.help_topic = help_topic;
   return f;
-}
-
-// The letter of the second key of ^Q and ^K, in either case, with or
-// without Ctrl; 0 for any other key.
-uint8_t SecondKeyLetter(KeyCode key) {
-  if (IsMouseKey(key)) return 0;
-  uint8_t ch = KeyChar(key);
-  if (ch >= 1 && ch <= 26) return static_cast<uint8_t>('A' + ch - 1);
-  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
-  if (ch >= 'A' && ch <= 'Z') return ch;
-  return 0;
 }
 
 // One run of EditEntryScreen over the field being edited.
@@ -306,23 +286,22 @@ struct EntryRun {
       return;
     }
     if (picture == 'A') ch = UpperCaseCp437(ch);
+    // Insertion pushes the last cell out of the field: it must be padding.
+    if (insert && next.back() != ' ') {
+      Refuse();
+      return;
+    }
+    TypeIntoLine(next, at, ch, insert);
     if (insert) {
-      if (next.back() != ' ') {
-        Refuse();
-        return;
-      }
-      next.insert(static_cast<size_t>(at), 1, static_cast<char>(ch));
       next.pop_back();
       if (!EntryFits(Field(), next)) {
         Refuse();
         return;
       }
-    } else {
-      next[static_cast<size_t>(at)] = static_cast<char>(ch);
     }
     entry = std::move(next);
     first_key = false;
-    pos = at + 1;
+    pos = at;
     DrawSelected();
     if (pos >= width) {
       if (screen.auto_advance) {
@@ -354,56 +333,34 @@ struct EntryRun {
   void MoveTo(int new_pos) {
     if (!IsChoice()) pos = std::clamp(new_pos, 0, LastPos());
   }
+  // The field's cells are its line; its trailing blanks are padding.
+  LineRules Rules() {
+    LineRules rules;
+    rules.words = WordChars::LettersAndDigits;
+    rules.last_pos = LastPos();
+    rules.trailing_blanks_pad = true;
+    return rules;
+  }
+  // A move inside the field.
+  LineEditResult Move(LineEdit edit) {
+    std::string text = entry;
+    int p = pos;
+    const LineEditResult result = EditLine(text, p, edit, Rules());
+    MoveTo(p);
+    return result;
+  }
+  // A deletion, kept only when the field's picture still accepts the entry.
+  void Delete(LineEdit edit) {
+    std::string text = entry;
+    int p = pos;
+    EditLine(text, p, edit, Rules());
+    Change(std::move(text), p);
+  }
   void Left() {
-    if (pos > 0) {
-      MoveTo(pos - 1);
-    } else if (screen.auto_advance) {
-      Prev();
-    }
+    if (Move(LineEdit::CharLeft) == LineEditResult::NothingLeft && screen.auto_advance) Prev();
   }
   void Right() {
-    if (pos < LastPos()) {
-      MoveTo(pos + 1);
-    } else if (screen.auto_advance) {
-      Next();
-    }
-  }
-  int TextEnd() {
-    size_t last = entry.find_last_not_of(' ');
-    return last == std::string::npos ? 0 : static_cast<int>(last) + 1;
-  }
-  int WordLeft() {
-    int p = pos;
-    auto at = [&](int i) { return static_cast<uint8_t>(entry[static_cast<size_t>(i)]); };
-    while (p > 0 && !IsWordChar(at(p - 1))) --p;
-    while (p > 0 && IsWordChar(at(p - 1))) --p;
-    return p;
-  }
-  int WordRight() {
-    int p = pos, len = static_cast<int>(entry.size());
-    auto at = [&](int i) { return static_cast<uint8_t>(entry[static_cast<size_t>(i)]); };
-    while (p < len && IsWordChar(at(p))) ++p;
-    while (p < len && !IsWordChar(at(p))) ++p;
-    return p;
-  }
-  // ^T: the word (or one other character) at the cursor and the blanks after it.
-  std::string WordDeleted() {
-    int p = pos, len = static_cast<int>(entry.size());
-    auto at = [&](int i) { return static_cast<uint8_t>(entry[static_cast<size_t>(i)]); };
-    if (p < len && IsWordChar(at(p))) {
-      while (p < len && IsWordChar(at(p))) ++p;
-    } else if (p < len && at(p) != ' ') {
-      ++p;
-    }
-    while (p < len && at(p) == ' ') ++p;
-    std::string next = entry;
-    next.erase(static_cast<size_t>(pos), static_cast<size_t>(p - pos));
-    return next;
-  }
-  std::string Erased(int from, int count) {
-    std::string next = entry;
-    if (from >= 0 && from < static_cast<int>(next.size())) next.erase(static_cast<size_t>(from), static_cast<size_t>(count));
-    return next;
+    if (Move(LineEdit::CharRight) == LineEditResult::NothingRight && screen.auto_advance) Next();
   }
 
   void Restore() {
@@ -449,46 +406,46 @@ struct EntryRun {
   }
 
   std::optional<EntryExit> QuickKey() {
-    switch (SecondKeyLetter(ReadKeyWord(crt))) {
-      case 'R': GoTo(0); break;
-      case 'C': GoTo(Count() - 1); break;
-      case 'S': MoveTo(0); break;
-      case 'D': MoveTo(TextEnd()); break;
-      case 'Y': Change(entry.substr(0, static_cast<size_t>(pos)), pos); break;
-      case 'L': Restore(); break;
+    switch (ReadSecondKey(crt)) {
+      case kCtrlR: GoTo(0); break;
+      case kCtrlC: GoTo(Count() - 1); break;
+      case kCtrlS: Move(LineEdit::LineStart); break;
+      case kCtrlD: Move(LineEdit::LineEnd); break;
+      case kCtrlY: Delete(LineEdit::DeleteToEnd); break;
+      case kCtrlL: Restore(); break;
       default: break;
     }
     return std::nullopt;
   }
 
   std::optional<EntryExit> BlockKey() {
-    uint8_t letter = SecondKeyLetter(ReadKeyWord(crt));
-    if (letter == 'D' || letter == 'Q') return End(EntryExit::Done, EntryExit::Done);
+    const KeyCode second = ReadSecondKey(crt);
+    if (second == kCtrlD || second == kCtrlQ) return End(EntryExit::Done, EntryExit::Done);
     return std::nullopt;
   }
 
   std::optional<EntryExit> ControlChar(uint8_t ch, uint8_t scan) {
     switch (ch) {
-      case kCtrlM: case kTabChar: case kCtrlX: Next(); break;
+      case kEnterChar: case kTabChar: case kCtrlX: Next(); break;
       case kCtrlE: Prev(); break;
       case kCtrlJ: return End(EntryExit::Done, EntryExit::Done);
       case kEscChar:
         UndoChoice();
         return EntryExit::Escaped;
-      case kCtrlH: Change(Erased(pos - 1, 1), pos - 1); break;
+      case kCtrlH: Delete(LineEdit::DeleteLeft); break;
       case kCtrlS: Left(); break;
       case kCtrlD: Right(); break;
-      case kCtrlA: MoveTo(WordLeft()); break;
-      case kCtrlF: MoveTo(WordRight()); break;
-      case kCtrlG: Change(Erased(pos, 1), pos); break;
-      case kCtrlY: Change({}, 0); break;
-      case kCtrlT: Change(WordDeleted(), pos); break;
+      case kCtrlA: Move(LineEdit::WordLeft); break;
+      case kCtrlF: Move(LineEdit::WordRight); break;
+      case kCtrlG: Delete(LineEdit::DeleteChar); break;
+      case kCtrlY: Delete(LineEdit::DeleteAll); break;
+      case kCtrlT: Delete(LineEdit::DeleteWord); break;
       case kCtrlV: insert = !insert; break;
       case kCtrlR: Restore(); break;
       case kCtrlQ: return QuickKey();
       case kCtrlK: return BlockKey();
       case kDelChar:
-        if (scan == KeyScan(kKeyBackspace)) Change(Erased(pos - 1, 1), pos - 1);
+        if (scan == KeyScan(kKeyBackspace)) Delete(LineEdit::DeleteLeft);
         break;
       default: break;  // other control characters do nothing
     }
@@ -503,13 +460,13 @@ struct EntryRun {
       case kKeyCtrlPgDn: GoTo(Count() - 1); break;
       case kKeyLeft: Left(); break;
       case kKeyRight: Right(); break;
-      case kKeyHome: MoveTo(0); break;
-      case kKeyEnd: MoveTo(TextEnd()); break;
-      case kKeyCtrlLeft: MoveTo(WordLeft()); break;
-      case kKeyCtrlRight: MoveTo(WordRight()); break;
-      case kKeyDel: Change(Erased(pos, 1), pos); break;
-      case kKeyCtrlEnd: Change(entry.substr(0, static_cast<size_t>(pos)), pos); break;
-      case kKeyCtrlHome: Change(Erased(0, pos), 0); break;
+      case kKeyHome: Move(LineEdit::LineStart); break;
+      case kKeyEnd: Move(LineEdit::LineEnd); break;
+      case kKeyCtrlLeft: Move(LineEdit::WordLeft); break;
+      case kKeyCtrlRight: Move(LineEdit::WordRight); break;
+      case kKeyDel: Delete(LineEdit::DeleteChar); break;
+      case kKeyCtrlEnd: Delete(LineEdit::DeleteToEnd); break;
+      case kKeyCtrlHome: Delete(LineEdit::DeleteToStart); break;
       case kKeyIns: insert = !insert; break;
       case kKeyF1: Help(); break;
       case kKeyPgUp: return End(EntryExit::PageUp, EntryExit::Done);

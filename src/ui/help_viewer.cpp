@@ -17,10 +17,6 @@ using help_layout::kRefText;
 
 constexpr int kMaxNesting = 6;
 
-// Control characters of the key table.
-constexpr uint8_t kCtrlC = 0x03, kCtrlD = 0x04, kCtrlE = 0x05, kCtrlQ = 0x11, kCtrlR = 0x12, kCtrlS = 0x13,
-                  kCtrlW = 0x17, kCtrlX = 0x18, kCtrlZ = 0x1A, kCharEnter = 0x0D;
-
 constexpr uint8_t kRoleText = 0;
 constexpr uint8_t kRoleRef = 4;  // 1 to 3 are the highlights
 
@@ -483,9 +479,9 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
     } else if (key == kKeyEnd) {
       GoToPage(s, PageCount(s.layout) - 1);
     } else if (ch == kCtrlQ) {
-      const uint8_t second = KeyChar(ReadKeyWord(crt));
-      if (second == 'r' || second == 'R' || second == kCtrlR) GoToPage(s, 0);
-      else if (second == 'c' || second == 'C' || second == kCtrlC) GoToPage(s, PageCount(s.layout) - 1);
+      const KeyCode second = ReadSecondKey(crt);
+      if (second == kCtrlR) GoToPage(s, 0);
+      else if (second == kCtrlC) GoToPage(s, PageCount(s.layout) - 1);
     } else if (key == kKeyUp || ch == kCtrlE || ch == kCtrlW) {
       SelectByLine(s, -1);
     } else if (key == kKeyDown || ch == kCtrlX || ch == kCtrlZ) {
@@ -494,7 +490,7 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
       SelectByOrder(s, -1);
     } else if (key == kKeyRight || ch == kCtrlD) {
       SelectByOrder(s, +1);
-    } else if (ch == kCharEnter) {
+    } else if (ch == kEnterChar) {
       if (s.selected >= 0) Follow(help, s, s.layout.refs[static_cast<size_t>(s.selected)].target);
     } else if (key == kMouseLeft) {
       Click(help, s, crt.mouse_col, crt.mouse_row);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "ui/crt.h"
+
 namespace ui {
 namespace {
 
@@ -51,5 +53,13 @@ KeyCode CharKey(uint8_t ch) {
   if (ch >= 0x20 && ch <= 0x7E) return MakeKey(kAsciiScan[ch - 0x20], ch);
   return MakeKey(0, ch);
 }
+
+KeyCode SecondKey(KeyCode key) {
+  const uint8_t ch = KeyChar(key);
+  if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) return static_cast<KeyCode>(ch & 0x1F);
+  return ch != 0 ? KeyCode{ch} : key;
+}
+
+KeyCode ReadSecondKey(Crt& crt) { return SecondKey(ReadKeyWord(crt)); }
 
 }  // namespace ui

@@ -13,6 +13,15 @@ constexpr KeyCode MakeKey(uint8_t scan, uint8_t ch) {
   return static_cast<KeyCode>((scan << 8) | ch);
 }
 
+// Control characters: the low byte of a Ctrl-letter key (Ctrl-A is 1).
+inline constexpr uint8_t kCtrlA = 0x01, kCtrlB = 0x02, kCtrlC = 0x03, kCtrlD = 0x04, kCtrlE = 0x05, kCtrlF = 0x06,
+                         kCtrlG = 0x07, kCtrlH = 0x08, kCtrlI = 0x09, kCtrlJ = 0x0A, kCtrlK = 0x0B, kCtrlL = 0x0C,
+                         kCtrlM = 0x0D, kCtrlN = 0x0E, kCtrlO = 0x0F, kCtrlP = 0x10, kCtrlQ = 0x11, kCtrlR = 0x12,
+                         kCtrlS = 0x13, kCtrlT = 0x14, kCtrlU = 0x15, kCtrlV = 0x16, kCtrlW = 0x17, kCtrlX = 0x18,
+                         kCtrlY = 0x19, kCtrlZ = 0x1A;
+// The characters of Tab, Enter, Esc and Ctrl-Backspace.
+inline constexpr uint8_t kTabChar = 0x09, kEnterChar = 0x0D, kEscChar = 0x1B, kDelChar = 0x7F;
+
 // Keys with a character.
 inline constexpr KeyCode kKeyEsc = 0x011B;
 inline constexpr KeyCode kKeyEnter = 0x1C0D;
@@ -83,5 +92,16 @@ KeyCode AltKey(char letter);
 // The PC key code for typing a CP437 character byte (scan code of the US key
 // where there is one, else 0).
 KeyCode CharKey(uint8_t ch);
+
+// The second key of a pair (Ctrl-K, Ctrl-Q or Ctrl-O, then a key), as every
+// unit compares it: a letter counts in either case and with or without
+// Ctrl, so 's', 'S' and Ctrl-S all give kCtrlS. Any other key with a
+// character gives that character, one without its whole code (a mouse
+// button included), so it matches no letter.
+KeyCode SecondKey(KeyCode key);
+
+struct Crt;
+// Reads the second key of a pair through the program's key reader.
+KeyCode ReadSecondKey(Crt& crt);
 
 }  // namespace ui

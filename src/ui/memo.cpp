@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/line_edit.h"
+
 namespace ui {
 namespace {
 
@@ -17,18 +19,13 @@ int WindowWidth(const Memo& m) { return std::max(1, m.right - m.left + 1); }
 uint32_t EndPos(const Memo& m) { return m.text_length - 1u; }
 
 // A command table key: a key with a character is known by its character
-// alone (Enter and Ctrl-M are one key), one without by its scan code.
+// alone (Enter and Ctrl-M are one key), one without by its scan code. The
+// second key of a sequence is known as SecondKey gives it.
 uint16_t KeyId(KeyCode k) { return KeyChar(k) != 0 ? KeyChar(k) : k; }
-// The second key of a sequence counts with or without Ctrl.
-uint16_t SecondKeyId(KeyCode k) {
-  const uint8_t c = KeyChar(k);
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return static_cast<uint16_t>(c & 0x1F);
-  return KeyId(k);
-}
 
 bool SameSequence(const MemoBinding& b, int key_count, KeyCode first, KeyCode second) {
   if (b.key_count != key_count || KeyId(b.first) != KeyId(first)) return false;
-  return key_count == 1 || SecondKeyId(b.second) == SecondKeyId(second);
+  return key_count == 1 || SecondKey(b.second) == SecondKey(second);
 }
 
 struct DefaultBinding {
@@ -37,58 +34,56 @@ struct DefaultBinding {
   KeyCode second;  // 0: a single key
 };
 
-constexpr KeyCode kCtrlQ = 0x0011, kCtrlO = 0x000F;
-
 constexpr DefaultBinding kDefaultCommands[] = {
-    {kMemoLiteral, 0x0010, 0},
-    {kMemoNewLine, 0x000D, 0},
-    {kMemoQuit, 0x001B, 0},
+    {kMemoLiteral, kCtrlP, 0},
+    {kMemoNewLine, kEnterChar, 0},
+    {kMemoQuit, kEscChar, 0},
     {kMemoQuit, 0x0000, 0},  // Ctrl-Break
     {kMemoQuit, kMouseRight, 0},
-    {kMemoRestoreLine, kCtrlQ, 0x000C},
+    {kMemoRestoreLine, kCtrlQ, kCtrlL},
     {kMemoLineStart, kKeyHome, 0},
-    {kMemoLineStart, kCtrlQ, 0x0013},
+    {kMemoLineStart, kCtrlQ, kCtrlS},
     {kMemoLineEnd, kKeyEnd, 0},
-    {kMemoLineEnd, kCtrlQ, 0x0004},
+    {kMemoLineEnd, kCtrlQ, kCtrlD},
     {kMemoCharLeft, kKeyLeft, 0},
-    {kMemoCharLeft, 0x0013, 0},
+    {kMemoCharLeft, kCtrlS, 0},
     {kMemoCharRight, kKeyRight, 0},
-    {kMemoCharRight, 0x0004, 0},
+    {kMemoCharRight, kCtrlD, 0},
     {kMemoLineUp, kKeyUp, 0},
-    {kMemoLineUp, 0x0005, 0},
+    {kMemoLineUp, kCtrlE, 0},
     {kMemoLineDown, kKeyDown, 0},
-    {kMemoLineDown, 0x0018, 0},
-    {kMemoScrollUp, 0x0017, 0},
-    {kMemoScrollDown, 0x001A, 0},
+    {kMemoLineDown, kCtrlX, 0},
+    {kMemoScrollUp, kCtrlW, 0},
+    {kMemoScrollDown, kCtrlZ, 0},
     {kMemoPageUp, kKeyPgUp, 0},
-    {kMemoPageUp, 0x0012, 0},
+    {kMemoPageUp, kCtrlR, 0},
     {kMemoPageDown, kKeyPgDn, 0},
-    {kMemoPageDown, 0x0003, 0},
+    {kMemoPageDown, kCtrlC, 0},
     {kMemoWindowTop, kKeyCtrlHome, 0},
-    {kMemoWindowTop, kCtrlQ, 0x0005},
+    {kMemoWindowTop, kCtrlQ, kCtrlE},
     {kMemoWindowBottom, kKeyCtrlEnd, 0},
-    {kMemoWindowBottom, kCtrlQ, 0x0018},
+    {kMemoWindowBottom, kCtrlQ, kCtrlX},
     {kMemoTextStart, kKeyCtrlPgUp, 0},
-    {kMemoTextStart, kCtrlQ, 0x0012},
+    {kMemoTextStart, kCtrlQ, kCtrlR},
     {kMemoTextEnd, kKeyCtrlPgDn, 0},
-    {kMemoTextEnd, kCtrlQ, 0x0003},
+    {kMemoTextEnd, kCtrlQ, kCtrlC},
     {kMemoWordLeft, kKeyCtrlLeft, 0},
-    {kMemoWordLeft, 0x0001, 0},
+    {kMemoWordLeft, kCtrlA, 0},
     {kMemoWordRight, kKeyCtrlRight, 0},
-    {kMemoWordRight, 0x0006, 0},
-    {kMemoDeleteLeft, 0x0008, 0},
-    {kMemoDeleteLeft, 0x007F, 0},  // Ctrl-Backspace
+    {kMemoWordRight, kCtrlF, 0},
+    {kMemoDeleteLeft, kCtrlH, 0},
+    {kMemoDeleteLeft, kDelChar, 0},  // Ctrl-Backspace
     {kMemoDeleteChar, kKeyDel, 0},
-    {kMemoDeleteChar, 0x0007, 0},
-    {kMemoDeleteLineEnd, kCtrlQ, 0x0019},
-    {kMemoDeleteLine, 0x0019, 0},
-    {kMemoDeleteWord, 0x0014, 0},
-    {kMemoTab, 0x0009, 0},
+    {kMemoDeleteChar, kCtrlG, 0},
+    {kMemoDeleteLineEnd, kCtrlQ, kCtrlY},
+    {kMemoDeleteLine, kCtrlY, 0},
+    {kMemoDeleteWord, kCtrlT, 0},
+    {kMemoTab, kTabChar, 0},
     {kMemoToggleInsert, kKeyIns, 0},
-    {kMemoToggleInsert, 0x0016, 0},
-    {kMemoToggleIndent, kCtrlO, 0x0009},
-    {kMemoToggleWrap, kCtrlO, 0x0017},
-    {kMemoReformatParagraph, 0x0002, 0},
+    {kMemoToggleInsert, kCtrlV, 0},
+    {kMemoToggleIndent, kCtrlO, kCtrlI},
+    {kMemoToggleWrap, kCtrlO, kCtrlW},
+    {kMemoReformatParagraph, kCtrlB, 0},
     {kMemoReformatText, kKeyAltR, 0},
     {kMemoHelp, kMouseBoth, 0},
     {kMemoHelp, kKeyF1, 0},
@@ -133,8 +128,15 @@ int LinesOf(std::string_view text) {
   return n;
 }
 
-// A word is a run of characters other than blanks and control bytes.
-bool IsWordChar(uint8_t c) { return c > ' '; }
+// The line buffer as the line editor sees it: a word is a run of
+// characters other than blanks and control bytes; the cursor reaches the
+// line limit's column, past the line's end.
+LineRules Rules() {
+  LineRules rules;
+  rules.words = WordChars::NonBlank;
+  rules.last_pos = kMaxColumn - 1;
+  return rules;
+}
 
 uint32_t EffectiveLength(const Memo& m) {
   if (!m.line_loaded) return m.text_length;
@@ -163,6 +165,18 @@ void ReportError(Crt& crt, Memo& m, uint8_t code) {
 
 void MarkLine(Memo& m) {
   if (m.redraw == MemoRedraw::None) m.redraw = MemoRedraw::Line;
+}
+
+// Runs a line edit on the line buffer at the cursor.
+LineEditResult EditAtCursor(Memo& m, LineEdit edit) {
+  int cursor = m.current_column - 1;
+  const LineEditResult result = EditLine(m.line, cursor, edit, Rules());
+  m.current_column = cursor + 1;
+  if (result == LineEditResult::Changed) {
+    m.modified = true;
+    MarkLine(m);
+  }
+  return result;
 }
 
 // Replaces len bytes at pos with bytes, keeping the line count. The line
@@ -346,10 +360,9 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
     return;
   }
   const std::string before = line;
-  line.append(pad, ' ');
-  if (overwrite) line[index] = static_cast<char>(ch);
-  else line.insert(index, 1, static_cast<char>(ch));
-  m.current_column += 1;
+  int cursor = m.current_column - 1;
+  TypeIntoLine(line, cursor, ch, m.insert);
+  m.current_column = cursor + 1;
   MarkLine(m);
   if (m.pasting && line.size() > static_cast<size_t>(kMemoLineLimit)) m.paste_wrap = true;
   // Only a line that grows is broken: typing over a character of a long
@@ -422,16 +435,8 @@ void JoinNext(Crt& crt, Memo& m) {
 
 void DeleteLeft(Crt& crt, Memo& m) {
   if (m.read_only) return;
-  if (m.current_column > 1) {
-    const size_t index = static_cast<size_t>(m.current_column - 2);
-    if (index < m.line.size()) {
-      m.line.erase(index, 1);
-      m.modified = true;
-      MarkLine(m);
-    }
-    m.current_column -= 1;
-    return;
-  }
+  // At column 1 the line joins the one before.
+  if (EditAtCursor(m, LineEdit::DeleteLeft) != LineEditResult::NothingLeft) return;
   if (m.current_line == 1) return;
   const uint32_t prev = MemoPrevLine(m, m.current_pos);
   const uint32_t prev_len = m.current_pos - 2 - prev;
@@ -448,37 +453,15 @@ void DeleteLeft(Crt& crt, Memo& m) {
   LoadLine(crt, m);
 }
 
+// Del and Ctrl-T at or past the line's end join the next line to it.
 void DeleteChar(Crt& crt, Memo& m) {
   if (m.read_only) return;
-  const size_t index = static_cast<size_t>(m.current_column - 1);
-  if (index < m.line.size()) {
-    m.line.erase(index, 1);
-    m.modified = true;
-    MarkLine(m);
-    return;
-  }
-  JoinNext(crt, m);
+  if (EditAtCursor(m, LineEdit::DeleteChar) == LineEditResult::NothingRight) JoinNext(crt, m);
 }
 
 void DeleteWord(Crt& crt, Memo& m) {
   if (m.read_only) return;
-  const size_t index = static_cast<size_t>(m.current_column - 1);
-  std::string& line = m.line;
-  if (index >= line.size()) {
-    JoinNext(crt, m);
-    return;
-  }
-  size_t end = index;
-  const auto c = static_cast<uint8_t>(line[index]);
-  if (IsWordChar(c)) {
-    while (end < line.size() && IsWordChar(static_cast<uint8_t>(line[end]))) ++end;
-  } else if (c != ' ') {
-    ++end;
-  }
-  while (end < line.size() && line[end] == ' ') ++end;
-  line.erase(index, end - index);
-  m.modified = true;
-  MarkLine(m);
+  if (EditAtCursor(m, LineEdit::DeleteWord) == LineEditResult::NothingRight) JoinNext(crt, m);
 }
 
 void DeleteLine(Crt& crt, Memo& m) {
@@ -512,50 +495,38 @@ void Tab(Crt& crt, Memo& m) {
   m.current_column = next;
 }
 
+// A line kept whole past the limit (a full text) has words the cursor
+// cannot reach: one starting past column 128 counts as past the last.
 void WordRight(Crt& crt, Memo& m) {
-  size_t i = static_cast<size_t>(m.current_column - 1);
-  const std::string& line = m.line;
-  // A line kept whole past the limit (a full text) has words the cursor
-  // cannot reach: one starting past column 128 counts as past the last.
-  const size_t reach = std::min<size_t>(line.size(), kMaxColumn);
-  if (i < line.size()) {
-    while (i < line.size() && IsWordChar(static_cast<uint8_t>(line[i]))) ++i;
-    while (i < line.size() && !IsWordChar(static_cast<uint8_t>(line[i]))) ++i;
-    if (i < reach) {
-      m.current_column = static_cast<int>(i + 1);
-      return;
-    }
-  }
-  // Past the last word: the first word of the next line.
-  if (m.current_pos + m.line_stored_length >= EndPos(m)) {
-    m.current_column = static_cast<int>(std::min<size_t>(m.line.size() + 1, kMaxColumn));
+  int cursor = m.current_column - 1;
+  // Past the last word: the first word of the next line; on the last line
+  // the cursor goes to the line's end.
+  if (EditLine(m.line, cursor, LineEdit::WordRight, Rules()) != LineEditResult::NothingRight ||
+      m.current_pos + m.line_stored_length >= EndPos(m)) {
+    m.current_column = cursor + 1;
     return;
   }
   StoreMemoLine(m);
   GoToLine(crt, m, m.current_line + 1, m.current_pos + MemoLineLength(m, m.current_pos) + 2);
-  size_t j = 0;
-  while (j < m.line.size() && !IsWordChar(static_cast<uint8_t>(m.line[j]))) ++j;
-  m.current_column = static_cast<int>(std::min<size_t>(j + 1, kMaxColumn));
+  m.current_column = 1;
+  if (!m.line.empty() && IsWordChar(static_cast<uint8_t>(m.line[0]), WordChars::NonBlank)) return;
+  EditAtCursor(m, LineEdit::WordRight);
 }
 
 void WordLeft(Crt& crt, Memo& m) {
-  const std::string& line = m.line;
-  size_t i = std::min(static_cast<size_t>(m.current_column - 1), line.size());
-  while (i > 0 && !IsWordChar(static_cast<uint8_t>(line[i - 1]))) --i;
-  if (i == 0) {
-    // Before the first word: the last word of the line above.
-    if (m.current_line == 1) {
-      m.current_column = 1;
-      return;
-    }
-    StoreMemoLine(m);
-    GoToLine(crt, m, m.current_line - 1, MemoPrevLine(m, m.current_pos));
-    // From the line's end, or from column 128 on one kept whole past it.
-    i = std::min<size_t>(m.line.size(), kMaxColumn);
-    while (i > 0 && !IsWordChar(static_cast<uint8_t>(m.line[i - 1]))) --i;
+  int cursor = m.current_column - 1;
+  // Before the first word: the last word of the line above; on line 1 the
+  // cursor goes to column 1.
+  if (EditLine(m.line, cursor, LineEdit::WordLeft, Rules()) != LineEditResult::NothingLeft ||
+      m.current_line == 1) {
+    m.current_column = cursor + 1;
+    return;
   }
-  while (i > 0 && IsWordChar(static_cast<uint8_t>(m.line[i - 1]))) --i;
-  m.current_column = static_cast<int>(i + 1);
+  StoreMemoLine(m);
+  GoToLine(crt, m, m.current_line - 1, MemoPrevLine(m, m.current_pos));
+  // From the line's end, or from column 128 on one kept whole past it.
+  m.current_column = static_cast<int>(std::min<size_t>(m.line.size(), kMaxColumn)) + 1;
+  EditAtCursor(m, LineEdit::WordLeft);
 }
 
 // Ctrl-B: from the cursor's line to the end of its paragraph; the cursor
@@ -819,12 +790,10 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
         MarkLine(m);
       }
       break;
-    case kMemoLineStart: m.current_column = 1; break;
-    case kMemoLineEnd:
-      m.current_column = static_cast<int>(std::min<size_t>(m.line.size() + 1, kMaxColumn));
-      break;
-    case kMemoCharLeft: m.current_column = std::max(1, m.current_column - 1); break;
-    case kMemoCharRight: m.current_column = std::min(kMaxColumn, m.current_column + 1); break;
+    case kMemoLineStart: EditAtCursor(m, LineEdit::LineStart); break;
+    case kMemoLineEnd: EditAtCursor(m, LineEdit::LineEnd); break;
+    case kMemoCharLeft: EditAtCursor(m, LineEdit::CharLeft); break;
+    case kMemoCharRight: EditAtCursor(m, LineEdit::CharRight); break;
     case kMemoLineUp: MoveLines(crt, m, -1); break;
     case kMemoLineDown: MoveLines(crt, m, 1); break;
     case kMemoScrollUp:
@@ -863,18 +832,14 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
         StoreMemoLine(m);
         GoToLine(crt, m, m.line_count, MemoLastLine(m));
       }
-      m.current_column = static_cast<int>(std::min<size_t>(m.line.size() + 1, kMaxColumn));
+      EditAtCursor(m, LineEdit::LineEnd);
       break;
     case kMemoWordLeft: WordLeft(crt, m); break;
     case kMemoWordRight: WordRight(crt, m); break;
     case kMemoDeleteLeft: DeleteLeft(crt, m); break;
     case kMemoDeleteChar: DeleteChar(crt, m); break;
     case kMemoDeleteLineEnd:
-      if (!m.read_only && static_cast<size_t>(m.current_column - 1) < m.line.size()) {
-        m.line.resize(static_cast<size_t>(m.current_column - 1));
-        m.modified = true;
-        MarkLine(m);
-      }
+      if (!m.read_only) EditAtCursor(m, LineEdit::DeleteToEnd);
       break;
     case kMemoDeleteLine: DeleteLine(crt, m); break;
     case kMemoDeleteWord: DeleteWord(crt, m); break;
@@ -935,9 +900,9 @@ uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted) {
     else single = &b;
   }
   if (prefix) {
-    const uint16_t second = SecondKeyId(ReadKeyWord(crt));
+    const KeyCode second = ReadSecondKey(crt);
     for (const MemoBinding& b : memo.commands)
-      if (b.key_count == 2 && KeyId(b.first) == id && SecondKeyId(b.second) == second)
+      if (b.key_count == 2 && KeyId(b.first) == id && SecondKey(b.second) == second)
         return RunMemoCommand(crt, memo, b.command);
     return 0;
   }

@@ -8,12 +8,6 @@
 namespace ui {
 namespace {
 
-constexpr uint8_t kCtrlD = 0x04, kCtrlE = 0x05, kCtrlQ = 0x11, kCtrlS = 0x13, kCtrlW = 0x17, kCtrlX = 0x18,
-                  kCtrlZ = 0x1A, kCtrlR = 0x12, kCtrlC = 0x03;
-constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanEnd = 0x4F,
-                  kScanDown = 0x50;
-constexpr uint8_t kEnter = 13, kEsc = 27;
-
 // What a key asks of the menu, once decoded.
 enum class Move : uint8_t { None, Prev, Next, First, Last, Up, Down };
 
@@ -111,13 +105,13 @@ int Wrapped(int index, int count) { return ((index % count) + count) % count; }
 Move DecodeMove(KeyCode key) {
   uint8_t ch = KeyChar(key);
   if (ch == 0) {
-    switch (KeyScan(key)) {
-      case kScanLeft: return Move::Prev;
-      case kScanRight: return Move::Next;
-      case kScanUp: return Move::Up;
-      case kScanDown: return Move::Down;
-      case kScanHome: return Move::First;
-      case kScanEnd: return Move::Last;
+    switch (MakeKey(KeyScan(key), 0)) {
+      case kKeyLeft: return Move::Prev;
+      case kKeyRight: return Move::Next;
+      case kKeyUp: return Move::Up;
+      case kKeyDown: return Move::Down;
+      case kKeyHome: return Move::First;
+      case kKeyEnd: return Move::Last;
       default: return Move::None;
     }
   }
@@ -132,11 +126,11 @@ Move DecodeMove(KeyCode key) {
   }
 }
 
-// The second key of Ctrl-Q R / Ctrl-Q C, with or without Ctrl held.
+// The second key of Ctrl-Q R / Ctrl-Q C.
 Move DecodeQuickMove(KeyCode key) {
-  uint8_t ch = UpperCaseCp437(KeyChar(key));
-  if (ch == 'R' || ch == kCtrlR) return Move::First;
-  if (ch == 'C' || ch == kCtrlC) return Move::Last;
+  const KeyCode second = SecondKey(key);
+  if (second == kCtrlR) return Move::First;
+  if (second == kCtrlC) return Move::Last;
   return Move::None;
 }
 
@@ -193,7 +187,7 @@ struct Choice {
   void Escape() {
     if (OnBottomLevel()) {
       const MenuLevel& level = Top();
-      Finish(level.items[static_cast<size_t>(level.highlighted)].key, kEsc);
+      Finish(level.items[static_cast<size_t>(level.highlighted)].key, kEscChar);
     } else {
       EraseTopLevel(crt, menu);
     }
@@ -268,7 +262,7 @@ struct Choice {
         if (!MenuItemSpan(level, i).Contains(col, row)) continue;
         while (static_cast<int>(menu.open.size()) > depth + 1) EraseTopLevel(crt, menu);
         Highlight(crt, level, i);
-        Act(kEnter);
+        Act(kEnterChar);
         return;
       }
       return;
@@ -295,10 +289,10 @@ struct Choice {
     }
     uint8_t ch = KeyChar(key);
     Move move = DecodeMove(key);
-    if (ch == kEsc) {
+    if (ch == kEscChar) {
       Escape();
-    } else if (ch == kEnter) {
-      Act(kEnter);
+    } else if (ch == kEnterChar) {
+      Act(kEnterChar);
     } else if (ch == kCtrlQ) {
       quick_prefix = true;
     } else if (move != Move::None) {

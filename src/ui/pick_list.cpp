@@ -9,8 +9,6 @@
 namespace ui {
 namespace {
 
-constexpr uint8_t kCtrlC = 0x03, kCtrlD = 0x04, kCtrlE = 0x05, kCtrlQ = 0x11, kCtrlR = 0x12, kCtrlS = 0x13,
-                  kCtrlW = 0x17, kCtrlX = 0x18, kCtrlZ = 0x1A, kEnterChar = 0x0D, kEscChar = 0x1B;
 constexpr uint8_t kUpArrow = 24, kDownArrow = 25;
 
 // Shown on the bottom frame while rows are hidden; characters 2 and 3 become arrows.
@@ -195,9 +193,9 @@ struct PickRun {
   void Handle(KeyCode key) {
     if (quick_prefix) {
       quick_prefix = false;
-      uint8_t second = UpperCaseCp437(KeyChar(key));
-      if (second == 'R' || second == kCtrlR) MoveTo(1);
-      if (second == 'C' || second == kCtrlC) MoveTo(count);
+      const KeyCode second = SecondKey(key);
+      if (second == kCtrlR) MoveTo(1);
+      if (second == kCtrlC) MoveTo(count);
       return;
     }
     switch (key) {

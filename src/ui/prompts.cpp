@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ui/cp437.h"
+#include "ui/keys.h"
+#include "ui/line_edit.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -13,12 +15,6 @@ constexpr int kMaxText = 255;
 constexpr int kMaxNumberWidth = 6;  // "-32768"
 constexpr int kMessageLimit = 32;   // wider prompts show the message instead of the bell
 constexpr std::string_view kInvalidNumber = "Invalid number. Press any key...";
-
-// Control characters as their low-byte values (Ctrl-A is 1).
-constexpr uint8_t kCtrlA = 0x01, kCtrlD = 0x04, kCtrlF = 0x06, kCtrlG = 0x07, kCtrlH = 0x08,
-                  kCtrlL = 0x0C, kCtrlM = 0x0D, kCtrlP = 0x10, kCtrlQ = 0x11, kCtrlR = 0x12,
-                  kCtrlS = 0x13, kCtrlT = 0x14, kCtrlV = 0x16, kCtrlY = 0x19, kEscChar = 0x1B,
-                  kDelChar = 0x7F;
 
 // Where a prompt's field sits on the screen.
 struct Field {
@@ -41,10 +37,6 @@ int VisibleWidth(const Crt& crt, int field_col, int wanted) {
 }
 
 bool IsTypedChar(uint8_t ch) { return ch >= 32 && ch != kDelChar; }
-
-bool IsWordChar(uint8_t ch) {
-  return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch >= 0x80;
-}
 
 bool AnyChar(uint8_t) { return true; }
 bool NumberChar(uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == '-' || ch == ' '; }
@@ -88,36 +80,6 @@ int ScrollFor(const Field& f, int len, int pos, int scroll) {
   return std::max(scroll, 0);
 }
 
-int WordLeft(const std::string& t, int pos) {
-  auto at = [&](int i) { return static_cast<uint8_t>(t[static_cast<size_t>(i)]); };
-  while (pos > 0 && !IsWordChar(at(pos - 1))) --pos;
-  while (pos > 0 && IsWordChar(at(pos - 1))) --pos;
-  return pos;
-}
-
-int WordRight(const std::string& t, int pos) {
-  int len = static_cast<int>(t.size());
-  auto at = [&](int i) { return static_cast<uint8_t>(t[static_cast<size_t>(i)]); };
-  while (pos < len && IsWordChar(at(pos))) ++pos;
-  while (pos < len && !IsWordChar(at(pos))) ++pos;
-  return pos;
-}
-
-// End of the word deleted by Ctrl-T: the word (or one other character) at
-// the cursor and the blanks after it.
-int WordDeleteEnd(const std::string& t, int pos) {
-  int len = static_cast<int>(t.size());
-  auto at = [&](int i) { return static_cast<uint8_t>(t[static_cast<size_t>(i)]); };
-  if (pos >= len) return pos;
-  if (IsWordChar(at(pos))) {
-    while (pos < len && IsWordChar(at(pos))) ++pos;
-  } else if (at(pos) != ' ') {
-    ++pos;
-  }
-  while (pos < len && at(pos) == ' ') ++pos;
-  return pos;
-}
-
 enum class EditEnd { Accepted, Escaped };
 
 // Edits text in the field until Enter or Esc, with the prompt options in
@@ -131,6 +93,13 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
   bool insert = !opt.start_in_overtype;
   bool first_key = true;
   int scroll = 0;
+  // The cursor goes up to just past the text.
+  auto edit = [&](LineEdit e) {
+    LineRules rules;
+    rules.words = WordChars::LettersAndDigits;
+    rules.last_pos = len();
+    EditLine(text, pos, e, rules);
+  };
 
   for (;;) {
     scroll = ScrollFor(f, len(), pos, scroll);
@@ -164,23 +133,16 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
       }
       if (!accept(ch)) continue;
       if (opt.force_upper_case) ch = UpperCaseCp437(ch);
-      if (!insert && pos < len()) {
-        text[static_cast<size_t>(pos++)] = static_cast<char>(ch);
-      } else if (len() < f.max_length) {
-        text.insert(static_cast<size_t>(pos++), 1, static_cast<char>(ch));
-      }
+      const bool overtype = !insert && pos < len();
+      if (overtype || len() < f.max_length) TypeIntoLine(text, pos, ch, insert);
       continue;
     }
 
     if (ch == kCtrlQ) {
-      KeyCode next = ReadKeyWord(crt);
-      uint8_t c2 = KeyChar(next);
-      if (c2 >= 'a' && c2 <= 'z') c2 = static_cast<uint8_t>(c2 - 'a' + 'A');
-      if (c2 >= 'A' && c2 <= 'Z') c2 = static_cast<uint8_t>(c2 - 'A' + 1);
-      switch (c2) {
-        case kCtrlS: pos = 0; break;
-        case kCtrlD: pos = len(); break;
-        case kCtrlY: text.resize(static_cast<size_t>(pos)); break;
+      switch (ReadSecondKey(crt)) {
+        case kCtrlS: edit(LineEdit::LineStart); break;
+        case kCtrlD: edit(LineEdit::LineEnd); break;
+        case kCtrlY: edit(LineEdit::DeleteToEnd); break;
         case kCtrlL:
           text = original;
           pos = opt.cursor_at_end ? len() : 0;
@@ -190,29 +152,24 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
       continue;
     }
 
-    if (ch == kCtrlM) return EditEnd::Accepted;
+    if (ch == kEnterChar) return EditEnd::Accepted;
     if (ch == kEscChar || key == kMouseRight) return EditEnd::Escaped;
 
     bool backspace = ch == kCtrlH || (ch == kDelChar && scan == KeyScan(kKeyBackspace));
     if (backspace) {
-      if (pos > 0) text.erase(static_cast<size_t>(--pos), 1);
+      edit(LineEdit::DeleteLeft);
       continue;
     }
 
     if (ch != 0) {
       switch (ch) {
-        case kCtrlS: pos = std::max(pos - 1, 0); break;
-        case kCtrlD: pos = std::min(pos + 1, len()); break;
-        case kCtrlA: pos = WordLeft(text, pos); break;
-        case kCtrlF: pos = WordRight(text, pos); break;
-        case kCtrlG:
-          if (pos < len()) text.erase(static_cast<size_t>(pos), 1);
-          break;
-        case kCtrlY:
-          text.clear();
-          pos = 0;
-          break;
-        case kCtrlT: text.erase(static_cast<size_t>(pos), static_cast<size_t>(WordDeleteEnd(text, pos) - pos)); break;
+        case kCtrlS: edit(LineEdit::CharLeft); break;
+        case kCtrlD: edit(LineEdit::CharRight); break;
+        case kCtrlA: edit(LineEdit::WordLeft); break;
+        case kCtrlF: edit(LineEdit::WordRight); break;
+        case kCtrlG: edit(LineEdit::DeleteChar); break;
+        case kCtrlY: edit(LineEdit::DeleteAll); break;
+        case kCtrlT: edit(LineEdit::DeleteWord); break;
         case kCtrlV: insert = !insert; break;
         case kCtrlR:
           text = original;
@@ -224,16 +181,14 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
     }
 
     switch (MakeKey(scan, 0)) {
-      case kKeyLeft: pos = std::max(pos - 1, 0); break;
-      case kKeyRight: pos = std::min(pos + 1, len()); break;
-      case kKeyHome: pos = 0; break;
-      case kKeyEnd: pos = len(); break;
-      case kKeyCtrlLeft: pos = WordLeft(text, pos); break;
-      case kKeyCtrlRight: pos = WordRight(text, pos); break;
-      case kKeyDel:
-        if (pos < len()) text.erase(static_cast<size_t>(pos), 1);
-        break;
-      case kKeyCtrlEnd: text.resize(static_cast<size_t>(pos)); break;
+      case kKeyLeft: edit(LineEdit::CharLeft); break;
+      case kKeyRight: edit(LineEdit::CharRight); break;
+      case kKeyHome: edit(LineEdit::LineStart); break;
+      case kKeyEnd: edit(LineEdit::LineEnd); break;
+      case kKeyCtrlLeft: edit(LineEdit::WordLeft); break;
+      case kKeyCtrlRight: edit(LineEdit::WordRight); break;
+      case kKeyDel: edit(LineEdit::DeleteChar); break;
+      case kKeyCtrlEnd: edit(LineEdit::DeleteToEnd); break;
       case kKeyIns: insert = !insert; break;
       default: break;  // other keys and mouse buttons do nothing here
     }
@@ -383,7 +338,7 @@ bool YesOrNo(Crt& crt, std::string_view prompt, int row, int col, uint8_t attr, 
       answer = ch == 'Y';
       break;
     }
-    if (ch == kCtrlM && has_default) {
+    if (ch == kEnterChar && has_default) {
       answer = def == 'Y';
       break;
     }

@@ -123,6 +123,9 @@ TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
       {"Ctrl-Q Y, second key in capitals", "abcdef", {kKeyRight, kKeyRight, C('q'), "Y"}, "ab"},
       {"Ctrl-T deletes a word and its blanks", "one two three", {C('t')}, "two three"},
       {"Ctrl-T on blanks deletes them", "one   two", {kKeyRight, kKeyRight, kKeyRight, C('t')}, "onetwo"},
+      {"Ctrl-T in the middle of a word takes its rest and its blanks", "one two   three\r\nx",
+       {C('f'), kKeyRight, C('t')}, "one tthree\r\nx"},
+      {"Ctrl-T takes punctuation as part of the word", "a.b, c", {kKeyRight, C('t')}, "ac"},
       {"Ctrl-T past the end joins", "ab\r\ncd", {kKeyEnd, C('t')}, "abcd"},
       {"Tab inside the line inserts blanks", "ab", {kKeyRight, kKeyTab}, "a       b"},
       {"Tab past the end only moves", "ab", {kKeyEnd, kKeyTab, "x"}, "ab      x"},
@@ -604,6 +607,87 @@ TEST(MemoOffsets, LineMoves) {
   EXPECT_EQ(MemoPrevLine(f.memo, 4), 0u);
   EXPECT_EQ(MemoLastLine(f.memo), 10u);
   EXPECT_EQ(f.memo.line_count, 4);
+}
+
+// Line starts as a plain reading of the text gives them: 0 and every
+// position just after a CR LF pair.
+std::vector<uint32_t> LineStarts(std::string_view text) {
+  std::vector<uint32_t> starts{0};
+  for (size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2))
+    starts.push_back(static_cast<uint32_t>(i + 2));
+  return starts;
+}
+
+TEST(MemoOffsets, PrevLineAndLastLineAtTheirBoundaries) {
+  const char* const texts[] = {
+      "a\r\nb",                // the line before is the first, one character long
+      "ab\r\ncd",
+      "\r\nb",                 // the first line is empty
+      "\r\n\r\n\r\n",          // empty lines only
+      "ab\r\n\r\ncd\r\nef",      // an empty line between
+      "\r\nab\r\ncd",          // the line before starts at 2, after an empty first line
+      "a\rb\nc\r\nd",          // a lone CR and a lone LF inside the line before
+      "\nb\r\nc",               // a lone LF at the very start
+      "ab\r\r\n\n\r\nc",         // CR CR LF and LF CR LF: each pair is its last two bytes
+      "x\r\n",                 // an empty last line
+  };
+  for (const char* text : texts) {
+    MemoFixture f(text);
+    const std::vector<uint32_t> starts = LineStarts(text);
+    ASSERT_EQ(f.memo.line_count, static_cast<int>(starts.size())) << Escaped(text);
+    for (size_t k = 1; k < starts.size(); ++k)
+      EXPECT_EQ(MemoPrevLine(f.memo, starts[k]), starts[k - 1]) << Escaped(text) << " line " << k + 1;
+    EXPECT_EQ(MemoLastLine(f.memo), starts.back()) << Escaped(text);
+  }
+}
+
+TEST(MemoOffsets, PrevLineNeverReadsBeforeTheText) {
+  // The byte before the block is a CR: with the text starting with a LF it
+  // would look like a line end in front of the first line.
+  std::vector<uint8_t> storage(64, 0);
+  const std::string_view text = "\nab\r\ncd";
+  storage[0] = '\r';
+  std::copy(text.begin(), text.end(), storage.begin() + 1);
+  storage[1 + text.size()] = kEndMark;
+  Memo memo;
+  InitMemo(memo, {.left = 1, .top = kTop, .right = 80, .bottom = 25, .text_attr = kText, .ctrl_attr = kCtrl}, 63,
+           storage.data() + 1);
+  AttachMemoText(memo, storage.data() + 1, 63);
+  EXPECT_EQ(MemoPrevLine(memo, 5), 0u);
+  EXPECT_EQ(MemoLastLine(memo), 5u);
+  // The editor walks up onto the first line and joins it there.
+  MemoryBackend backend;
+  Crt crt;
+  InitCrt(crt, backend);
+  for (KeyCode key : {kKeyDown, kKeyUp, kKeyEnd}) backend.Script(key);
+  backend.Script(CharKey('!'));
+  backend.Script(kKeyEsc);
+  EditMemo(crt, memo, false, {}, "");
+  EXPECT_EQ(Escaped(std::string(MemoText(memo))), Escaped("\nab!\r\ncd\x1a"));
+}
+
+TEST(MemoEdit, MovesUpOntoEmptyAndFirstLines) {
+  struct UpCase {
+    const char* name;
+    const char* before;
+    std::initializer_list<K> keys;
+    const char* after;
+  };
+  const UpCase cases[] = {
+      {"Up onto an empty first line", "\r\nab", {kKeyDown, kKeyUp, "X"}, "X\r\nab"},
+      {"Up from the third line onto an empty second", "a\r\n\r\nb", {kKeyCtrlPgDn, kKeyUp, kKeyHome, "X"},
+       "a\r\nX\r\nb"},
+      {"Up onto a line after an empty first one", "\r\nab\r\ncd", {kKeyCtrlPgDn, kKeyUp, kKeyHome, "X"},
+       "\r\nXab\r\ncd"},
+      {"Backspace joins onto an empty first line", "\r\nab", {kKeyDown, kKeyBackspace, "X"}, "Xab"},
+      {"Ctrl-A goes back over an empty line to the word before", "one\r\n\r\ntwo",
+       {kKeyCtrlPgDn, kKeyHome, C('a'), C('a'), "X"}, "Xone\r\n\r\ntwo"},
+  };
+  for (const UpCase& c : cases) {
+    MemoFixture f(c.before);
+    f.Edit(c.keys);
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
+  }
 }
 
 TEST(MemoSetUp, SettingsAndAttachedText) {
