@@ -448,6 +448,8 @@ DecodeResult DecodeFront(KeyDecoder& decoder, std::string_view pending, bool tim
     decoder.paste_after_cr = b == '\r';
     return Key(kKeyEnter, 1);
   }
+  // Pasted, DEL is a character, not the Backspace key terminals send it for.
+  if (decoder.in_paste && b == 0x7F) return Key(CharKey(b), 1);
   if (b == kEscByte) return DecodeEscape(decoder, pending, timed_out);
   if (b >= 0x80) return DecodeUtf8(pending, timed_out);
   return Key(PlainByteKey(b), 1);

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into PC key codes and mouse buttons.
-// Pure: the caller keeps the pending bytes and the clock, so the decoder is
-// tested with byte strings and a flag instead of a terminal and sleeps.
+// Pure: the caller (the key reader) keeps the pending bytes and the clock,
+// so the decoder is tested with byte strings and a flag instead of a
+// terminal and sleeps.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,18 +11,13 @@
 
 namespace ui {
 
-// How long the first pending byte of an unfinished sequence waits for the
-// rest; after that a lone Esc is the Esc key. No one types faster than this,
-// and terminals send a whole sequence in one write.
-inline constexpr int kEscTimeoutMs = 25;
-
 // What the decoder remembers between calls.
 struct KeyDecoder {
   // Mouse buttons held down (bit 0 left, 1 middle, 2 right), so a press of
   // the second of left and right reads as both buttons.
   uint8_t buttons_down = 0;
-  // Inside a bracketed paste the keys are marked pasted, and CR and LF are
-  // both Enter; CR LF is one Enter.
+  // Inside a bracketed paste the keys are marked pasted, CR and LF are both
+  // Enter (CR LF is one Enter) and DEL is a character.
   bool in_paste = false;
   bool paste_after_cr = false;
 };
@@ -39,7 +35,7 @@ struct DecodeResult {
 };
 
 // Decodes the front of pending. With timed_out set (the first pending byte
-// has waited kEscTimeoutMs), an unfinished sequence is settled as it stands,
+// has waited the Esc timeout, ui/key_reader.h), an unfinished sequence is settled as it stands,
 // so the result for non-empty input is then never NeedMore. Key and Drop
 // always consume at least one byte.
 DecodeResult DecodeInput(KeyDecoder& decoder, std::string_view pending, bool timed_out);

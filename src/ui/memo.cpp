@@ -878,6 +878,10 @@ void PasteKey(Crt& crt, Memo& m, KeyCode key) {
     else Tab(crt, m);
   } else if (ch >= 32 && ch != 127) {
     TypeChar(crt, m, ch);
+  } else if (ch != 0 && ch < 32 && ch != kEndMark && m.text_attr != m.ctrl_attr) {
+    // Any other control byte is a character of the text too, as Ctrl-P
+    // would store it; the end mark would cut the text short.
+    TypeChar(crt, m, ch);
   }
   m.pasting = false;
 }

@@ -208,7 +208,8 @@ void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name);
 // A pasted key is text, never a command: characters are typed and Enter
 // ends the line, without auto-indent or word wrap; a tab is stored as the
 // byte 9, as Ctrl-P Tab does (as the Tab key when control characters
-// cannot be shown); other keys are dropped. A pasted line that would pass
+// cannot be shown), and so is any other control character but the end mark
+// (dropped when they cannot be shown); other keys are dropped. A pasted line that would pass
 // kMemoLineLimit is word-wrapped from there to its end. An error during a
 // paste (a full text) drops the rest of the paste (crt.drop_paste), so it
 // is reported once.

@@ -479,25 +479,6 @@ void TerminalBackend::TakeTerminalBack() {
   Write(modes_->enter_bytes);
 }
 
-bool TerminalBackend::TakeEvent(InputEvent& event) {
-  while (!pending_.empty()) {
-    uint64_t now = NowMs();
-    bool timed_out = pending_since_ && now - *pending_since_ >= static_cast<uint64_t>(kEscTimeoutMs);
-    DecodeResult result = DecodeInput(decoder_, pending_, timed_out);
-    if (result.status == DecodeStatus::NeedMore) {
-      if (!pending_since_) pending_since_ = now;
-      return false;
-    }
-    pending_.erase(0, result.consumed);
-    pending_since_.reset();
-    if (result.status == DecodeStatus::Key) {
-      event = result.event;
-      return true;
-    }
-  }
-  return false;
-}
-
 void TerminalBackend::WaitForInput(int wait_ms) {
   std::array<pollfd, 2> fds = {{{signal_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
   // While the terminal is not ours, only a signal can change anything.
@@ -514,7 +495,7 @@ void TerminalBackend::WaitForInput(int wait_ms) {
     char buffer[4096];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      pending_.append(buffer, static_cast<size_t>(n));
+      reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       HangUp(0);
     }
@@ -525,18 +506,22 @@ bool TerminalBackend::ReadEvent(int timeout_ms, InputEvent& event) {
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
   bool waited = false;
   for (;;) {
-    if (TakeEvent(event)) return true;
+    // Bytes that came while the program was busy are no pause: they are
+    // read before a timeout is judged.
+    std::optional<uint64_t> wake = reader_.WakeAt();
+    if (wake && NowMs() >= *wake) WaitForInput(0);
+    if (reader_.Next(NowMs(), event)) return true;
     uint64_t now = NowMs();
     int wait = -1;
     if (timeout_ms >= 0) {
       if (waited && now >= deadline) return false;
       wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
     }
-    if (pending_since_) {
-      // An unfinished sequence: wake when its time is up.
-      uint64_t due = *pending_since_ + static_cast<uint64_t>(kEscTimeoutMs);
-      int esc_wait = due > now ? static_cast<int>(due - now) : 0;
-      wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
+    wake = reader_.WakeAt();
+    if (wake) {
+      // Something waits on a timeout: wake when it is up.
+      int timer_wait = *wake > now ? static_cast<int>(*wake - now) : 0;
+      wait = wait < 0 ? timer_wait : std::min(wait, timer_wait);
     }
     WaitForInput(wait);
     waited = true;

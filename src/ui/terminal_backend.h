@@ -1,5 +1,5 @@
 // The backend on a real terminal: raw mode, the alternate screen, mouse and
-// bracketed paste on; keys decoded by key_decoder, frames encoded by
+// bracketed paste on; keys assembled by key_reader, frames encoded by
 // terminal_output. A terminal smaller than the screen shows a request to
 // enlarge it instead; keys typed meanwhile are still delivered. A stop from
 // outside (SIGTSTP) gives the terminal back first, and the continue takes it
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "ui/backend.h"
-#include "ui/key_decoder.h"
+#include "ui/key_reader.h"
 #include "ui/picture_output.h"
 #include "ui/terminal_output.h"
 
@@ -86,7 +86,6 @@ class TerminalBackend : public Backend {
   bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
   void Draw();
   void DrawPicture();
-  bool TakeEvent(InputEvent& event);
   // Waits up to wait_ms (negative: without limit) for input or a signal.
   void WaitForInput(int wait_ms);
   void HandleSignals();
@@ -112,9 +111,7 @@ class TerminalBackend : public Backend {
   bool has_screen_ = false;
   Screen screen_;  // the latest screen presented
   std::optional<Picture> picture_;  // on display instead of screen_ until the next Present
-  KeyDecoder decoder_;
-  std::string pending_;  // bytes read and not yet decoded
-  std::optional<uint64_t> pending_since_;  // when the unfinished head of pending_ began to wait
+  KeyReader reader_;  // fed every byte read, with the time it was read
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // A letter pasted into the editor through tmux's bracketed paste: it is
 // saved exactly as pasted, a 60 KB paste arrives whole within a second, and
-// one too big for the text stops with one message.
+// one too big for the text stops with one message. A paste whose end never
+// comes does not hold the editor, and its control characters are text.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/tmux_harness.h"
 
@@ -80,6 +82,13 @@ struct PasteE2E : ::testing::Test {
     EXPECT_TRUE(WaitForFile(LetterFile(), letter.cp437 + "\x1a"));
   }
 
+  // The start of a bracketed paste and some text, and never its end.
+  void UnfinishedPaste(const std::string& text) {
+    const std::string bytes = "\x1b[200~" + text;
+    ASSERT_TRUE(session->SendHex(std::vector<unsigned char>(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(session->WaitForText(4, 1, text));
+  }
+
   std::unique_ptr<TmuxSession> session;
 };
 
@@ -130,6 +139,36 @@ TEST_F(PasteE2E, APasteTooBigForTheTextStopsWithOneMessage) {
   EXPECT_EQ(saved.back(), '\x1a');
   const std::string text = saved.substr(0, saved.size() - 1);
   EXPECT_EQ(letter.cp437.substr(0, text.size()), text) << FirstDifference(text, letter.cp437);
+}
+
+// Esc after an unfinished paste is the Esc key: the editor ends at once and
+// says the letter was changed.
+TEST_F(PasteE2E, EscAfterAnUnfinishedPasteLeavesTheEditor) {
+  UnfinishedPaste("Dear Senator");
+  ASSERT_TRUE(session->SendKey("Escape"));
+  EXPECT_TRUE(session->WaitForSubstring("File was modified", 2000));
+}
+
+// After a second without input the paste is over: F2 saves, and typed keys
+// are commands again.
+TEST_F(PasteE2E, AnUnfinishedPasteIsOverAfterASecond) {
+  UnfinishedPaste("Dear Senator");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  ASSERT_TRUE(session->SendKey("F2"));
+  EXPECT_TRUE(WaitForFile(LetterFile(), "Dear Senator\x1a"));
+  // Ctrl-Y deletes the line, Ctrl-K Ctrl-X saves and leaves the editor.
+  ASSERT_TRUE(session->SendKeys({"C-y", "C-k", "C-x"}));
+  EXPECT_TRUE(WaitForFile(LetterFile(), "\x1a"));
+}
+
+// Control characters pasted are characters of the letter, never commands:
+// Ctrl-Y does not delete the line, Ctrl-K Ctrl-X does not end the editor.
+TEST_F(PasteE2E, ControlCharactersInAPasteAreText) {
+  Paste("one\x19two\x0b\x18three", true);
+  ASSERT_TRUE(session->WaitForText(3, 1, "Line:1 "));
+  ASSERT_TRUE(session->WaitForSubstring("three"));
+  ASSERT_TRUE(session->SendKey("F2"));
+  EXPECT_TRUE(WaitForFile(LetterFile(), "one\x19two\x0b\x18three\x1a"));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/key_decoder.h"
+#include "ui/key_reader.h"
 #include "ui/memo.h"
 #include "ui/memory_backend.h"
 
@@ -29,16 +29,13 @@ std::string Escaped(std::string_view s) {
   return out;
 }
 
-// The keys a terminal's bracketed paste of these bytes decodes to.
+// The keys the key reader makes of a terminal's bracketed paste of these bytes.
 std::vector<InputEvent> PastedKeys(std::string_view bytes) {
-  KeyDecoder decoder;
-  std::string pending = "\x1b[200~" + std::string(bytes) + "\x1b[201~";
+  KeyReader reader;
+  reader.Feed("\x1b[200~" + std::string(bytes) + "\x1b[201~", 0);
   std::vector<InputEvent> events;
-  while (!pending.empty()) {
-    const DecodeResult r = DecodeInput(decoder, pending, true);
-    pending.erase(0, r.consumed);
-    if (r.status == DecodeStatus::Key) events.push_back(r.event);
-  }
+  InputEvent event;
+  while (reader.Next(0, event)) events.push_back(event);
   return events;
 }
 
@@ -191,8 +188,13 @@ TEST(MemoPaste, PastedTextIsNeverACommand) {
     std::string pasted;
     std::string text;
   } cases[] = {
-      // Ctrl-A (word left), Ctrl-Y (delete line), Backspace, Esc alone.
-      {"control keys", "ab\x01" "c\x19" "d\x7f" "e\x1b", "abcde"},
+      // Ctrl-A (word left), Ctrl-Y (delete line), DEL (Backspace), Esc alone:
+      // control characters are characters of the text, DEL has no place in it.
+      {"control keys", "ab\x01" "c\x19" "d\x7f" "e\x1b", "ab\x01" "c\x19" "de\x1b"},
+      // Ctrl-K Ctrl-X would end the editor, Ctrl-Q Ctrl-Y delete to the line end.
+      {"two-key commands", "a\x0b\x18" "b\x11\x19" "c", "a\x0b\x18" "b\x11\x19" "c"},
+      // Ctrl-Z is the text's end mark.
+      {"the end mark", "a\x1a" "b", "ab"},
       {"F1 and an arrow", "a\x1bOPb\x1b[Dc", "abc"},
       {"a character CP437 lacks", "1\xe2\x82\xac" "2", "12"},
   };
@@ -203,6 +205,11 @@ TEST(MemoPaste, PastedTextIsNeverACommand) {
     f.Edit();
     EXPECT_EQ(f.Text(), c.text);
   }
+  // Where control characters look like text they are left out.
+  PasteFixture f(kMemoMaxBufferSize, kText);
+  f.backend.Paste("a\x19" "b\x0b" "c");
+  f.Edit();
+  EXPECT_EQ(f.Text(), "abc");
 }
 
 // Auto-indent and word wrap are held back for the pasted keys only: the

@@ -1,0 +1,72 @@
+// Assembles the bytes a terminal sends into key events, with the timeouts
+// that settle what the bytes alone cannot: a lone Esc, and a bracketed
+// paste whose end marker never comes. Pure: the caller feeds the bytes with
+// the time it read them and asks for events at a time it gives, so the
+// timeouts are tested with numbers instead of a terminal and sleeps.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/backend.h"
+#include "ui/key_decoder.h"
+
+namespace ui {
+
+// How long the first byte of an unfinished sequence waits for the rest;
+// after that a lone Esc is the Esc key. No one types faster than this, and
+// terminals send a whole sequence in one write.
+inline constexpr int kEscTimeoutMs = 25;
+// A paste comes in one burst: this long without a byte inside one, and the
+// paste is over, end marker or not.
+inline constexpr int kPasteIdleMs = 1000;
+// The most a paste may bring: the largest letter's buffer. Past it the rest
+// of the paste is dropped, as no letter could take it.
+inline constexpr size_t kPasteLimitBytes = 65521;
+
+class KeyReader {
+ public:
+  // Bytes as read from the terminal, at now_ms.
+  void Feed(std::string_view bytes, uint64_t now_ms);
+
+  // The next key or mouse button, judged at now_ms. An unfinished sequence
+  // whose first byte has waited kEscTimeoutMs is settled as it stands; a
+  // lone Esc settled so is the Esc key even inside a paste, and ends it (a
+  // paste's bytes never stop after an Esc). A paste with no byte for
+  // kPasteIdleMs ends. False when no event is ready. Only time in which no
+  // bytes came may pass between the last Feed and now_ms: a caller that was
+  // busy feeds what arrived meanwhile first.
+  bool Next(uint64_t now_ms, InputEvent& event);
+
+  // When Next must be asked again, without more bytes, to settle what waits
+  // on a timeout; nothing when nothing does.
+  std::optional<uint64_t> WakeAt() const;
+
+  // Inside a bracketed paste: its keys come marked pasted.
+  bool InPaste() const { return decoder_.in_paste; }
+
+ private:
+  struct Arrival {
+    size_t end;    // offset in pending_ just past the bytes of one Feed
+    uint64_t at_ms;
+  };
+
+  std::string_view Pending() const { return std::string_view(pending_).substr(front_); }
+  // When the first pending byte arrived.
+  uint64_t HeadArrival() const;
+  void Consume(size_t count);
+  void EndPaste();
+
+  KeyDecoder decoder_;
+  std::string pending_;  // bytes fed, decoded up to front_
+  size_t front_ = 0;
+  std::deque<Arrival> arrivals_;
+  uint64_t last_feed_ms_ = 0;
+  size_t paste_bytes_ = 0;  // bytes taken inside the current paste
+  bool paste_overflow_ = false;  // past kPasteLimitBytes: the rest of the paste is dropped
+};
+
+}  // namespace ui
