@@ -11,6 +11,12 @@
 // - the pieces do not matter as long as the timeout does not pass: the
 //   stream split anywhere gives the keys of the stream at once;
 // - after the stream and a timeout, the known key arrives as itself.
+// The key reader over the same stream, fed in pieces at rising times:
+// - its keys are valid, it settles everything it holds by the time it asked
+//   to be woken, and a second of silence ends any paste;
+// - fed all at one time, the pieces do not matter;
+// - after the stream and a pause, the known key arrives as itself, typed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "ui/key_decoder.h"
+#include "ui/key_reader.h"
 #include "ui/keys.h"
 
 namespace {
@@ -124,6 +131,70 @@ constexpr KnownKey kKnownKeys[] = {
     {"\xc3\xa9", 0x0082},  // e acute
 };
 
+// Every event the reader has ready at now_ms.
+void Take(ui::KeyReader& reader, uint64_t now_ms, std::vector<ui::InputEvent>& events) {
+  ui::InputEvent event;
+  for (size_t n = 0; reader.Next(now_ms, event); ++n) {
+    if (!ValidKey(event) || n > (1u << 20)) Fail();
+    events.push_back(event);
+  }
+}
+
+void CheckReader(std::string_view stream, uint32_t seed, const KnownKey& known) {
+  {
+    std::minstd_rand split(seed ^ 0x9e3779b9u);
+    ui::KeyReader reader;
+    std::vector<ui::InputEvent> events;
+    uint64_t now = 1000;
+    for (size_t i = 0; i < stream.size();) {
+      const size_t piece = 1 + split() % 16;
+      reader.Feed(stream.substr(i, piece), now);
+      i += piece;
+      Take(reader, now, events);
+      // Now and then a pause, up to past the paste's second.
+      now += split() % 8 == 0 ? split() % 1100 : split() % 3;
+      // Asked when it wanted to be, nothing stays waiting beyond it.
+      if (auto wake = reader.WakeAt(); wake && *wake <= now) {
+        Take(reader, *wake, events);
+        if (auto again = reader.WakeAt(); again && *again <= *wake) Fail();
+      }
+    }
+    // Each wake-up settles a sequence or ends the paste.
+    for (size_t round = 0; round <= stream.size() + 1; ++round) {
+      auto wake = reader.WakeAt();
+      if (!wake) break;
+      now = std::max(now, *wake);
+      Take(reader, now, events);
+    }
+    if (reader.WakeAt() || reader.InPaste()) Fail();
+    const size_t before = events.size();
+    now += 5000;
+    reader.Feed(known.bytes, now);
+    Take(reader, now, events);
+    Take(reader, now + 1000, events);
+    if (events.size() != before + 1 || events.back().key != known.key || events.back().pasted) Fail();
+  }
+  {
+    ui::KeyReader whole;
+    whole.Feed(stream, 0);
+    std::vector<ui::InputEvent> whole_events;
+    Take(whole, 0, whole_events);
+
+    std::minstd_rand split(seed ^ 0x85ebca6bu);
+    ui::KeyReader reader;
+    std::vector<ui::InputEvent> events;
+    for (size_t i = 0; i < stream.size();) {
+      const size_t piece = 1 + split() % 8;
+      reader.Feed(stream.substr(i, piece), 0);
+      i += piece;
+      Take(reader, 0, events);
+    }
+    if (events.size() != whole_events.size()) Fail();
+    for (size_t i = 0; i < events.size(); ++i)
+      if (!SameEvent(events[i], whole_events[i]) || events[i].pasted != whole_events[i].pasted) Fail();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -177,5 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < events.size(); ++i)
       if (!SameEvent(events[i], whole_events[i])) Fail();
   }
+
+  CheckReader(stream, seed, known);
   return 0;
 }
