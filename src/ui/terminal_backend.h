@@ -69,6 +69,8 @@ class TerminalBackend : public Backend {
   // Stops the process as signal's default action would (SIGSTOP where the
   // kernel would drop it); returns after SIGCONT.
   static void StopBy(int signal);
+  // Lists the modes to turn on and how each is undone.
+  void ListModes();
   // Gives the terminal back for good; uses only write and tcsetattr, so a
   // fatal signal's handler can call it too.
   void UndoModes();
