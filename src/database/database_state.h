@@ -36,6 +36,12 @@ struct AddressBlock {
 inline constexpr size_t kOutputNameCapacity = 255;
 
 struct DatabaseState {
+  DatabaseState() = default;
+  // The criteria screen's fields point into Criteria, and Extras into
+  // Companion: a copy would point into the original.
+  DatabaseState(const DatabaseState&) = delete;
+  DatabaseState& operator=(const DatabaseState&) = delete;
+
   SearchCriteria Criteria;
 
   uint16_t DatabaseKind = 1;  // 1 Congressional, 2 Fortune 500, 3 Personal

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -619,7 +620,9 @@ TEST_F(PlacementsTest, ResultListChoicesStepPlaceOrStop) {
     platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
     platform::BeginPrintJob(letter.Printer);
     Edited(dir + "letter.txt", "Hi");
-    db = DatabaseState{};
+    // A fresh state in its place: it can be neither copied nor moved.
+    std::destroy_at(&db);
+    std::construct_at(&db);
     db.PlaceKind = c.kind;
     Match(Member("Jane", "Doe", "TX", 'S', 'R'), 2);
     for (ui::KeyCode key : c.keys) backend.Script(key);

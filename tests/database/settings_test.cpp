@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "database/database_in_memory.h"
 
 namespace {
@@ -23,7 +25,9 @@ TEST_F(SettingsTest, DatabaseChoiceCarriesTheLabelOnlyWhenBothFilesWereFound) {
     std::filesystem::remove(dir + "PASCOM.DAT");
     if (c.members) WriteMembers({Member("Ted", "Cruz", "TX", 'S', 'R')}, "19");
     if (c.committees) WriteCommittees({{"Senate Committee on Finance", 'S'}});
-    db = DatabaseState{};
+    // A fresh state in its place: it can be neither copied nor moved.
+    std::destroy_at(&db);
+    std::construct_at(&db);
     EXPECT_EQ(SetUpDatabase(), c.committees);
     EXPECT_EQ(DatabaseChoiceText(db, 1), c.shown) << c.members << c.committees;
   }
