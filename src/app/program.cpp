@@ -45,8 +45,6 @@ bool StartUp(Program& program, ui::Backend& backend) {
   letter.WorkDrive.clear();
   letter.WorkDirectory = platform::CurrentDirectory();
 
-  // Every unit reads keys through the program's key reader.
-  crt.key_source = WaitKeyOrMouse;
   SetUpLetterEditor(crt, shell, letter);
   // The editor's own help command goes through the program's help hook.
   letter.LetterMemo.help_routine = [&shell](ui::Crt& c, uint16_t index) {

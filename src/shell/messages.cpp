@@ -30,8 +30,6 @@ void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text
 
 void ClearPromptLine(ui::Crt& crt, const ShellState& shell) { ShowPromptLine(crt, shell, "", kPromptRow); }
 
-ui::KeyCode WaitKeyOrMouse(ui::Crt& crt) { return ui::ReadKeyOrMouse(crt); }
-
 namespace {
 
 // The text on the prompt line until a key: an error beeps first and drops
@@ -48,7 +46,7 @@ void WaitOnPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view te
     ui::Sound(crt, kBeepHz, kBeepMs);
     ui::FlushKeys(crt);
   }
-  WaitKeyOrMouse(crt);
+  ui::ReadKeyOrMouse(crt);
   ClearPromptLine(crt, shell);
   ui::GotoXY(crt, col, row);
   ui::SetCursorShape(crt, shape);

@@ -29,8 +29,6 @@ void ShowHostMessage(ui::Crt& crt, std::string_view text);
 // Centres text in 78 columns from column 2 of the given row in WindowColor.
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row);
 void ClearPromptLine(ui::Crt& crt, const ShellState& shell);
-// Waits for a key or a mouse button; the program's key reader.
-ui::KeyCode WaitKeyOrMouse(ui::Crt& crt);
 // Shows text (with " Press any key..." when it is short) on the prompt
 // line, beeps, drops keys typed before and waits for a fresh one.
 void PressAnyKey(ui::Crt& crt, const ShellState& shell, std::string_view text);

@@ -59,8 +59,9 @@ struct Crt {
   // Set to drop the rest of a paste (the editor does when the text is full):
   // pasted keys are then read and dropped until one that was not pasted.
   bool drop_paste = false;
-  // The program's key reader, which every unit reads through once set;
-  // unset, the units call ReadKeyOrMouse.
+  // A hook for the key read of every unit (ReadKeyWord), which goes through
+  // it once set: tests watch or script the waits with it. It reads the key
+  // itself with ReadKeyOrMouse. The program sets none.
   std::function<KeyCode(Crt&)> key_source;
 };
 
@@ -117,13 +118,15 @@ void Present(Crt& crt);
 // True when a key or mouse button is waiting (does not remove it). Shows
 // the screen when none is.
 bool KeyPressed(Crt& crt);
-// Waits for the next key or mouse button; a mouse button's cell goes to
-// crt.mouse_col and crt.mouse_row, and crt.key_pasted says whether it was
-// pasted. The screen is shown before waiting, not when a key is already
-// there, so a burst of keys (a paste) is drawn once at its end.
-KeyCode ReadKeyOrMouse(Crt& crt);
-// Reads through the installed key source (the program's key reader).
+// The key read of every unit: the next key or mouse button, through
+// crt.key_source when one is set, else by ReadKeyOrMouse.
 KeyCode ReadKeyWord(Crt& crt);
+// Waits for the next key or mouse button from the backend (past any key
+// source); a mouse button's cell goes to crt.mouse_col and crt.mouse_row,
+// and crt.key_pasted says whether it was pasted. The screen is shown before
+// waiting, not when a key is already there, so a burst of keys (a paste) is
+// drawn once at its end.
+KeyCode ReadKeyOrMouse(Crt& crt);
 // Reads and drops every key already waiting.
 void FlushKeys(Crt& crt);
 
