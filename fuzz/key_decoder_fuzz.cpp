@@ -131,12 +131,20 @@ constexpr KnownKey kKnownKeys[] = {
     {"\xc3\xa9", 0x0082},  // e acute
 };
 
-// Every event the reader has ready at now_ms.
+// Every event the reader has ready at now_ms, asked for as the backend
+// does. Each settling takes a byte or ends the paste: a stream of at most
+// a few thousand bytes settles in as many rounds.
 void Take(ui::KeyReader& reader, uint64_t now_ms, std::vector<ui::InputEvent>& events) {
   ui::InputEvent event;
-  for (size_t n = 0; reader.Next(now_ms, event); ++n) {
-    if (!ValidKey(event) || n > (1u << 20)) Fail();
-    events.push_back(event);
+  for (size_t rounds = 0;; ++rounds) {
+    while (reader.Next(event)) {
+      if (!ValidKey(event)) Fail();
+      events.push_back(event);
+    }
+    const std::optional<uint64_t> wake = reader.WakeAt();
+    if (!wake || *wake > now_ms) return;
+    if (rounds > (1u << 20)) Fail();
+    reader.Settle(now_ms);
   }
 }
 
@@ -153,11 +161,8 @@ void CheckReader(std::string_view stream, uint32_t seed, const KnownKey& known) 
       Take(reader, now, events);
       // Now and then a pause, up to past the paste's second.
       now += split() % 8 == 0 ? split() % 1100 : split() % 3;
-      // Asked when it wanted to be, nothing stays waiting beyond it.
-      if (auto wake = reader.WakeAt(); wake && *wake <= now) {
-        Take(reader, *wake, events);
-        if (auto again = reader.WakeAt(); again && *again <= *wake) Fail();
-      }
+      // Asked when it wanted to be, before the time runs on.
+      if (auto wake = reader.WakeAt(); wake && *wake <= now) Take(reader, *wake, events);
     }
     // Each wake-up settles a sequence or ends the paste.
     for (size_t round = 0; round <= stream.size() + 1; ++round) {

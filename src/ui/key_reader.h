@@ -32,18 +32,22 @@ class KeyReader {
   // Bytes as read from the terminal, at now_ms.
   void Feed(std::string_view bytes, uint64_t now_ms);
 
-  // The next key or mouse button, judged at now_ms. An unfinished sequence
-  // whose first byte has waited kEscTimeoutMs is settled as it stands; a
-  // lone Esc settled so is the Esc key even inside a paste, and ends it (a
-  // paste's bytes never stop after an Esc). A paste with no byte for
-  // kPasteIdleMs ends. False when no event is ready. Only time in which no
-  // bytes came may pass between the last Feed and now_ms: a caller that was
-  // busy feeds what arrived meanwhile first.
-  bool Next(uint64_t now_ms, InputEvent& event);
+  // The next key or mouse button the bytes make. False when what is left
+  // waits for more bytes or for a timeout (WakeAt, Settle).
+  bool Next(InputEvent& event);
 
-  // When Next must be asked again, without more bytes, to settle what waits
-  // on a timeout; nothing when nothing does.
+  // After Next said false: when Settle must be called if no bytes come
+  // before; nothing when nothing waits on a timeout.
   std::optional<uint64_t> WakeAt() const;
+
+  // Settles what has waited its time at now_ms, the key it makes then
+  // coming from Next: an unfinished sequence whose first byte came
+  // kEscTimeoutMs ago or more is taken as it stands (a lone Esc so taken is
+  // the Esc key even inside a paste, and ends it: a paste's bytes never
+  // stop after an Esc), and a paste with no byte for kPasteIdleMs ends.
+  // The caller reads whatever came meanwhile first: time it spent busy is
+  // no pause.
+  void Settle(uint64_t now_ms);
 
   // Inside a bracketed paste: its keys come marked pasted.
   bool InPaste() const { return decoder_.in_paste; }
@@ -57,7 +61,10 @@ class KeyReader {
   std::string_view Pending() const { return std::string_view(pending_).substr(front_); }
   // When the first pending byte arrived.
   uint64_t HeadArrival() const;
-  void Consume(size_t count);
+  enum class Step : uint8_t { Event, Nothing, NeedMore };
+  // Decodes the front of the pending bytes and takes it off, settling an
+  // unfinished sequence as it stands when timed_out.
+  Step TakeFront(bool timed_out, InputEvent& event);
   void EndPaste();
 
   KeyDecoder decoder_;
@@ -65,6 +72,7 @@ class KeyReader {
   size_t front_ = 0;
   std::deque<Arrival> arrivals_;
   uint64_t last_feed_ms_ = 0;
+  std::optional<InputEvent> settled_;  // made by Settle, for Next
   size_t paste_bytes_ = 0;  // bytes taken inside the current paste
   bool paste_overflow_ = false;  // past kPasteLimitBytes: the rest of the paste is dropped
 };

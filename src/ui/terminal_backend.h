@@ -89,7 +89,8 @@ class TerminalBackend : public Backend {
   void Draw();
   void DrawPicture();
   // Waits up to wait_ms (negative: without limit) for input or a signal.
-  void WaitForInput(int wait_ms);
+  // True when bytes were read or signals handled.
+  bool WaitForInput(int wait_ms);
   void HandleSignals();
   [[noreturn]] void HangUp(int signal);
 

@@ -29,48 +29,51 @@ void TerminalBackend::Sleep(int ms) {
   }
 }
 
-void TerminalBackend::WaitForInput(int wait_ms) {
+bool TerminalBackend::WaitForInput(int wait_ms) {
   std::array<pollfd, 2> fds = {{{signal_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
   // While the terminal is not ours, only a signal can change anything.
   const nfds_t count = suspended_ ? 1 : 2;
-  if (poll(fds.data(), count, wait_ms) <= 0) return;  // timeout, or EINTR: the pipe tells
+  if (poll(fds.data(), count, wait_ms) <= 0) return false;  // timeout, or EINTR: the pipe tells
   if (fds[0].revents & POLLIN) {
     // A stop may have come between: the terminal is polled anew before a read.
     HandleSignals();
-    return;
+    return true;
   }
-  if (count < 2) return;
+  if (count < 2) return false;
   if (fds[1].revents & POLLNVAL) HangUp(0);
   if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
     char buffer[4096];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
       reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      HangUp(0);
+      return true;
     }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) HangUp(0);
   }
+  return false;
 }
 
 bool TerminalBackend::ReadEvent(int timeout_ms, InputEvent& event) {
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
   bool waited = false;
   for (;;) {
-    // Bytes that came while the program was busy are no pause: they are
-    // read before a timeout is judged.
-    std::optional<uint64_t> wake = reader_.WakeAt();
-    if (wake && NowMs() >= *wake) WaitForInput(0);
-    if (reader_.Next(NowMs(), event)) return true;
+    if (reader_.Next(event)) return true;
     uint64_t now = NowMs();
+    const std::optional<uint64_t> wake = reader_.WakeAt();
+    if (wake && now >= *wake) {
+      // Settled only once what came meanwhile is read: time the program
+      // spent busy is no pause.
+      if (!WaitForInput(0)) reader_.Settle(now);
+      continue;
+    }
     int wait = -1;
     if (timeout_ms >= 0) {
       if (waited && now >= deadline) return false;
       wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
     }
-    wake = reader_.WakeAt();
     if (wake) {
       // Something waits on a timeout: wake when it is up.
-      int timer_wait = *wake > now ? static_cast<int>(*wake - now) : 0;
+      const int timer_wait = static_cast<int>(*wake - now);
       wait = wait < 0 ? timer_wait : std::min(wait, timer_wait);
     }
     WaitForInput(wait);

@@ -18,12 +18,17 @@ namespace {
 const std::string kPasteStart = "\x1b[200~";
 const std::string kPasteEnd = "\x1b[201~";
 
-// Every event ready at now_ms.
+// Every event ready at now_ms, asked for as the backend does: what the
+// bytes make, then what is settled once its time is up.
 std::vector<InputEvent> Take(KeyReader& reader, uint64_t now_ms) {
   std::vector<InputEvent> events;
   InputEvent event;
-  while (reader.Next(now_ms, event)) events.push_back(event);
-  return events;
+  for (;;) {
+    while (reader.Next(event)) events.push_back(event);
+    const std::optional<uint64_t> wake = reader.WakeAt();
+    if (!wake || *wake > now_ms) return events;
+    reader.Settle(now_ms);
+  }
 }
 
 std::vector<KeyCode> Keys(const std::vector<InputEvent>& events) {
@@ -85,6 +90,26 @@ TEST(KeyReader, TheWaitRunsFromTheFirstByteOfTheUnfinishedSequence) {
   EXPECT_TRUE(Take(reader, 225).empty());  // settled: a broken sequence gives no key
   reader.Feed("D", 230);
   EXPECT_EQ(Keys(Take(reader, 230)), std::vector<KeyCode>{CharKey('D')});
+}
+
+// Nothing is settled until the caller asks, so a caller busy past the time
+// that feeds what came meanwhile first loses nothing to the timeouts.
+TEST(KeyReader, BytesFedBeforeTheSettlingAreNoPause) {
+  KeyReader reader;
+  InputEvent event;
+  reader.Feed("", 0);
+  EXPECT_FALSE(reader.Next(event));
+  reader.Feed("[A", 100);
+  ASSERT_TRUE(reader.Next(event));
+  EXPECT_EQ(event.key, kKeyUp);
+
+  reader.Feed(kPasteStart + "a", 200);
+  ASSERT_TRUE(reader.Next(event));
+  EXPECT_FALSE(reader.Next(event));
+  reader.Feed("", 5000);
+  ASSERT_TRUE(reader.Next(event));
+  EXPECT_EQ(KeyChar(event.key), 0x0b);
+  EXPECT_TRUE(event.pasted);
 }
 
 // A paste without its end marker is over after a second without input:

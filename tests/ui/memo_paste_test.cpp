@@ -35,7 +35,7 @@ std::vector<InputEvent> PastedKeys(std::string_view bytes) {
   reader.Feed("\x1b[200~" + std::string(bytes) + "\x1b[201~", 0);
   std::vector<InputEvent> events;
   InputEvent event;
-  while (reader.Next(0, event)) events.push_back(event);
+  while (reader.Next(event)) events.push_back(event);
   return events;
 }
 
