@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (ui::WhereYAbs(k) != f.row || ui::WhereXAbs(k) < f.col || ui::WhereXAbs(k) >= f.col + f.width) Fail();
       CheckFieldCells(k, *edited, edited->current);
     }
-    return ui::ReadKeyOrMouse(k);
+    return ui::ReadKeyFromBackend(k);
   };
   struct Routine {
     int& depth;
@@ -165,12 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line(message);
     line.resize(78, ' ');
     ui::FastWrite(k, line, 21, 2, kFieldAttr);
-    if (routines_wait) ui::ReadKeyWord(k);
+    if (routines_wait) ui::ReadKey(k);
   };
   screen.help = [routines_wait, &in_routine](ui::Crt& k, uint8_t unit, const void*, uint16_t topic) {
     Routine routine(in_routine);
     if (unit != ui::kEntryHelpUnit || topic == 0) Fail();
-    if (routines_wait) ui::ReadKeyWord(k);
+    if (routines_wait) ui::ReadKey(k);
   };
 
   auto check_state = [](const std::string& entry, ui::EntryExit how, uint8_t& code, std::string& message) {
@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ui::Rect under{20, 10, 49, 10};
         const std::vector<ui::Cell> saved = ui::SaveRect(crt, under);
         ui::FastWrite(crt, std::string(30, '#'), 10, 20, 0x4F);
-        const ui::KeyCode key = ui::ReadKeyWord(crt);
+        const ui::KeyCode key = ui::ReadKey(crt);
         ui::RestoreRect(crt, under, saved);
         if (ui::KeyChar(key) == 0x0D) value = 1;
       }

@@ -60,7 +60,7 @@ void ShowEditorError(ui::Crt& crt, uint8_t code) {
   line.resize(ui::kScreenCols, ' ');
   ui::FastWrite(crt, line, kMessageRow, 1, kMessageAttr);
   ui::FlushKeys(crt);
-  ui::ReadKeyWord(crt);
+  ui::ReadKey(crt);
   ClearMessageLine(crt);
 }
 

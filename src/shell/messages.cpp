@@ -46,7 +46,7 @@ void WaitOnPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view te
     ui::Sound(crt, kBeepHz, kBeepMs);
     ui::FlushKeys(crt);
   }
-  ui::ReadKeyOrMouse(crt);
+  ui::ReadKeyFromBackend(crt);
   ClearPromptLine(crt, shell);
   ui::GotoXY(crt, col, row);
   ui::SetCursorShape(crt, shape);

@@ -151,7 +151,7 @@ bool KeyPressed(Crt& crt) {
   }
 }
 
-KeyCode ReadKeyOrMouse(Crt& crt) {
+KeyCode ReadKeyFromBackend(Crt& crt) {
   InputEvent event = NextEvent(crt);
   while (crt.drop_paste && event.pasted) event = NextEvent(crt);
   crt.drop_paste = false;
@@ -163,10 +163,10 @@ KeyCode ReadKeyOrMouse(Crt& crt) {
   return event.key;
 }
 
-KeyCode ReadKeyWord(Crt& crt) { return crt.key_source ? crt.key_source(crt) : ReadKeyOrMouse(crt); }
+KeyCode ReadKey(Crt& crt) { return crt.key_source ? crt.key_source(crt) : ReadKeyFromBackend(crt); }
 
 void FlushKeys(Crt& crt) {
-  while (KeyPressed(crt)) ReadKeyOrMouse(crt);
+  while (KeyPressed(crt)) ReadKeyFromBackend(crt);
 }
 
 }  // namespace ui

@@ -54,14 +54,14 @@ struct Crt {
   bool mouse_present = true;
   // A key read ahead by KeyPressed.
   std::optional<InputEvent> pending;
-  // The last key ReadKeyOrMouse gave came inside a bracketed paste.
+  // The last key ReadKeyFromBackend gave came inside a bracketed paste.
   bool key_pasted = false;
   // Set to drop the rest of a paste (the editor does when the text is full):
   // pasted keys are then read and dropped until one that was not pasted.
   bool drop_paste = false;
-  // A hook for the key read of every unit (ReadKeyWord), which goes through
+  // A hook for the key read of every unit (ReadKey), which goes through
   // it once set: tests watch or script the waits with it. It reads the key
-  // itself with ReadKeyOrMouse. The program sets none.
+  // itself with ReadKeyFromBackend. The program sets none.
   std::function<KeyCode(Crt&)> key_source;
 };
 
@@ -119,14 +119,14 @@ void Present(Crt& crt);
 // the screen when none is.
 bool KeyPressed(Crt& crt);
 // The key read of every unit: the next key or mouse button, through
-// crt.key_source when one is set, else by ReadKeyOrMouse.
-KeyCode ReadKeyWord(Crt& crt);
+// crt.key_source when one is set, else by ReadKeyFromBackend.
+KeyCode ReadKey(Crt& crt);
 // Waits for the next key or mouse button from the backend (past any key
 // source); a mouse button's cell goes to crt.mouse_col and crt.mouse_row,
 // and crt.key_pasted says whether it was pasted. The screen is shown before
 // waiting, not when a key is already there, so a burst of keys (a paste) is
 // drawn once at its end.
-KeyCode ReadKeyOrMouse(Crt& crt);
+KeyCode ReadKeyFromBackend(Crt& crt);
 // Reads and drops every key already waiting.
 void FlushKeys(Crt& crt);
 

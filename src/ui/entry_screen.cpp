@@ -502,7 +502,7 @@ struct EntryRun {
       return std::nullopt;
     }
     if (ch == kCtrlP) {
-      KeyCode literal = ReadKeyWord(crt);
+      KeyCode literal = ReadKey(crt);
       uint8_t c = KeyChar(literal);
       if (IsMouseKey(literal) || c == 0 || (c == 0xE0 && KeyScan(literal) != 0)) {
         first_key = false;
@@ -572,7 +572,7 @@ EntryExit EditEntryScreen(Crt& crt, EntryScreen& screen, int start, bool read_on
   std::optional<EntryExit> result;
   while (!result) {
     run.PlaceCursor();
-    result = run.HandleKey(ReadKeyWord(crt));
+    result = run.HandleKey(ReadKey(crt));
   }
   run.DrawStored();
   SetCursorShape(crt, shape);

@@ -462,7 +462,7 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
   bool leave = false;
   while (!leave) {
     Draw(crt, help, s);
-    const KeyCode key = ReadKeyWord(crt);
+    const KeyCode key = ReadKey(crt);
     const uint8_t ch = KeyChar(key);
     if (key == kKeyEsc || key == kMouseRight) {
       leave = true;

@@ -60,6 +60,6 @@ KeyCode SecondKey(KeyCode key) {
   return ch != 0 ? KeyCode{ch} : key;
 }
 
-KeyCode ReadSecondKey(Crt& crt) { return SecondKey(ReadKeyWord(crt)); }
+KeyCode ReadSecondKey(Crt& crt) { return SecondKey(ReadKey(crt)); }
 
 }  // namespace ui

@@ -382,7 +382,7 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
 
 void Literal(Crt& crt, Memo& m) {
   if (m.read_only || m.text_attr == m.ctrl_attr) return;
-  const uint8_t ch = KeyChar(ReadKeyWord(crt));
+  const uint8_t ch = KeyChar(ReadKey(crt));
   // The end mark would cut the text short.
   if (ch == 0 || ch == kEndMark) return;
   TypeChar(crt, m, ch);
@@ -930,7 +930,7 @@ uint8_t EditMemo(Crt& crt, Memo& memo, bool read_only, const std::vector<uint8_t
     RefreshMemo(crt, memo, file_name);
     // A key source of the program's own that never pastes leaves it false.
     crt.key_pasted = false;
-    const KeyCode key = ReadKeyWord(crt);
+    const KeyCode key = ReadKey(crt);
     code = MemoKey(crt, memo, key, crt.key_pasted);
   }
   StoreMemoLine(memo);

@@ -203,7 +203,7 @@ void BeginMemoEdit(Crt& crt, Memo& memo);
 // (thick in insert mode) and calls the status routine.
 void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name);
 // Takes one key as the editor does (the second key of a sequence and the
-// key after Ctrl-P are read through ReadKeyWord). Returns the code of a
+// key after Ctrl-P are read through ReadKey). Returns the code of a
 // command that ends the editor, else 0.
 // A pasted key is text, never a command: characters are typed and Enter
 // ends the line, without auto-indent or word wrap; a tab is stored as the

@@ -407,7 +407,7 @@ uint32_t MenuChoice(Crt& crt, Menu& menu, uint8_t& select_key) {
     Highlight(crt, level, level.highlighted);
   }
   Choice choice{crt, menu};
-  while (!choice.done) choice.Handle(ReadKeyWord(crt));
+  while (!choice.done) choice.Handle(ReadKey(crt));
   SetCursorShape(crt, shape);
   select_key = choice.select_key;
   return choice.chosen_key;

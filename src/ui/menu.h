@@ -83,7 +83,7 @@ void EnableMenuMouse(Menu& menu, bool on);
 // Runs one choice: draws the bar when the menu is not on screen, otherwise
 // goes on in the open level. Returns the highlighted item's key and sets
 // select_key to the key the user left with (the character, or 128 + scan code;
-// 13 for a mouse click that chose an item). Keys come through ReadKeyWord.
+// 13 for a mouse click that chose an item). Keys come through ReadKey.
 // Moving past either end of a level wraps to the other end. A left click on
 // an item of a lower open level closes the levels above it and acts on the
 // item. Returns 0 (select_key 0) at once when the menu is in error or empty.

@@ -262,7 +262,7 @@ bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const 
               interior_width / across, framed, colors, start};
   run.ShowHighlighted();
   run.DrawAll();
-  while (!run.done) run.Handle(ReadKeyWord(crt));
+  while (!run.done) run.Handle(ReadKey(crt));
 
   EraseTopWindow(crt);
   DisposeWindow(window);

@@ -107,14 +107,14 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
     GotoXY(crt, f.col + pos - scroll, f.row);
     SetCursorShape(crt, insert ? CursorShape::Thick : CursorShape::Normal);
 
-    KeyCode key = ReadKeyWord(crt);
+    KeyCode key = ReadKey(crt);
     uint8_t ch = KeyChar(key);
     uint8_t scan = KeyScan(key);
     // Grey keys of the enhanced keyboard carry 0xE0 instead of 0.
     if (ch == 0xE0 && scan != 0) ch = 0;
     bool literal = false;
     if (ch == kCtrlP) {
-      KeyCode next = ReadKeyWord(crt);
+      KeyCode next = ReadKey(crt);
       ch = KeyChar(next);
       scan = KeyScan(next);
       if (ch == 0 || (ch == 0xE0 && scan != 0) || IsMouseKey(next)) {
@@ -304,7 +304,7 @@ void ReadInteger(Crt& crt, std::string_view prompt, int row, int col, int field_
     message.resize(static_cast<size_t>(message_width), ' ');
     FastWrite(crt, message, prompt_row, prompt_col, text_attr);
     GotoXY(crt, prompt_col + static_cast<int>(kInvalidNumber.size()), prompt_row);
-    ReadKeyWord(crt);
+    ReadKey(crt);
     if (on_screen) RestoreRect(crt, under, saved);
     FastWrite(crt, prompt, prompt_row, prompt_col, prompt_attr);
   }
@@ -331,7 +331,7 @@ bool YesOrNo(Crt& crt, std::string_view prompt, int row, int col, uint8_t attr, 
 
   bool answer = false;
   for (;;) {
-    KeyCode key = ReadKeyWord(crt);
+    KeyCode key = ReadKey(crt);
     if (IsMouseKey(key)) continue;
     uint8_t ch = UpperCaseCp437(KeyChar(key));
     if (ch == 'Y' || ch == 'N') {

@@ -193,7 +193,7 @@ class ChangedWhileSearchingTest : public DataFileRobustnessTest {
     crt.key_source = [&](ui::Crt& c) {
       if (!done) action();
       done = true;
-      return ui::ReadKeyOrMouse(c);
+      return ui::ReadKeyFromBackend(c);
     };
     SearchCommand(crt, shell, letter, db);
     crt.key_source = nullptr;

@@ -80,7 +80,7 @@ TEST_F(MessagesTest, PressAnyKeyDropsKeysTypedBeforeAndRestoresTheCursor) {
   PressAnyKey(crt, shell, "Not a valid abbreviation for a state.");
   // The typed-ahead keys are gone and exactly one fresh key was taken.
   EXPECT_EQ(backend.ScriptLeft(), 1u);
-  EXPECT_EQ(ui::ReadKeyOrMouse(crt), 'q');
+  EXPECT_EQ(ui::ReadKeyFromBackend(crt), 'q');
   EXPECT_EQ(crt.screen.cursor_col, 12);
   EXPECT_EQ(crt.screen.cursor_row, 7);
   EXPECT_EQ(crt.screen.cursor_shape, ui::CursorShape::Hidden);

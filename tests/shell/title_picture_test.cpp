@@ -307,7 +307,7 @@ TEST_F(TitlePictureFiles, ShowsThePictureUntilOneKeyThenAClearScreen) {
     EXPECT_EQ(crt.screen.RowAttrs(row), blank.RowAttrs(row)) << "row " << row;
   }
   EXPECT_EQ(backend.Shown().cells, crt.screen.cells) << "the clear screen is shown at once";
-  EXPECT_EQ(ui::ReadKeyOrMouse(crt), ui::kKeyEnter);
+  EXPECT_EQ(ui::ReadKeyFromBackend(crt), ui::kKeyEnter);
 }
 
 TEST_F(TitlePictureFiles, AKeyTypedBeforeThePictureEndsIt) {

@@ -289,7 +289,7 @@ TEST(MemoPaste, APasteThatFillsTheTextStopsWithOneMessage) {
   f.memo.error_routine = [&](Crt& crt, uint8_t code) {
     f.errors.push_back(code);
     FlushKeys(crt);
-    dismissed_by.push_back(ReadKeyWord(crt));
+    dismissed_by.push_back(ReadKey(crt));
   };
   f.backend.Paste(pasted, 3);  // full in the second
   f.backend.Type(kKeySpace);  // the key that dismisses the message
@@ -319,7 +319,7 @@ TEST(PastedKeys, ReadAsTypedKeysAndDrawnOnlyWhenNoneIsWaiting) {
   const std::vector<std::pair<KeyCode, bool>> expected = {
       {CharKey('t'), false}, {CharKey('p'), true}, {kKeyEnter, true}, {CharKey('u'), false}};
   for (const auto& [key, pasted] : expected) {
-    EXPECT_EQ(ReadKeyOrMouse(crt), key);
+    EXPECT_EQ(ReadKeyFromBackend(crt), key);
     EXPECT_EQ(crt.key_pasted, pasted);
   }
   EXPECT_EQ(backend.Presents(), 3);
@@ -333,12 +333,12 @@ TEST(PastedKeys, DropPasteDropsPastedKeysUpToATypedOne) {
   backend.Paste("abc", 2);
   backend.Type(CharKey('t'));
   backend.Paste("de");
-  EXPECT_EQ(ReadKeyOrMouse(crt), CharKey('a'));
+  EXPECT_EQ(ReadKeyFromBackend(crt), CharKey('a'));
   crt.drop_paste = true;
   EXPECT_FALSE(KeyPressed(crt));  // the rest of this read goes
-  EXPECT_EQ(ReadKeyOrMouse(crt), CharKey('t'));
+  EXPECT_EQ(ReadKeyFromBackend(crt), CharKey('t'));
   EXPECT_FALSE(crt.drop_paste);
-  EXPECT_EQ(ReadKeyOrMouse(crt), CharKey('d'));
+  EXPECT_EQ(ReadKeyFromBackend(crt), CharKey('d'));
   EXPECT_TRUE(crt.key_pasted);
 }
 

@@ -80,7 +80,7 @@ class MenuTest : public ::testing::Test {
     // Record the screen each time the menu waits for a key.
     crt.key_source = [this](Crt& c) {
       waits.push_back(c.screen);
-      return ReadKeyOrMouse(c);
+      return ReadKeyFromBackend(c);
     };
     BuildTestMenu(menu);
   }

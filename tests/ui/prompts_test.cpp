@@ -55,7 +55,7 @@ class PromptTest : public ::testing::Test {
   void RecordScreens() {
     crt.key_source = [this](Crt& c) {
       seen.push_back(c.screen);
-      return ReadKeyOrMouse(c);
+      return ReadKeyFromBackend(c);
     };
   }
 
