@@ -17,8 +17,9 @@
 // - the label is bytes 1 and 2 of the last whole member record;
 // - the rows of the committee names show the name of a committee inside
 //   the file and nothing for a number outside it;
-// - a run that places every match ends, and without a companion its output
-//   file holds the block of every matching member once, in file order;
+// - a run that places every match ends, and its output file holds the block
+//   of every matching member once, in file order, with the member's entry
+//   of the companion when there is one;
 // - PASEXT.DAT is used exactly when a plain reading finds it whole and
 //   belonging to the PASMEN.DAT, every value then within its field, and the
 //   data's age is told exactly when its Congress has ended;
@@ -228,21 +229,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& sleep : backend.Sleeps()) told = told || sleep.screen.RowText(1).rfind("Data of the ", 0) == 0;
   if (told != ended) Fail();
 
-  // Every member but the closing record, matched and placed in file order.
+  // Every member but the closing record, matched and placed in file order,
+  // each with the entry of its place in a companion (decoded plainly).
   std::string expected_output;
   size_t matches = 0;
   AddressRecord record;
   AddressBlock block;
   for (size_t n = 0; n + 1 < member_records; ++n) {
     std::memcpy(record.bytes.data(), members.data() + n * kAddressRecordSize, kAddressRecordSize);
-    if (!MatchRecord(record, nullptr, c)) continue;
+    MemberExtras entry;
+    if (companion) entry = DecodeExtrasEntry(reinterpret_cast<const uint8_t*>(extras.data()) + (n + 1) * kExtrasRecordSize);
+    const MemberExtras* with = companion ? &entry : nullptr;
+    if (!MatchRecord(record, with, c)) continue;
     ++matches;
-    BuildAddressBlock(record, nullptr, db.InfoKind, block);
+    BuildAddressBlock(record, with, db.InfoKind, block);
     expected_output += BlockText(block);
   }
-  // With a companion the blocks may use its values.
-  if (db.PlaceKind == 6 && !companion && ReadFile(output_name) != expected_output) Fail();
-  if (db.PlaceKind == 6 && companion && ReadFile(output_name).empty() != (matches == 0)) Fail();
+  if (db.PlaceKind == 6 && ReadFile(output_name) != expected_output) Fail();
   if (db.PlaceKind == 7) {
     const std::string merge = ReadFile(merge_name);
     if ((matches == 0) != merge.empty()) Fail();
