@@ -1,6 +1,5 @@
 #include "database/companion_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
