@@ -1,7 +1,8 @@
 # The bundled address database: inkpost-mkdb turns data/members.csv,
-# data/committees.csv and data/zip-districts.csv into PASMEN.DAT, PASCOM.DAT
-# and PASZIP.DAT in the demo directory, so the program started there
-# searches the real Congress and finds members by ZIP code.
+# data/committees.csv and data/zip-districts.csv into PASMEN.DAT, PASCOM.DAT,
+# PASEXT.DAT and PASZIP.DAT in the demo directory, so the program started
+# there searches the real Congress and finds members by ZIP code. The
+# Congress and the date of the data come from data/edition.csv.
 
 # The builder's core is shared by the tool, its tests and the benchmarks.
 file(GLOB inkpost_mkdb_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/mkdb/*.cpp)
@@ -21,16 +22,38 @@ set(INKPOST_MEMBER_FILE ${INKPOST_DEMO_DIR}/PASMEN.DAT)
 set(INKPOST_COMMITTEE_FILE ${INKPOST_DEMO_DIR}/PASCOM.DAT)
 set(INKPOST_ZIP_CSV ${CMAKE_SOURCE_DIR}/data/zip-districts.csv)
 set(INKPOST_ZIP_FILE ${INKPOST_DEMO_DIR}/PASZIP.DAT)
+set(INKPOST_EXTRAS_FILE ${INKPOST_DEMO_DIR}/PASEXT.DAT)
+
+# data/edition.csv: the header "congress,as_of" and one row; read again
+# whenever it changes.
+set(INKPOST_EDITION_CSV ${CMAKE_SOURCE_DIR}/data/edition.csv)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${INKPOST_EDITION_CSV})
+file(STRINGS ${INKPOST_EDITION_CSV} inkpost_edition_lines)
+list(LENGTH inkpost_edition_lines inkpost_edition_count)
+if(NOT inkpost_edition_count EQUAL 2)
+  message(FATAL_ERROR "${INKPOST_EDITION_CSV}: a header and one row are expected")
+endif()
+list(GET inkpost_edition_lines 0 inkpost_edition_header)
+list(GET inkpost_edition_lines 1 inkpost_edition_row)
+string(STRIP "${inkpost_edition_header}" inkpost_edition_header)
+string(STRIP "${inkpost_edition_row}" inkpost_edition_row)
+if(NOT inkpost_edition_header STREQUAL "congress,as_of"
+   OR NOT inkpost_edition_row MATCHES "^([0-9]+),([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])$")
+  message(FATAL_ERROR "${INKPOST_EDITION_CSV}: expected congress,as_of and a row such as 119,2026-06-15")
+endif()
+set(INKPOST_CONGRESS ${CMAKE_MATCH_1})
+set(INKPOST_AS_OF ${CMAKE_MATCH_2})
+
 add_custom_command(
-  OUTPUT ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE} ${INKPOST_ZIP_FILE}
+  OUTPUT ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE} ${INKPOST_EXTRAS_FILE} ${INKPOST_ZIP_FILE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${INKPOST_DEMO_DIR}
-  COMMAND inkpost-mkdb --label 26 --zip ${INKPOST_ZIP_CSV} ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV}
-          ${INKPOST_DEMO_DIR}
-  DEPENDS inkpost-mkdb ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV} ${INKPOST_ZIP_CSV}
+  COMMAND inkpost-mkdb --label 26 --congress ${INKPOST_CONGRESS} --as-of ${INKPOST_AS_OF} --zip ${INKPOST_ZIP_CSV}
+          ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV} ${INKPOST_DEMO_DIR}
+  DEPENDS inkpost-mkdb ${INKPOST_MEMBERS_CSV} ${INKPOST_COMMITTEES_CSV} ${INKPOST_ZIP_CSV} ${INKPOST_EDITION_CSV}
   COMMENT "Building the address database"
   VERBATIM)
 add_custom_target(inkpost_database_files ALL DEPENDS ${INKPOST_MEMBER_FILE} ${INKPOST_COMMITTEE_FILE}
-                                                     ${INKPOST_ZIP_FILE})
+                                                     ${INKPOST_EXTRAS_FILE} ${INKPOST_ZIP_FILE})
 add_dependencies(inkpost_database_files demo)
 
 # The builder's tests read the bundled tables; the benchmarks write their
@@ -40,7 +63,8 @@ function(inkpost_database_test_setup)
   if(TARGET tools_tests)
     target_compile_definitions(tools_tests PRIVATE INKPOST_MEMBERS_CSV="${INKPOST_MEMBERS_CSV}"
                                                    INKPOST_COMMITTEES_CSV="${INKPOST_COMMITTEES_CSV}"
-                                                   INKPOST_ZIP_CSV="${INKPOST_ZIP_CSV}")
+                                                   INKPOST_ZIP_CSV="${INKPOST_ZIP_CSV}"
+                                                   INKPOST_EDITION_CSV="${INKPOST_EDITION_CSV}")
   endif()
   if(TARGET inkpost_bench)
     target_link_libraries(inkpost_bench PRIVATE inkpost_mkdb_core)

@@ -65,6 +65,8 @@ struct DatabaseState {
   // entry of the record in Record (null without one).
   MemberCompanion Companion;
   const MemberExtras* Extras = nullptr;
+  // The data's age has been told this program run.
+  bool DataAgeTold = false;
   CommitteeRecord Committee;
   AddressBlock Block;
 

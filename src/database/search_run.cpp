@@ -1,8 +1,10 @@
 #include "database/search_run.h"
 
+#include <array>
 #include <string>
 
 #include "database/address_block.h"
+#include "database/companion_file.h"
 #include "database/data_files.h"
 #include "database/match.h"
 #include "database/placements.h"
@@ -37,6 +39,21 @@ void ClearInterior(ui::Crt& crt, const ui::Window& window) {
 
 bool IsPlaceAllKind(uint16_t kind) { return kind >= 5 && kind <= 7; }
 
+// Data of an ended Congress is told once a program run, for a while on
+// the message line, which then shows again what it showed; the search goes on.
+void TellDataAge(ui::Crt& crt, DatabaseState& db) {
+  if (db.DataAgeTold || !db.Companion.Loaded || crt.backend == nullptr) return;
+  const ui::CalendarDate today = crt.backend->Today();
+  if (!CongressEnded(db.Companion.Congress, today.year, today.month, today.day)) return;
+  db.DataAgeTold = true;
+  std::array<ui::Cell, ui::kScreenCols> saved;
+  for (int col = 1; col <= ui::kScreenCols; ++col) saved[static_cast<size_t>(col - 1)] = crt.screen.At(col, kMessageRow);
+  const int col = ui::WhereXAbs(crt), row = ui::WhereYAbs(crt);
+  ShowTimedMessage(crt, DataAgeMessage(db.Companion.Congress), kDataAgeMessageMs);
+  for (int c = 1; c <= ui::kScreenCols; ++c) crt.screen.At(c, kMessageRow) = saved[static_cast<size_t>(c - 1)];
+  ui::GotoXY(crt, col, row);
+}
+
 }  // namespace
 
 void SearchCommand(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db) {
@@ -50,6 +67,9 @@ void SearchCommand(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
 }
 
 void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db) {
+  // The entries are replaced below: nothing may point into them meanwhile.
+  db.Extras = nullptr;
+  db.Companion = MemberCompanion{};
   if (!platform::LocateDataFile(kMemberFileName, db.ProgramDirectory, db.MemberFilePath)) {
     ShowTimedMessage(crt, std::string("Congressional database file - ") + kMemberFileName + " - not found!",
                      kNotFoundMessageMs);
@@ -64,6 +84,9 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   int32_t members = 0;
   if (OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize) && file.count > 0)
     members = static_cast<int32_t>(file.count - 1);
+  // The companion of the PASMEN.DAT found, from its directory.
+  if (members > 0) db.Companion = LoadCompanion(db.MemberFilePath, static_cast<uint32_t>(members));
+  TellDataAge(crt, db);
 
   // The first block printed starts the run's print job; a run that prints
   // nothing never touches the printer.
@@ -77,9 +100,12 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   while (!stop) {
     if (members <= 0 || !ReadRecord(file, static_cast<uint32_t>(position), db.Record.bytes.data())) {
       // Nothing (more) to read: the end of the run.
+      db.Extras = nullptr;
       if (!any_match) ShowNoMatches(crt);
       break;
     }
+    const auto entry = static_cast<size_t>(position);
+    db.Extras = entry < db.Companion.Entries.size() ? &db.Companion.Entries[entry] : nullptr;
     if (MatchRecord(db.Record, db.Extras, db.Criteria)) {
       any_match = true;
       ClearInterior(crt, window);

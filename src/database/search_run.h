@@ -9,6 +9,8 @@
 
 inline constexpr int kNotFoundMessageMs = 3000;
 inline constexpr int kNoMatchesMs = 3000;
+// How long the message about data of an ended Congress stays.
+inline constexpr int kDataAgeMessageMs = 3000;
 inline constexpr uint8_t kSearchingAttr = 0x8F;
 
 void SearchCommand(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db);

@@ -9,6 +9,13 @@
 
 namespace ui {
 
+// A day of the local calendar.
+struct CalendarDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+};
+
 struct InputEvent {
   KeyCode key = 0;
   uint8_t col = 0;  // for mouse buttons: the cell clicked, 1-based screen position
@@ -44,6 +51,9 @@ class Backend {
   virtual bool ReadEvent(int timeout_ms, InputEvent& event) = 0;
   // Milliseconds on a monotonic clock.
   virtual uint64_t NowMs() = 0;
+  // Today's date on the host's local calendar; the memory backend's is set
+  // by the test.
+  virtual CalendarDate Today();
   virtual void Sleep(int ms) = 0;
   virtual void Beep(int frequency_hz, int duration_ms) = 0;
   // The character to the console as the PC's BIOS would ring it (the bell).

@@ -48,6 +48,8 @@ class MemoryBackend : public Backend {
   void Present(const Screen& screen) override;
   bool ReadEvent(int timeout_ms, InputEvent& event) override;
   uint64_t NowMs() override { return now_ms_; }
+  CalendarDate Today() override { return today_; }
+  void SetToday(CalendarDate today) { today_ = today; }
   void Sleep(int ms) override;
   void Beep(int frequency_hz, int duration_ms) override;
   void Bell() override { ++bells_; }
@@ -78,6 +80,8 @@ class MemoryBackend : public Backend {
   Screen shown_;
   int presents_ = 0;
   uint64_t now_ms_ = 0;
+  // A fixed day, so that no test depends on when it runs.
+  CalendarDate today_{2026, 6, 15};
   std::vector<Screen> waits_;
   std::vector<SleepRecord> sleeps_;
   std::vector<BeepRecord> beeps_;

@@ -1,6 +1,7 @@
 // Data files as they may be found on disk: cut short, with length bytes
 // past their fields, committee numbers the committee file lacks, next to
-// empty, changed while a search reads them, with control bytes in names.
+// empty, changed while a search reads them, with control bytes in names,
+// with a companion of another database or a damaged one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/companion_file.h"
 #include "database/criteria_screen.h"
 #include "database/database_in_memory.h"
 #include "database/search_run.h"
@@ -170,6 +172,83 @@ TEST_F(DataFileRobustnessTest, CommitteeFileOfNoRecordsBeepsAndTheScreenGoesOn) 
   EXPECT_EQ(db.Criteria.FirstName, "Ted");
   EXPECT_EQ(Row(15).substr(1, 78), std::string(78, ' '));
   EXPECT_EQ(PlaceAllInFile().substr(0, 16), "Senator Ted Cruz");
+}
+
+TEST_F(DataFileRobustnessTest, ACompanionThatIsNotThisDatabasesIsIgnoredWhole) {
+  const std::vector<AddressFields> members = {Member("Ted", "Cruz", "TX", 'S', 'R'),
+                                              Member("John", "Cornyn", "TX", 'S', 'R')};
+  WriteMembers(members);
+  const std::string member_bytes = temp.Read("PASMEN.DAT");
+  MemberExtras e;
+  e.LastName = "Cruz Whole";
+  const std::string good = testing_support::CompanionBytes(member_bytes, {e, e});
+  // Another database of the same size: the check tells it apart.
+  testing_support::WriteMemberFile(dir + "other.DAT", {members[1], members[0]});
+  const std::string other = testing_support::CompanionBytes(temp.Read("other.DAT"), {e, e});
+  testing_support::WriteMemberFile(dir + "three.DAT", {members[0], members[1], members[0]});
+  const std::string three = testing_support::CompanionBytes(temp.Read("three.DAT"), {e, e, e});
+  const auto with = [&](size_t at, char byte) {
+    std::string bytes = good;
+    bytes[at] = byte;
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loaded;
+  } cases[] = {
+      {"its own", good, true},
+      {"another database's", other, false},
+      {"of another member count", three, false},
+      {"cut short by a byte", good.substr(0, good.size() - 1), false},
+      {"cut after the header", good.substr(0, kExtrasRecordSize), false},
+      {"with a byte more", good + "x", false},
+      {"empty", "", false},
+      {"with another magic", with(extras_header::Magic, 'X'), false},
+      {"of another version", with(extras_header::Version, 2), false},
+      {"of another record size", with(extras_header::RecordSize, 0x40), false},
+      {"with a member count of its own", with(extras_header::Members + 3, 1), false},
+      {"with another check", with(extras_header::Check + 7, 0), false},
+  };
+  for (const Case& c : cases) {
+    temp.Write("PASEXT.DAT", c.bytes);
+    db.FirstPlacement = true;
+    std::filesystem::remove(dir + "IPINFO.DAT");
+    // Ignored, the search goes as without a companion.
+    const std::string surnames[2] = {c.loaded ? "Cruz Whole" : "Cruz", c.loaded ? "Cruz Whole" : "Cornyn"};
+    EXPECT_EQ(PlaceAllInFile(), "Senator Ted " + surnames[0] + "\r\n   State: TX\r\nDistrict: 0\r\n\r\nSenator John " +
+                                    surnames[1] + "\r\n   State: TX\r\nDistrict: 0\r\n\r\n")
+        << c.name;
+    EXPECT_EQ(db.Companion.Loaded, c.loaded) << c.name;
+    ASSERT_EQ(db.Companion.Entries.size(), c.loaded ? 2u : 0u) << c.name;
+    if (c.loaded) {
+      EXPECT_EQ(db.Companion.Entries[1].LastName, "Cruz Whole");
+    }
+  }
+}
+
+TEST_F(DataFileRobustnessTest, CompanionLengthBytesAboveTheCapacityReadOnlyTheField) {
+  WriteMembers({Member("Ted", "Cruz", "TX", 'S', 'R')});
+  MemberExtras e;
+  e.ZipExt = "1234";
+  std::string bytes = testing_support::CompanionBytes(temp.Read("PASMEN.DAT"), {e}, 119, "2026-06-15");
+  const size_t entry = kExtrasRecordSize;
+  for (const RecordField f : {extras_field::LastName, extras_field::MiddleName, extras_field::OtherFirstName,
+                              extras_field::DcOffice, extras_field::MailState, extras_field::ZipExt})
+    bytes[entry + f.offset] = '\xFF';
+  bytes[extras_header::AsOf.offset] = '\xFF';
+  temp.Write("PASEXT.DAT", bytes);
+  ASSERT_TRUE(SetUpDatabase());
+  EXPECT_NE(PlaceAllInFile(), "");
+  ASSERT_TRUE(db.Companion.Loaded);
+  const MemberExtras& got = db.Companion.Entries[0];
+  EXPECT_EQ(got.LastName.size(), extras_field::LastName.capacity);
+  EXPECT_EQ(got.MiddleName.size(), extras_field::MiddleName.capacity);
+  EXPECT_EQ(got.OtherFirstName.size(), extras_field::OtherFirstName.capacity);
+  EXPECT_EQ(got.DcOffice.size(), extras_field::DcOffice.capacity);
+  EXPECT_EQ(got.MailState.size(), 2u);
+  EXPECT_EQ(got.ZipExt, "1234");
+  EXPECT_EQ(db.Companion.AsOf, "2026-06-15");
 }
 
 // Many members, so the reader's buffer holds only the first part of them.

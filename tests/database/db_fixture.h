@@ -1,10 +1,12 @@
 // Small data files made by the tests themselves.
 #pragma once
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "database/companion_file.h"
 #include "database/records.h"
 
 namespace testing_support {
@@ -48,6 +50,32 @@ inline void WriteCommitteeFile(const std::string& path, const std::vector<std::p
     EncodeCommitteeRecord(name, static_cast<uint8_t>(tag), c);
     out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
   }
+}
+
+// PASEXT.DAT's bytes for the PASMEN.DAT of the given bytes, as the builder
+// writes them: one entry per member record (missing ones empty).
+inline std::string CompanionBytes(const std::string& member_file_bytes, const std::vector<MemberExtras>& entries,
+                                  uint16_t congress = 119, const std::string& as_of = "2026-06-15") {
+  const size_t records = member_file_bytes.size() / kAddressRecordSize;
+  const size_t members = records == 0 ? 0 : records - 1;
+  std::string bytes((members + 1) * kExtrasRecordSize, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  EncodeExtrasHeader(static_cast<uint32_t>(members),
+                     Fnv1a64(reinterpret_cast<const uint8_t*>(member_file_bytes.data()), member_file_bytes.size()),
+                     congress, as_of, out);
+  for (size_t n = 0; n < members; ++n)
+    EncodeExtrasEntry(n < entries.size() ? entries[n] : MemberExtras{}, out + (n + 1) * kExtrasRecordSize);
+  return bytes;
+}
+
+// PASEXT.DAT beside the PASMEN.DAT at member_path, belonging to it.
+inline void WriteCompanionFile(const std::string& member_path, const std::vector<MemberExtras>& entries,
+                               uint16_t congress = 119, const std::string& as_of = "2026-06-15") {
+  std::ifstream in(member_path, std::ios::binary);
+  const std::string member_bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string dir = member_path.substr(0, member_path.rfind('/') + 1);
+  std::ofstream out(dir + kExtrasFileName, std::ios::binary | std::ios::trunc);
+  out << CompanionBytes(member_bytes, entries, congress, as_of);
 }
 
 }  // namespace testing_support

@@ -28,7 +28,7 @@ TEST(InstallE2E, InstalledProgramFindsItsDataFromAnyDirectory) {
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   for (const char* name : {"bin/inkpost", "bin/inkpost-mkdb", "share/inkpost/PASMEN.DAT", "share/inkpost/PASCOM.DAT",
-                           "share/inkpost/INKPO.PIC", "share/doc/inkpost/data-README.md"})
+                           "share/inkpost/PASEXT.DAT", "share/inkpost/INKPO.PIC", "share/doc/inkpost/data-README.md"})
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / name)) << name;
   for (const char* page : {"inkpost", "inkpost-mkdb"}) {
     const std::string base = prefix.Path() + "share/man/man1/" + page + ".1";

@@ -596,12 +596,20 @@ std::string InkpostStartStatusRow() {
 }
 
 ::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session) {
-  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASZIP.DAT"}) {
+  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT", "PASZIP.DAT"}) {
     std::error_code error;
     std::filesystem::copy_file(std::string(INKPOST_DEMO_DIR) + "/" + name, work_dir + "/" + name,
                                std::filesystem::copy_options::overwrite_existing, error);
     if (error) return ::testing::AssertionFailure() << "cannot copy " << name << ": " << error.message();
   }
+  // The copy's Congress (bytes 24 and 25 of PASEXT.DAT) becomes 0, "not
+  // known": the bundled data's Congress ends one day, and no test may
+  // depend on the day it runs. Tests of the data's age build their own.
+  std::fstream extras(work_dir + "/PASEXT.DAT", std::ios::in | std::ios::out | std::ios::binary);
+  extras.seekp(24);
+  extras.write("\0\0", 2);
+  if (!extras) return ::testing::AssertionFailure() << "cannot clear the Congress of PASEXT.DAT";
+  extras.close();
   SessionOptions options;
   options.work_dir = work_dir;
   session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);

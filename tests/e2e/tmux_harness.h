@@ -151,8 +151,9 @@ std::string InkpostBarRow();
 std::string InkpostStartStatusRow();
 // Waits until rows 1-3 show the menu at start-up.
 ::testing::AssertionResult WaitForInkpostMenu(TmuxSession& session);
-// Copies the bundled data files (PASMEN.DAT, PASCOM.DAT, PASZIP.DAT) into
-// work_dir, starts the program there and waits for its menu.
+// Copies the bundled data files (PASMEN.DAT, PASCOM.DAT, PASEXT.DAT with
+// its Congress made "not known", PASZIP.DAT) into work_dir, starts the
+// program there and waits for its menu.
 ::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session);
 
 }  // namespace e2e

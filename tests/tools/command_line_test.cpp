@@ -114,12 +114,117 @@ TEST(MkdbCommandLine, DumpTakesADirectoryOrTheTwoFiles) {
   EXPECT_EQ(missing.err, "inkpost-mkdb: " + out.Path() + "PASMEN.DAT: cannot read: No such file or directory\n");
 }
 
+// The table with the companion's columns after committees.
+const std::string kMembersWithExtras =
+    "first_name,middle_name,last_name,suffix,state,city,street,zip,job,party,phone_ext,fax_ext,district,dc_zip_ext,"
+    "married,committees,full_last_name,full_middle_name,other_first_name,dc_office,mail_state,zip_ext\r\n"
+    "Lisa,A.,Murkowski,,AK,Anchorage,\"510 L St., Suite 600\",99501,S,R,6665,,0,,,0,,,,522 Hart Senate Office "
+    "Building,,1234\r\n"
+    "Pablo,Jos\xC3\xA9,Hern\xC3\xA1ndez,,PR,San Juan,1 Calle,00901,H,D,2615,,0,,,1,Hern\xC3\xA1ndez Rivera,Jos\xC3\xA9,,"
+    "1 Longworth House Office Building,DC,\r\n";
+
+constexpr const char* kShortCommittees =
+    "number,tag,name,source_id\r\n0,S,Senate Committee on Appropriations,SSAP\r\n1,H,House Committee on Rules,HSRU\r\n";
+
+TEST(MkdbCommandLine, TheCompanionColumnsTheCongressAndTheDateBuildPasextAndDumpBack) {
+  const Tables tables(kMembersWithExtras, kShortCommittees);
+  const Outcome built = RunCommand(tables.Build({"--congress", "119", "--as-of=2026-06-15"}));
+  ASSERT_EQ(built.status, kExitOk) << built.err;
+  EXPECT_EQ(built.err, "");
+  const std::string members = tables.dir.Read("PASMEN.DAT"), extras = tables.dir.Read("PASEXT.DAT");
+  ASSERT_EQ(members.size(), 3 * 235u);
+  ASSERT_EQ(extras.size(), 3 * 144u) << "a header and an entry per member";
+  EXPECT_EQ(extras.substr(0, 16), std::string("INKPEXT\x1A\x01\x00\x90\x00\x02\x00\x00\x00", 16));
+  EXPECT_EQ(extras.substr(24, 13), std::string("\x77\x00\x0A" "2026-06-15", 13));
+  // The second entry: the whole surname in PC characters (á is 0xA0).
+  EXPECT_EQ(extras.substr(2 * 144, 17), "\x10Hern\xA0ndez Rivera");
+  EXPECT_EQ(extras.substr(144 + 73, 32), "\x1F" "522 Hart Senate Office Building");
+
+  testing_support::TempDir out{"inkpost-mkdb-out"};
+  const Outcome dump = RunCommand({"--dump", tables.dir.Path(), out.Path()});
+  ASSERT_EQ(dump.status, kExitOk) << dump.err;
+  EXPECT_EQ(dump.out, "label 26, 2 members, 2 committees\ncongress 119, as of 2026-06-15\n");
+  EXPECT_EQ(out.Read("members.csv"), kMembersWithExtras);
+  EXPECT_EQ(out.Read("edition.csv"), "congress,as_of\r\n119,2026-06-15\r\n");
+
+  // The dumped tables build the same three files again; the two files
+  // named find PASEXT.DAT beside PASMEN.DAT.
+  testing_support::TempDir again{"inkpost-mkdb-again"};
+  ASSERT_EQ(RunCommand({"--congress", "119", "--as-of", "2026-06-15", out / "members.csv", out / "committees.csv",
+                        again.Path()})
+                .status,
+            kExitOk);
+  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT"})
+    EXPECT_EQ(again.Read(name), tables.dir.Read(name)) << name;
+  const Outcome by_files =
+      RunCommand({"--dump", again / "PASMEN.DAT", again / "PASCOM.DAT", again.Path()});
+  ASSERT_EQ(by_files.status, kExitOk) << by_files.err;
+  EXPECT_EQ(again.Read("members.csv"), kMembersWithExtras);
+
+  // Without the columns, the Congress or the date: no companion, and the
+  // one of the build before is gone with it.
+  const Tables older(kMembers, kShortCommittees);
+  older.dir.Write("PASEXT.DAT", extras);
+  ASSERT_EQ(RunCommand(older.Build({"--cut"})).status, kExitOk);
+  EXPECT_FALSE(older.dir.Exists("PASEXT.DAT"));
+  // The Congress alone makes one, with empty entries.
+  ASSERT_EQ(RunCommand(older.Build({"--cut", "--congress", "100"})).status, kExitOk);
+  const Outcome only_congress = RunCommand({"--dump", older.dir.Path(), out.Path()});
+  EXPECT_EQ(only_congress.out, "label 26, 2 members, 2 committees\ncongress 100, as of not known\n");
+  EXPECT_EQ(out.Read("edition.csv"), "congress,as_of\r\n100,\r\n");
+  EXPECT_NE(out.Read("members.csv").find(",0,,,0,,,,,,\r\n"), std::string::npos) << out.Read("members.csv");
+
+  // A companion of another database is left out of the dump, with a warning.
+  older.dir.Write("PASEXT.DAT", extras);
+  const Outcome foreign = RunCommand({"--dump", older.dir.Path(), out.Path()});
+  EXPECT_EQ(foreign.status, kExitOk);
+  EXPECT_EQ(foreign.out, "label 26, 2 members, 2 committees\n");
+  EXPECT_EQ(foreign.err, "inkpost-mkdb: warning: " + older.dir.Path() + "PASEXT.DAT: not the companion of " +
+                             older.dir.Path() + "PASMEN.DAT (another format, member count or member file); left out\n");
+  EXPECT_EQ(out.Read("members.csv").find("committees\r\n"), out.Read("members.csv").find("\r\n") - 10);
+}
+
+TEST(MkdbCommandLine, CompanionValuesAreCheckedLikeTheOthers) {
+  std::string members = kMembersWithExtras;
+  members.replace(members.find("522 Hart"), 8, std::string(40, 'R') + " 522 Hart");
+  members.replace(members.find("1234"), 4, "12345");
+  const Tables tables(members);
+  const std::string m = tables.dir / "members.csv";
+  const Outcome refused = RunCommand(tables.Build({}));
+  EXPECT_EQ(refused.status, kExitFailed);
+  EXPECT_EQ(refused.err, tables.dir / "committees.csv" + ":3:5: name is 109 characters long; the field holds 80\n" + m +
+                             ":2:81: dc_office is 72 characters long; the field holds 60\n" + m +
+                             ":2:155: zip_ext is 5 characters long; the field holds 4\n"
+                             "inkpost-mkdb: 3 values are longer than their field; nothing written (--cut cuts them)\n");
+  EXPECT_FALSE(tables.dir.Exists("PASEXT.DAT"));
+  const Outcome cut = RunCommand(tables.Build({"--cut"}));
+  EXPECT_EQ(cut.status, kExitOk) << cut.err;
+  EXPECT_EQ(tables.dir.Read("PASEXT.DAT").substr(144 + 137, 5), "\x04" "1234");
+
+  struct Case {
+    std::string from, to, error;
+  };
+  for (const Case& c : {Case{",DC,", ",dc,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'dc'"},
+                        Case{",DC,", ",D,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'D'"},
+                        Case{",1234\r", ",12a4\r", "members.csv:2:114: zip_ext must be empty or four digits, not '12a4'"},
+                        Case{",1234\r", ",123\r", "members.csv:2:114: zip_ext must be empty or four digits, not '123'"},
+                        Case{"522 Hart", "522\tHart", "members.csv:2:84: dc_office: the control character U+0009 is not allowed"}}) {
+    std::string bad = kMembersWithExtras;
+    bad.replace(bad.find(c.from), c.from.size(), c.to);
+    const Tables t(bad);
+    const Outcome run = RunCommand(t.Build({"--cut"}));
+    EXPECT_EQ(run.status, kExitFailed) << c.error;
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_FALSE(t.dir.Exists("PASMEN.DAT")) << c.error;
+  }
+}
+
 TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
     std::string first_line;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{"a.csv", "b.csv"}, "three names are needed: MEMBERS.csv COMMITTEES.csv OUTDIR"},
       {{"--label"}, "--label needs a value"},
       {{"--label", "123", "a", "b", "c"}, "--label: the label must be exactly two characters, not '123'"},
@@ -128,7 +233,20 @@ TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
       {{"--dump", "--cut", "d", "o"}, "--dump takes no --label, --zip or --cut"},
       {{"--dump", "a", "b", "c", "d"}, "--dump needs DIR OUTDIR or PASMEN.DAT PASCOM.DAT OUTDIR"},
       {{"--dump", "/nonexistent-dir", "o"}, "--dump: /nonexistent-dir is no directory"},
+      {{"--dump", "--congress", "119", "d", "o"}, "--dump takes no --congress or --as-of"},
+      {{"--congress"}, "--congress needs a value"},
+      {{"--as-of"}, "--as-of needs a date"},
   };
+  for (const char* congress : {"0", "1000", "x", "", "-5", "119th", "0119"}) {
+    const std::vector<std::string> args = {"--congress", congress, "a", "b", "c"};
+    cases.push_back({args, "--congress: the Congress must be a number from 1 to 999, not '" + std::string(congress) +
+                               "'"});
+  }
+  for (const char* date : {"2026-02-29", "2024-02-30", "2026-13-01", "2026-00-10", "2026-06-00", "2026-6-15",
+                           "15.06.2026", "2026-06-15x", "", "2026-04-31"}) {
+    const std::vector<std::string> args = {"--as-of=" + std::string(date), "a", "b", "c"};
+    cases.push_back({args, "--as-of: the date must be a day written YYYY-MM-DD, not '" + std::string(date) + "'"});
+  }
   for (const Case& c : cases) {
     const Outcome run = RunCommand(c.args);
     EXPECT_EQ(run.status, kExitUsage) << c.first_line;
@@ -141,7 +259,7 @@ TEST(MkdbCommandLine, HelpAndVersionGoToStandardOutput) {
   const Outcome help = RunCommand({"a", "--help"});
   EXPECT_EQ(help.status, kExitOk);
   EXPECT_EQ(help.out.rfind("usage: inkpost-mkdb", 0), 0u);
-  for (const char* option : {"--label", "--zip", "--cut", "--dump", "--version"})
+  for (const char* option : {"--label", "--congress", "--as-of", "--zip", "--cut", "--dump", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   const Outcome version = RunCommand({"--version"});
   EXPECT_EQ(version.status, kExitOk);

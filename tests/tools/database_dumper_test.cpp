@@ -45,28 +45,61 @@ std::string WithoutSourceIds(const std::string& csv) {
   return out;
 }
 
+// The Congress and date of data/edition.csv, as the build passes them.
+void ReadEdition(const std::string& csv, Database& db) {
+  const size_t row = csv.find("\r\n") + 2;
+  ASSERT_EQ(csv.substr(0, row), "congress,as_of\r\n");
+  const size_t comma = csv.find(',', row);
+  db.congress = static_cast<uint16_t>(std::stoi(csv.substr(row, comma - row)));
+  db.as_of = csv.substr(comma + 1, csv.find("\r\n", comma) - comma - 1);
+}
+
+// A table without the companion's columns, as the dump gives it back with
+// a companion: the six columns, empty.
+std::string WithEmptyExtras(const std::string& csv) {
+  std::string out;
+  for (size_t start = 0; start < csv.size();) {
+    const size_t end = csv.find("\r\n", start);
+    out += csv.substr(start, end - start) +
+           (start == 0 ? ",full_last_name,full_middle_name,other_first_name,dc_office,mail_state,zip_ext" : ",,,,,,") +
+           "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
+
 TEST(DatabaseDumper, TheBundledDatabaseDumpsToTheTablesItWasBuiltFrom) {
   const std::string members = ReadFile(INKPOST_MEMBERS_CSV), committees = ReadFile(INKPOST_COMMITTEES_CSV);
+  const std::string edition = ReadFile(INKPOST_EDITION_CSV);
   Database db;
   BuildError error;
   ASSERT_TRUE(BuildDatabase("m.csv", members, "c.csv", committees, "26", db, error)) << FormatError(error);
+  ReadEdition(edition, db);
+  const std::string companion = CompanionBytes(db);
   DumpedTables tables;
   std::string why;
-  ASSERT_TRUE(DumpDatabase("PASMEN.DAT", Bytes(db.members), "PASCOM.DAT", Bytes(db.committees), tables, why)) << why;
+  ASSERT_TRUE(DumpDatabase("PASMEN.DAT", Bytes(db.members), "PASCOM.DAT", Bytes(db.committees), "PASEXT.DAT",
+                           &companion, tables, why))
+      << why;
   // The builder maps the typographic apostrophe to the plain one; the rest
   // comes back byte for byte, accents and quoting included.
-  EXPECT_EQ(tables.members_csv, ReplaceAll(members, "\xE2\x80\x99", "'"));
+  const std::string plain = ReplaceAll(members, "\xE2\x80\x99", "'");
+  EXPECT_EQ(tables.members_csv, db.extras.present ? plain : WithEmptyExtras(plain));
   EXPECT_EQ(tables.committees_csv, WithoutSourceIds(committees));
   EXPECT_EQ(tables.label, "26");
   EXPECT_EQ(tables.members, 537u);
   EXPECT_EQ(tables.committees, 49u);
+  EXPECT_TRUE(tables.companion_warning.empty()) << tables.companion_warning;
+  EXPECT_EQ(tables.edition_csv, edition);
 
   // And the dump builds the same files again.
   Database again;
   ASSERT_TRUE(BuildDatabase("m.csv", tables.members_csv, "c.csv", tables.committees_csv, "26", again, error))
       << FormatError(error);
+  ReadEdition(tables.edition_csv, again);
   EXPECT_EQ(Bytes(again.members), Bytes(db.members));
   EXPECT_EQ(Bytes(again.committees), Bytes(db.committees));
+  EXPECT_EQ(CompanionBytes(again), companion);
 }
 
 TEST(DatabaseDumper, PcCharactersAndOneByteFieldsComeBackAsTheBuilderReadsThem) {

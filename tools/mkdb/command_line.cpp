@@ -2,16 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
+#include "database/member_extras.h"
 #include "database/records.h"
 #include "mkdb/database_builder.h"
 #include "mkdb/database_dumper.h"
 #include "mkdb/zip_builder.h"
+#include "platform/files.h"
 
 #ifndef INKPOST_VERSION
 #error "INKPOST_VERSION must be defined by the build"
@@ -21,21 +24,26 @@ namespace mkdb {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: inkpost-mkdb [--label XX] [--zip ZIPS.csv] [--cut] MEMBERS.csv COMMITTEES.csv OUTDIR\n"
+    "usage: inkpost-mkdb [--label XX] [--congress N] [--as-of YYYY-MM-DD] [--zip ZIPS.csv] [--cut]\n"
+    "                    MEMBERS.csv COMMITTEES.csv OUTDIR\n"
     "       inkpost-mkdb --dump DIR OUTDIR\n"
     "       inkpost-mkdb --dump PASMEN.DAT PASCOM.DAT OUTDIR\n"
     "\n"
     "Builds OUTDIR/PASMEN.DAT (one record per member, then the information\n"
-    "record with the label) and OUTDIR/PASCOM.DAT (one record per committee)\n"
-    "from the two CSV tables (UTF-8; inkpost-mkdb(1) gives their columns).\n"
+    "record with the label), OUTDIR/PASCOM.DAT (one record per committee) and\n"
+    "OUTDIR/PASEXT.DAT (what a member record cannot hold, the Congress and the\n"
+    "date) from the two CSV tables (UTF-8; inkpost-mkdb(1) gives their columns).\n"
     "\n"
     "  --label XX      the two-character label of the database (default 26)\n"
+    "  --congress N    the Congress the data describes (1 to 999)\n"
+    "  --as-of DATE    the date of the data's source, YYYY-MM-DD\n"
     "  --zip ZIPS.csv  also builds OUTDIR/PASZIP.DAT from the table of ZIP codes\n"
     "                  and their states and districts (zip,state,district)\n"
     "  --cut           cuts values longer than their field, with a warning each,\n"
     "                  instead of refusing them\n"
-    "  --dump          writes the data files of DIR (or the two files named) back\n"
-    "                  as OUTDIR/members.csv and OUTDIR/committees.csv\n"
+    "  --dump          writes the data files of DIR (or the two files named, with\n"
+    "                  PASEXT.DAT beside PASMEN.DAT) back as OUTDIR/members.csv and\n"
+    "                  OUTDIR/committees.csv, the Congress and date as edition.csv\n"
     "  --help          shows this text\n"
     "  --version       shows the version\n"
     "\n"
@@ -69,29 +77,65 @@ bool IsDirectory(const std::string& name) {
 }
 
 int Dump(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
-  std::string members_name, committees_name;
+  // PASEXT.DAT is read, when there is one, from beside PASMEN.DAT.
+  std::string members_name, committees_name, extras_name;
   if (names.size() == 2) {
     if (!IsDirectory(names[0])) return Usage(err, "--dump: " + names[0] + " is no directory");
     const std::string dir = names[0].back() == '/' ? names[0] : names[0] + "/";
     members_name = dir + kMemberFileName;
     committees_name = dir + kCommitteeFileName;
+    extras_name = dir + kExtrasFileName;
   } else if (names.size() == 3) {
     members_name = names[0];
     committees_name = names[1];
+    const std::string dir = platform::ContainingDirectory(members_name);
+    extras_name = (dir.back() == '/' ? dir : dir + "/") + kExtrasFileName;
   } else {
     return Usage(err, "--dump needs DIR OUTDIR or PASMEN.DAT PASCOM.DAT OUTDIR");
   }
-  std::string members, committees;
+  std::string members, committees, extras;
   if (!ReadWholeFile(members_name, members)) return CannotRead(err, members_name);
   if (!ReadWholeFile(committees_name, committees)) return CannotRead(err, committees_name);
+  const bool has_extras = platform::FileExists(extras_name);
+  if (has_extras && !ReadWholeFile(extras_name, extras)) return CannotRead(err, extras_name);
   DumpedTables tables;
   std::string error;
-  if (!DumpDatabase(members_name, members, committees_name, committees, tables, error) ||
+  if (!DumpDatabase(members_name, members, committees_name, committees, extras_name, has_extras ? &extras : nullptr,
+                    tables, error) ||
       !WriteDump(tables, names.back(), error))
     return Fail(err, error);
+  if (!tables.companion_warning.empty()) std::fprintf(err, "inkpost-mkdb: warning: %s\n", tables.companion_warning.c_str());
   std::fprintf(out, "label %s, %zu members, %zu committees\n", tables.label.c_str(), tables.members,
                tables.committees);
+  if (tables.companion)
+    std::fprintf(out, "congress %s, as of %s\n",
+                 tables.congress == 0 ? "not known" : std::to_string(tables.congress).c_str(),
+                 tables.as_of.empty() ? "not known" : tables.as_of.c_str());
   return kExitOk;
+}
+
+// --congress: 1 to 999, digits only.
+bool ParseCongress(std::string_view text, uint16_t& congress) {
+  if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const int n = std::stoi(std::string(text));
+  if (n < 1) return false;
+  congress = static_cast<uint16_t>(n);
+  return true;
+}
+
+// --as-of: a day of the calendar written YYYY-MM-DD.
+bool ValidDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  const int year = std::stoi(std::string(text.substr(0, 4)));
+  const int month = std::stoi(std::string(text.substr(5, 2)));
+  const int day = std::stoi(std::string(text.substr(8, 2)));
+  if (month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 // Over-long values: warnings when cut, else the reason nothing is written.
@@ -116,6 +160,8 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   std::string label = "26";
   bool label_given = false, dump = false;
   std::string zip_name;
+  std::string congress_text, as_of;
+  bool congress_given = false, as_of_given = false;
   Overlong overlong;
   std::vector<std::string> names;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -135,6 +181,14 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     } else if (arg.substr(0, 8) == "--label=") {
       label = std::string(arg.substr(8));
       label_given = true;
+    } else if (arg == "--congress" || arg.substr(0, 11) == "--congress=") {
+      if (arg == "--congress" && i + 1 == args.size()) return Usage(err, "--congress needs a value");
+      congress_text = arg == "--congress" ? args[++i] : std::string(arg.substr(11));
+      congress_given = true;
+    } else if (arg == "--as-of" || arg.substr(0, 8) == "--as-of=") {
+      if (arg == "--as-of" && i + 1 == args.size()) return Usage(err, "--as-of needs a date");
+      as_of = arg == "--as-of" ? args[++i] : std::string(arg.substr(8));
+      as_of_given = true;
     } else if (arg == "--zip") {
       if (i + 1 == args.size()) return Usage(err, "--zip needs a file name");
       zip_name = args[++i];
@@ -156,12 +210,18 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   if (dump) {
     if (label_given || !zip_name.empty() || overlong.cut)
       return Usage(err, "--dump takes no --label, --zip or --cut");
+    if (congress_given || as_of_given) return Usage(err, "--dump takes no --congress or --as-of");
     return Dump(names, out, err);
   }
   if (names.size() != 3) return Usage(err, "three names are needed: MEMBERS.csv COMMITTEES.csv OUTDIR");
 
   std::string label_cp437, why;
   if (!LabelToCp437(label, label_cp437, why)) return Usage(err, "--label: " + why);
+  uint16_t congress = 0;
+  if (congress_given && !ParseCongress(congress_text, congress))
+    return Usage(err, "--congress: the Congress must be a number from 1 to 999, not '" + congress_text + "'");
+  if (as_of_given && !ValidDate(as_of))
+    return Usage(err, "--as-of: the date must be a day written YYYY-MM-DD, not '" + as_of + "'");
   std::string members, committees;
   if (!ReadWholeFile(names[0], members)) return CannotRead(err, names[0]);
   if (!ReadWholeFile(names[1], committees)) return CannotRead(err, names[1]);
@@ -188,6 +248,8 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
       std::fprintf(err, "%s\n", FormatError(error).c_str());
     return kExitFailed;
   }
+  database.congress = congress;
+  database.as_of = as_of;
   std::string write_error;
   if (!WriteDatabase(database, names[2], write_error)) return Fail(err, write_error);
   if (!zip_name.empty()) {

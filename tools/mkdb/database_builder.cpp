@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "database/companion_file.h"
 #include "mkdb/csv_reader.h"
 #include "mkdb/record_writer.h"
+#include "platform/files.h"
 #include "ui/cp437.h"
 
 namespace mkdb {
@@ -192,6 +194,58 @@ bool ReadCommittees(const RowReader& in, size_t committee_count, AddressFields& 
   }
 }
 
+// The companion's columns; each may be missing from an older table.
+const std::vector<std::string_view> kExtrasColumns = {"full_last_name", "full_middle_name", "other_first_name",
+                                                      "dc_office",      "mail_state",       "zip_ext"};
+enum ExtrasColumn : size_t { kFullLastName, kFullMiddleName, kOtherFirstName, kDcOffice, kMailState, kZipExt };
+
+// Where each companion column is in a row of the table, if it has it.
+struct ExtrasColumns {
+  std::vector<std::string_view> names;  // the columns present
+  Table table;                          // their places, no rows
+  std::array<size_t, 6> wanted{};       // per ExtrasColumn: its index in names, or npos
+};
+
+ExtrasColumns FindExtrasColumns(const Table& members) {
+  ExtrasColumns found;
+  found.table.file = members.file;
+  found.wanted.fill(std::string::npos);
+  const CsvRow& header = members.rows[0];
+  for (size_t k = 0; k < kExtrasColumns.size(); ++k) {
+    const auto it =
+        std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.value == kExtrasColumns[k]; });
+    if (it == header.end()) continue;
+    found.wanted[k] = found.names.size();
+    found.names.push_back(kExtrasColumns[k]);
+    found.table.columns.push_back(static_cast<size_t>(it - header.begin()));
+  }
+  return found;
+}
+
+bool ReadExtras(const ExtrasColumns& columns, const CsvRow& row, BuildError& error, Overlong& overlong,
+                MemberExtras& e) {
+  namespace ef = extras_field;
+  const RowReader in{columns.table, row, columns.names, error, overlong};
+  const auto text = [&](ExtrasColumn k, RecordField f, std::string& out) {
+    return columns.wanted[k] == std::string::npos || in.Text(columns.wanted[k], f.capacity, out);
+  };
+  if (!text(kFullLastName, ef::LastName, e.LastName) || !text(kFullMiddleName, ef::MiddleName, e.MiddleName) ||
+      !text(kOtherFirstName, ef::OtherFirstName, e.OtherFirstName) || !text(kDcOffice, ef::DcOffice, e.DcOffice) ||
+      !text(kMailState, ef::MailState, e.MailState) || !text(kZipExt, ef::ZipExt, e.ZipExt))
+    return false;
+  const auto all = [](const std::string& v, char low, char high) {
+    return std::all_of(v.begin(), v.end(), [&](char c) { return c >= low && c <= high; });
+  };
+  if (!e.MailState.empty() && (e.MailState.size() != 2 || !all(e.MailState, 'A', 'Z')))
+    return in.FailAt(columns.wanted[kMailState], 0,
+                     "mail_state must be empty or two capital letters, not '" +
+                         in.Field(columns.wanted[kMailState]).value + "'");
+  if (!e.ZipExt.empty() && (e.ZipExt.size() != 4 || !all(e.ZipExt, '0', '9')))
+    return in.FailAt(columns.wanted[kZipExt], 0,
+                     "zip_ext must be empty or four digits, not '" + in.Field(columns.wanted[kZipExt]).value + "'");
+  return true;
+}
+
 bool ReadMember(const RowReader& in, size_t committee_count, AddressFields& m) {
   namespace af = address_field;
   if (!in.Text(kFirstName, af::FirstName.capacity, m.FirstName) ||
@@ -295,17 +349,31 @@ bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vect
 
 bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
                   std::vector<AddressRecord>& records, BuildError& error, Overlong& overlong) {
+  MemberExtrasTable extras;
+  return BuildMembers(file_name, csv, committee_count, records, extras, error, overlong);
+}
+
+bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
+                  std::vector<AddressRecord>& records, MemberExtrasTable& extras, BuildError& error,
+                  Overlong& overlong) {
   const size_t first_overlong = overlong.values.size();
   records.clear();
+  extras = MemberExtrasTable{};
   Table table;
   if (!ReadTable(file_name, csv, kMemberColumns, table, error)) return false;
+  const ExtrasColumns extras_columns = FindExtrasColumns(table);
+  extras.present = !extras_columns.names.empty();
   records.reserve(table.rows.size() - 1);
+  if (extras.present) extras.entries.reserve(table.rows.size() - 1);
   for (size_t r = 1; r < table.rows.size(); ++r) {
     const RowReader in{table, table.rows[r], kMemberColumns, error, overlong};
     AddressFields member;
     if (!ReadMember(in, committee_count, member)) return false;
     records.emplace_back();
     EncodeAddressRecord(member, records.back());
+    if (!extras.present) continue;
+    extras.entries.emplace_back();
+    if (!ReadExtras(extras_columns, table.rows[r], error, overlong, extras.entries.back())) return false;
   }
   return RefuseOverlong(overlong, first_overlong, error);
 }
@@ -335,8 +403,8 @@ bool BuildDatabase(std::string_view members_name, std::string_view members_csv, 
   const bool cut = overlong.cut;
   overlong.cut = true;
   const bool built = BuildCommittees(committees_name, committees_csv, database.committees, error, overlong) &&
-                     BuildMembers(members_name, members_csv, database.committees.size(), database.members, error,
-                                  overlong);
+                     BuildMembers(members_name, members_csv, database.committees.size(), database.members,
+                                  database.extras, error, overlong);
   overlong.cut = cut;
   if (!built || !RefuseOverlong(overlong, 0, error)) return false;
   database.members.emplace_back();
@@ -344,20 +412,52 @@ bool BuildDatabase(std::string_view members_name, std::string_view members_csv, 
   return true;
 }
 
+bool Database::HasCompanion() const { return extras.present || congress != 0 || !as_of.empty(); }
+
+std::string CompanionBytes(const Database& database) {
+  uint64_t check = kFnvOffsetBasis;
+  for (const AddressRecord& record : database.members) check = Fnv1a64(record.bytes.data(), record.bytes.size(), check);
+  const size_t members = database.members.empty() ? 0 : database.members.size() - 1;
+  std::string bytes((members + 1) * kExtrasRecordSize, '\0');
+  auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+  EncodeExtrasHeader(static_cast<uint32_t>(members), check, database.congress, database.as_of, out);
+  const MemberExtras none;
+  for (size_t n = 0; n < members; ++n)
+    EncodeExtrasEntry(n < database.extras.entries.size() ? database.extras.entries[n] : none,
+                      out + (n + 1) * kExtrasRecordSize);
+  return bytes;
+}
+
 bool WriteDatabase(const Database& database, const std::string& out_dir, std::string& error) {
   std::string dir = out_dir.empty() ? "./" : out_dir;
   if (dir.back() != '/') dir += '/';
-  std::array<RecordWriter, 2> writers;
+  std::array<RecordWriter, 3> writers;
   const auto write_all = [&](RecordWriter& writer, const std::string& name, const auto& records) {
     if (!BeginRecords(writer, dir + name, error)) return false;
     for (const auto& record : records)
       if (!AppendRecord(writer, record.bytes.data(), record.bytes.size(), error)) return false;
     return FinishRecords(writer, error);
   };
+  const bool companion = database.HasCompanion();
+  const auto write_companion = [&] {
+    if (!companion) return true;
+    const std::string bytes = CompanionBytes(database);
+    return BeginRecords(writers[2], dir + kExtrasFileName, error) &&
+           AppendRecord(writers[2], reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error) &&
+           FinishRecords(writers[2], error);
+  };
+  // The companion is checked against PASMEN.DAT's bytes, so whichever
+  // rename comes first, the files in place never pass for a pair that is not one.
   bool ok = write_all(writers[0], kCommitteeFileName, database.committees) &&
-            write_all(writers[1], kMemberFileName, database.members) && CommitRecords(writers[0], error) &&
-            CommitRecords(writers[1], error);
+            write_all(writers[1], kMemberFileName, database.members) && write_companion() &&
+            CommitRecords(writers[0], error) && CommitRecords(writers[1], error) &&
+            (!companion || CommitRecords(writers[2], error));
   for (RecordWriter& writer : writers) AbandonRecords(writer);
+  // A companion left from an earlier build belongs to no file now.
+  if (ok && !companion && !platform::DeleteFile(dir + kExtrasFileName)) {
+    error = dir + kExtrasFileName + ": cannot remove the companion of the earlier database";
+    ok = false;
+  }
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/member_extras.h"
 #include "database/records.h"
 
 namespace mkdb {
@@ -49,13 +50,36 @@ bool BuildMembers(std::string_view file_name, std::string_view csv, size_t commi
 bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
                   std::vector<AddressRecord>& records, BuildError& error, Overlong& overlong);
 
+// The companion's values of the member table (columns full_last_name,
+// full_middle_name, other_first_name, dc_office, mail_state and zip_ext,
+// each optional): present when the table has any of them, then one entry
+// per member row.
+struct MemberExtrasTable {
+  bool present = false;
+  std::vector<MemberExtras> entries;
+};
+bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
+                  std::vector<AddressRecord>& records, MemberExtrasTable& extras, BuildError& error,
+                  Overlong& overlong);
+
 // The database label: exactly two PC characters. False with the reason.
 bool LabelToCp437(std::string_view label, std::string& cp437, std::string& why);
 
 struct Database {
   std::vector<AddressRecord> members;  // the information record last
   std::vector<CommitteeRecord> committees;
+  // What goes into PASEXT.DAT; the Congress (0: not known) and the as-of
+  // date ("YYYY-MM-DD" or empty) are the command line's.
+  MemberExtrasTable extras;
+  uint16_t congress = 0;
+  std::string as_of;
+
+  // A database with none of these has no PASEXT.DAT, as before there was one.
+  bool HasCompanion() const;
 };
+
+// PASEXT.DAT's bytes for the database as it stands.
+std::string CompanionBytes(const Database& database);
 
 // Both tables and the label: the whole database, or the first fault.
 // Without an Overlong, values too long for their field are refused.
@@ -66,9 +90,11 @@ bool BuildDatabase(std::string_view members_name, std::string_view members_csv, 
                    std::string_view committees_csv, std::string_view label_cp437, Database& database,
                    BuildError& error, Overlong& overlong);
 
-// Writes OUTDIR/PASMEN.DAT and OUTDIR/PASCOM.DAT. Each is written whole
-// under a temporary name first and renamed only when both are complete,
-// so a failure leaves the old files as they were. False with the reason.
+// Writes OUTDIR/PASMEN.DAT, OUTDIR/PASCOM.DAT and, when the database has a
+// companion, OUTDIR/PASEXT.DAT (else an old PASEXT.DAT there is removed).
+// Each is written whole under a temporary name first and renamed only when
+// all are complete, so a failure leaves the old files as they were. False
+// with the reason.
 bool WriteDatabase(const Database& database, const std::string& out_dir, std::string& error);
 
 }  // namespace mkdb

@@ -3,7 +3,9 @@
 #include <array>
 #include <initializer_list>
 #include <cstring>
+#include <vector>
 
+#include "database/companion_file.h"
 #include "database/records.h"
 #include "mkdb/record_writer.h"
 #include "ui/cp437.h"
@@ -24,7 +26,8 @@ std::string CharacterField(uint8_t byte, bool blank_is_empty) {
   return ToUtf8(std::string_view(reinterpret_cast<const char*>(&byte), 1));
 }
 
-void AppendRow(std::string& csv, std::initializer_list<std::string> fields) {
+template <typename Fields>
+void AppendRow(std::string& csv, const Fields& fields) {
   bool first = true;
   for (const std::string& field : fields) {
     if (!first) csv += ',';
@@ -41,6 +44,10 @@ bool WholeRecords(std::string_view name, std::string_view bytes, size_t record_s
   return false;
 }
 
+void AppendRow(std::string& csv, std::initializer_list<std::string> fields) {
+  AppendRow<std::initializer_list<std::string>>(csv, fields);
+}
+
 }  // namespace
 
 std::string CsvField(std::string_view value) {
@@ -55,6 +62,12 @@ std::string CsvField(std::string_view value) {
 
 bool DumpDatabase(std::string_view members_name, std::string_view members_bytes, std::string_view committees_name,
                   std::string_view committees_bytes, DumpedTables& tables, std::string& error) {
+  return DumpDatabase(members_name, members_bytes, committees_name, committees_bytes, {}, nullptr, tables, error);
+}
+
+bool DumpDatabase(std::string_view members_name, std::string_view members_bytes, std::string_view committees_name,
+                  std::string_view committees_bytes, std::string_view extras_name, const std::string* extras_bytes,
+                  DumpedTables& tables, std::string& error) {
   tables = DumpedTables{};
   if (!WholeRecords(members_name, members_bytes, kAddressRecordSize, error) ||
       !WholeRecords(committees_name, committees_bytes, kCommitteeRecordSize, error))
@@ -73,10 +86,29 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
               {std::to_string(n), CharacterField(record.Tag(), false), ToUtf8(record.Name()), std::string()});
   }
 
+  tables.members = members_bytes.size() / kAddressRecordSize - 1;
+  MemberCompanion companion;
+  if (extras_bytes != nullptr) {
+    companion = DecodeCompanion(*extras_bytes, static_cast<uint32_t>(tables.members),
+                                Fnv1a64(reinterpret_cast<const uint8_t*>(members_bytes.data()), members_bytes.size()));
+    if (!companion.Loaded)
+      tables.companion_warning = std::string(extras_name) + ": not the companion of " + std::string(members_name) +
+                                 " (another format, member count or member file); left out";
+  }
+  tables.companion = companion.Loaded;
   tables.members_csv =
       "first_name,middle_name,last_name,suffix,state,city,street,zip,job,party,phone_ext,fax_ext,district,"
-      "dc_zip_ext,married,committees\r\n";
-  tables.members = members_bytes.size() / kAddressRecordSize - 1;
+      "dc_zip_ext,married,committees";
+  tables.members_csv += tables.companion
+                            ? ",full_last_name,full_middle_name,other_first_name,dc_office,mail_state,zip_ext\r\n"
+                            : "\r\n";
+  if (tables.companion) {
+    tables.congress = companion.Congress;
+    tables.as_of = ToUtf8(companion.AsOf);
+    tables.edition_csv = "congress,as_of\r\n";
+    AppendRow(tables.edition_csv,
+              {tables.congress == 0 ? std::string() : std::to_string(tables.congress), tables.as_of});
+  }
   AddressRecord record;
   for (size_t n = 0; n < tables.members; ++n) {
     std::memcpy(record.bytes.data(), members_bytes.data() + n * kAddressRecordSize, kAddressRecordSize);
@@ -84,11 +116,18 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
     std::string committees;
     for (const int16_t c : f.Committees)
       if (c != kNoCommittee) committees += (committees.empty() ? "" : ";") + std::to_string(c);
-    AppendRow(tables.members_csv,
-              {ToUtf8(f.FirstName), ToUtf8(f.MiddleName), ToUtf8(f.LastName), ToUtf8(f.Suffix), ToUtf8(f.State),
-               ToUtf8(f.City), ToUtf8(f.Street), ToUtf8(f.Zip), CharacterField(f.Job, false),
-               CharacterField(f.Party, false), ToUtf8(f.PhoneExt), ToUtf8(f.FaxExt), std::to_string(f.District),
-               ToUtf8(f.DcZipExt), CharacterField(f.Married, true), committees});
+    std::vector<std::string> row = {ToUtf8(f.FirstName), ToUtf8(f.MiddleName), ToUtf8(f.LastName),
+                                    ToUtf8(f.Suffix), ToUtf8(f.State), ToUtf8(f.City), ToUtf8(f.Street),
+                                    ToUtf8(f.Zip), CharacterField(f.Job, false), CharacterField(f.Party, false),
+                                    ToUtf8(f.PhoneExt), ToUtf8(f.FaxExt), std::to_string(f.District),
+                                    ToUtf8(f.DcZipExt), CharacterField(f.Married, true), committees};
+    if (tables.companion) {
+      const MemberExtras& e = companion.Entries[n];
+      for (const std::string* value : {&e.LastName, &e.MiddleName, &e.OtherFirstName, &e.DcOffice, &e.MailState,
+                                       &e.ZipExt})
+        row.push_back(ToUtf8(*value));
+    }
+    AppendRow(tables.members_csv, row);
   }
   std::memcpy(record.bytes.data(), members_bytes.data() + tables.members * kAddressRecordSize, kAddressRecordSize);
   tables.label = ToUtf8(InformationLabel(record));
@@ -98,15 +137,17 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
 bool WriteDump(const DumpedTables& tables, const std::string& out_dir, std::string& error) {
   std::string dir = out_dir.empty() ? "./" : out_dir;
   if (dir.back() != '/') dir += '/';
-  std::array<RecordWriter, 2> writers;
+  std::array<RecordWriter, 3> writers;
   const auto write = [&](RecordWriter& writer, const std::string& name, const std::string& text) {
     return BeginRecords(writer, dir + name, error) &&
            AppendRecord(writer, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error) &&
            FinishRecords(writer, error);
   };
   const bool ok = write(writers[0], "committees.csv", tables.committees_csv) &&
-                  write(writers[1], "members.csv", tables.members_csv) && CommitRecords(writers[0], error) &&
-                  CommitRecords(writers[1], error);
+                  write(writers[1], "members.csv", tables.members_csv) &&
+                  (!tables.companion || write(writers[2], "edition.csv", tables.edition_csv)) &&
+                  CommitRecords(writers[0], error) && CommitRecords(writers[1], error) &&
+                  (!tables.companion || CommitRecords(writers[2], error));
   for (RecordWriter& writer : writers) AbandonRecords(writer);
   return ok;
 }

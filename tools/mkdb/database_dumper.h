@@ -13,6 +13,15 @@ struct DumpedTables {
   std::string label;           // of the information record, as UTF-8
   size_t members = 0;
   size_t committees = 0;
+  // With a companion that belongs to the member file: members_csv has its
+  // six columns after committees, and edition_csv is "congress,as_of" and
+  // the one row of the two (empty when not known).
+  bool companion = false;
+  uint16_t congress = 0;
+  std::string as_of;
+  std::string edition_csv;
+  // A companion given that does not belong to the member file, left out.
+  std::string companion_warning;
 };
 
 // A field for a CSV row: quoted only when it holds a comma, a quote or a
@@ -24,8 +33,13 @@ std::string CsvField(std::string_view value);
 bool DumpDatabase(std::string_view members_name, std::string_view members_bytes, std::string_view committees_name,
                   std::string_view committees_bytes, DumpedTables& tables, std::string& error);
 
-// Writes OUTDIR/members.csv and OUTDIR/committees.csv, each under a
-// temporary name first; false with the reason.
+// The same with PASEXT.DAT's bytes (extras_bytes null: there is none).
+bool DumpDatabase(std::string_view members_name, std::string_view members_bytes, std::string_view committees_name,
+                  std::string_view committees_bytes, std::string_view extras_name, const std::string* extras_bytes,
+                  DumpedTables& tables, std::string& error);
+
+// Writes OUTDIR/members.csv and OUTDIR/committees.csv (and edition.csv
+// with a companion), each under a temporary name first; false with the reason.
 bool WriteDump(const DumpedTables& tables, const std::string& out_dir, std::string& error);
 
 }  // namespace mkdb
