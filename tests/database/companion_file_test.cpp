@@ -101,7 +101,7 @@ class CompanionSearchTest : public ::testing::Test, public DatabaseInMemory {
     std::vector<std::string> seen;
     crt.key_source = [&](ui::Crt& c) {
       seen.push_back(db.Extras == nullptr ? "-" : db.Extras->LastName + "/" + db.Extras->OtherFirstName);
-      return ui::ReadKeyOrMouse(c);
+      return ui::ReadKeyFromBackend(c);
     };
     SearchCommand(crt, shell, letter, db);
     crt.key_source = nullptr;
