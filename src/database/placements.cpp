@@ -314,7 +314,7 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
   std::string target;
   struct stat found {};
   if (platform::FollowLinks(letter.LetterFileName, target) && stat(target.c_str(), &found) == 0 &&
-      !platform::FileWritable(target)) {
+      S_ISREG(found.st_mode) && !platform::FileWritable(target)) {
     ShowFailure(crt, "Error creating ", shown_name);
     return;
   }
