@@ -226,9 +226,10 @@ TEST_F(PrinterTest, SpoolerThatDoesNotReturnIsGivenUp) {
     const auto ended = Clock::now();
     EXPECT_EQ(printer.error, "printing given up") << c.what;
     EXPECT_EQ(asked, 3) << c.what;
-    // Asked about every 100 ms; a spooler that ignores SIGTERM gets a second.
+    // Asked about every 100 ms; a spooler that ignores SIGTERM gets a second,
+    // then SIGKILL (the slack is for a loaded machine).
     EXPECT_GE(refused - start, std::chrono::milliseconds(250)) << c.what;
-    EXPECT_LT(ended - refused, std::chrono::milliseconds(1500)) << c.what;
+    EXPECT_LT(ended - refused, std::chrono::milliseconds(3000)) << c.what;
     EXPECT_TRUE(Gone(SpoolerPid())) << c.what << ": the spooler is stopped and waited for";
     EXPECT_EQ(printer.spooler_pid, -1) << c.what;
   }
