@@ -34,7 +34,7 @@ constexpr std::array<int, 5> kFatalSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, 
 // More end signals within this time of the first are the same request (a
 // closing window sends a hang-up and more); a later one ends the program at
 // once, should the routine be stuck.
-constexpr time_t kRepeatedEndSeconds = 2;
+constexpr long kRepeatedEndMs = 2000;
 
 // For the signal handlers and the exit hook: one terminal backend at a time.
 TerminalBackend* g_active = nullptr;
@@ -294,7 +294,8 @@ void TerminalBackend::OnEndSignal(int signal) {
   int saved_errno = errno;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  if (!g_end_deferred || (g_end_signal != 0 && now.tv_sec - g_end_time.tv_sec >= kRepeatedEndSeconds)) {
+  const long since_ms = (now.tv_sec - g_end_time.tv_sec) * 1000L + (now.tv_nsec - g_end_time.tv_nsec) / 1000000L;
+  if (!g_end_deferred || (g_end_signal != 0 && since_ms >= kRepeatedEndMs)) {
     // Nobody to run the routine, or asked again long after: end now.
     if (g_active) g_active->UndoModes();
     SetDisposition(signal, SIG_DFL);
