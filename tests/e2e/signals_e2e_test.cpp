@@ -272,16 +272,25 @@ long MsUntilEnded(pid_t pid, std::chrono::steady_clock::time_point since) {
 struct FallbackCase {
   const char* name;
   bool state_usable;  // else XDG_STATE_HOME lies under a regular file: the home directory
+  bool read_only;     // the letters' directory a tmpfs remounted read-only, else removed
+};
+
+// A tmpfs of the test's own, unmounted at the end.
+struct TmpfsMount {
+  std::string dir;
+  ~TmpfsMount() {
+    if (!dir.empty()) RunCommand({"umount", dir});
+  }
 };
 
 void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyFallback : public ::testing::TestWithParam<FallbackCase> {};
 
-// The letter's directory goes away (as after a Save to... a directory since removed), which
-// stops root too: SIGTERM writes the copy into the state directory, or the home directory,
-// and standard error names it.
-TEST_P(CopyFallback, LettersDirectoryGoneThenSigtermKeepsTheTextElsewhere) {
+// The letter's directory goes away (as after a Save to... a directory since removed) or turns
+// read-only, which stops root too: SIGTERM writes the copy into the state directory, or the
+// home directory, and standard error names it.
+TEST_P(CopyFallback, LettersDirectoryUnwritableThenSigtermKeepsTheTextElsewhere) {
   const FallbackCase& c = GetParam();
   testing_support::TempDir top("inkpost-e2e-fallback");
   const std::string home = std::filesystem::canonical(top / "").string() + "/home";
@@ -289,6 +298,12 @@ TEST_P(CopyFallback, LettersDirectoryGoneThenSigtermKeepsTheTextElsewhere) {
   std::filesystem::create_directories(home);
   std::filesystem::create_directories(letters);
   top.Write("blocker", "a file, not a directory");
+  TmpfsMount mount;
+  if (c.read_only) {
+    if (RunCommand({"mount", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs", letters}).status != 0)
+      GTEST_SKIP() << "no tmpfs can be mounted here (that needs root with CAP_SYS_ADMIN)";
+    mount.dir = letters;
+  }
   SessionOptions options;
   options.work_dir = letters;
   options.env = {"HOME=" + home, c.state_usable ? "XDG_STATE_HOME=" : "XDG_STATE_HOME=" + top / "blocker/state",
@@ -301,7 +316,10 @@ TEST_P(CopyFallback, LettersDirectoryGoneThenSigtermKeepsTheTextElsewhere) {
   ASSERT_TRUE(s.SendKey("w"));
   ASSERT_TRUE(s.SendText("Nowhere to go"));
   ASSERT_TRUE(s.WaitForText(4, 1, "Nowhere to go"));
-  std::filesystem::remove_all(letters);
+  if (c.read_only)
+    ASSERT_EQ(RunCommand({"mount", "-o", "remount,ro", letters}).status, 0);
+  else
+    std::filesystem::remove_all(letters);
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(s.WaitForSubstring("exit 143"));
@@ -320,7 +338,9 @@ TEST_P(CopyFallback, LettersDirectoryGoneThenSigtermKeepsTheTextElsewhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CopyFallback,
-                         ::testing::Values(FallbackCase{"StateDirectory", true}, FallbackCase{"Home", false}),
+                         ::testing::Values(FallbackCase{"StateDirectory", true, false},
+                                           FallbackCase{"Home", false, false},
+                                           FallbackCase{"ReadOnlyTmpfs", true, true}),
                          [](const ::testing::TestParamInfo<FallbackCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
