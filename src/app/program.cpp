@@ -36,6 +36,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
   platform::OpenPrinter(letter.Printer);
 
   ui::InitCrt(crt, backend);
+  WatchPrinterWaits(crt, letter.Printer);
   crt.text_attr = shell.StartUpAttr;
   ui::ClearScreen(crt);
 

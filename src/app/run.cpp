@@ -4,19 +4,25 @@
 
 #include "app/program.h"
 #include "letter/emergency_copy.h"
+#include "platform/printer.h"
 #include "ui/terminal_backend.h"
 
 namespace {
 
-// Made to end (a hang-up, SIGTERM, SIGINT, the terminal gone): the terminal
-// is already given back; keep a changed letter and say where it went.
+// Says on standard error, the terminal given back, where the copy went.
+void Tell(const EmergencyCopy& copy) {
+  const std::string line = EmergencyCopyMessage(copy);
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Made to end (a hang-up, SIGTERM, SIGINT, SIGQUIT, the terminal gone): the
+// terminal is already given back; keep a changed letter and say where it
+// went. This runs outside the signal handler, at a wait for a key (the
+// printer's waits on the spooler included).
 void KeepUnsavedLetter(LetterState& letter) {
-  std::string copy_name;
-  const int result = WriteEmergencyCopy(letter, copy_name);
-  if (result == kEmergencyCopyWritten)
-    std::fprintf(stderr, "inkpost: the unsaved letter was written to %s\n", copy_name.c_str());
-  if (result == kEmergencyCopyFailed)
-    std::fprintf(stderr, "inkpost: the unsaved letter could not be written to %s\n", copy_name.c_str());
+  const EmergencyCopy copy = WriteEmergencyCopy(letter);
+  platform::AbandonPrintJob(letter.Printer);
+  Tell(copy);
 }
 
 }  // namespace
@@ -36,6 +42,11 @@ int RunProgram() {
   }
   MainLoop(program);
   ShutDown(program);
+  // Quit asks nothing, and a slip of two keys must not cost the letter: a
+  // changed one is kept as the emergency copy. Written before the terminal
+  // is given back, while an end signal is still only noted.
+  const EmergencyCopy copy = WriteEmergencyCopy(program.Letter);
   terminal->Restore();
-  return 0;
+  Tell(copy);
+  return copy.result == kEmergencyCopyFailed ? 1 : 0;
 }

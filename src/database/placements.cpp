@@ -307,8 +307,21 @@ bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, Database
 
 void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db) {
   if (letter.LetterFileName.empty()) return;
-  SaveLetter(crt, shell, letter);
+  // A letter file that Save would refuse is never replaced, not even by
+  // root, and the editor keeps its text: refused before the save, as Save
+  // refuses it.
   const std::string& shown_name = letter.LetterFileName;
+  std::string target;
+  struct stat found {};
+  if (platform::FollowLinks(letter.LetterFileName, target) && stat(target.c_str(), &found) == 0 &&
+      S_ISREG(found.st_mode) && !platform::FileWritable(target)) {
+    ShowFailure(crt, "Error creating ", shown_name);
+    return;
+  }
+  SaveLetter(crt, shell, letter);
+  // The save said what failed; placing into the file on disk now would put
+  // the address above an older letter, and the reload would drop the edits.
+  if (letter.LetterMemo.modified) return;
   // A letter that is a symbolic link is rewritten where it points, so the
   // link stays a link.
   std::string file;

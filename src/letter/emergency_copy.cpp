@@ -1,17 +1,24 @@
 #include "letter/emergency_copy.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/files.h"
 #include "ui/memo.h"
 
 namespace {
+
+// Room left in a file name for the number of a taken name (".100").
+constexpr size_t kNumberRoom = 4;
+constexpr int kMostNumbers = 100;
 
 // The copy holds the letter's text, so it gets the letter file's rights; a
 // letter not yet on disk gets those of any new file.
@@ -20,6 +27,57 @@ mode_t CopyMode(const std::string& letter_file_name) {
   if (!letter_file_name.empty() && stat(letter_file_name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     return st.st_mode & 0777;
   return static_cast<mode_t>(platform::NewFileMode());
+}
+
+std::string InDirectory(const std::string& dir, const std::string& name) {
+  return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
+}
+
+// A relative name from the current directory; as it is when that is gone.
+std::string FullName(const std::string& name) {
+  if (name.empty() || name.front() == '/') return name;
+  std::error_code error;
+  const std::filesystem::path dir = std::filesystem::current_path(error);
+  return error ? name : InDirectory(dir.string(), name);
+}
+
+// NAME.SAV beside the letter: written aside, then renamed over an older copy.
+bool WriteBeside(const std::string& copy_name, const std::string& letter_file_name, std::string_view text) {
+  const std::string dir = platform::ContainingDirectory(copy_name);
+  std::string temp = InDirectory(dir, ".inkpo-sav-XXXXXX");
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  fchmod(fd, CopyMode(letter_file_name));
+  const bool written = platform::WriteAll(fd, text) && fsync(fd) == 0;
+  if (close(fd) != 0 || !written || std::rename(temp.c_str(), copy_name.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  platform::SyncDirectory(dir);
+  return true;
+}
+
+// A file of its own in a fallback directory, never replacing anything there.
+bool WriteInFallback(const std::string& dir, const std::string& base, std::string_view text, std::string& name) {
+  if (!platform::MakeDirectories(dir, 0700)) return false;
+  for (int number = 1; number <= kMostNumbers; ++number) {
+    name = InDirectory(dir, number == 1 ? base : base + "." + std::to_string(number));
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    fchmod(fd, 0600);  // whatever the umask
+    const bool written = platform::WriteAll(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0 || !written) {
+      unlink(name.c_str());
+      break;
+    }
+    platform::SyncDirectory(dir);
+    return true;
+  }
+  name.clear();
+  return false;
 }
 
 }  // namespace
@@ -33,23 +91,65 @@ std::string EmergencyCopyName(std::string_view letter_file_name) {
   return copy;
 }
 
-int WriteEmergencyCopy(LetterState& letter, std::string& copy_name) {
+std::vector<std::string> EmergencyCopyFallbacks() {
+  std::vector<std::string> places;
+  const std::string home = platform::HomeDirectory();
+  // Relative XDG paths are to be ignored, as the base directory rules say.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/')
+    places.push_back(InDirectory(state, "inkpost"));
+  else if (!home.empty())
+    places.push_back(InDirectory(home, ".local/state/inkpost"));
+  if (!home.empty()) places.push_back(home);
+  places.push_back("/tmp");
+  return places;
+}
+
+std::string FallbackCopyName(std::string_view beside) {
+  std::string name(beside);
+  while (!name.empty() && name.front() == '/') name.erase(0, 1);
+  for (char& ch : name)
+    if (ch == '/') ch = '%';
+  constexpr size_t kMostBytes = NAME_MAX - kNumberRoom;
+  if (name.size() > kMostBytes) {
+    name.erase(0, name.size() - kMostBytes);
+    // Start at a directory's name rather than inside one.
+    const size_t mark = name.find('%');
+    if (mark != std::string::npos && mark + 1 < name.size()) name.erase(0, mark + 1);
+  }
+  return name;
+}
+
+EmergencyCopy WriteEmergencyCopy(LetterState& letter, const std::vector<std::string>& fallbacks) {
+  EmergencyCopy copy;
   ui::Memo& memo = letter.LetterMemo;
   ui::StoreMemoLine(memo);
-  copy_name = EmergencyCopyName(letter.LetterFileName);
+  copy.beside = FullName(EmergencyCopyName(letter.LetterFileName));
+  copy.fallbacks = fallbacks;
   const std::string_view text = ui::MemoText(memo);
-  if (!memo.modified || text.empty()) return kEmergencyCopyNotNeeded;
+  if (!memo.modified || text.empty()) return copy;
 
-  const std::string dir = platform::ContainingDirectory(copy_name);
-  std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".inkpo-sav-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return kEmergencyCopyFailed;
-  fchmod(fd, CopyMode(letter.LetterFileName));
-  const bool written = platform::WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || std::rename(temp.c_str(), copy_name.c_str()) != 0) {
-    unlink(temp.c_str());
-    return kEmergencyCopyFailed;
+  copy.result = kEmergencyCopyWritten;
+  if (WriteBeside(copy.beside, letter.LetterFileName, text)) {
+    copy.name = copy.beside;
+    return copy;
   }
-  platform::SyncDirectory(dir);
-  return kEmergencyCopyWritten;
+  const std::string base = FallbackCopyName(copy.beside);
+  for (const std::string& dir : fallbacks)
+    if (WriteInFallback(dir, base, text, copy.name)) return copy;
+  copy.result = kEmergencyCopyFailed;
+  return copy;
+}
+
+std::string EmergencyCopyMessage(const EmergencyCopy& copy) {
+  if (copy.result == kEmergencyCopyNotNeeded) return "";
+  if (copy.result == kEmergencyCopyWritten) {
+    std::string line = "inkpost: the unsaved letter was written to " + copy.name;
+    if (copy.name != copy.beside) line += " (" + copy.beside + " could not be written)";
+    return line;
+  }
+  std::string line = "inkpost: the unsaved letter could not be written to " + copy.beside;
+  for (size_t k = 0; k < copy.fallbacks.size(); ++k)
+    line += (k + 1 == copy.fallbacks.size() ? " or " : ", ") + copy.fallbacks[k] + "/";
+  return line;
 }

@@ -14,6 +14,7 @@ constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kLineFeed = 10;
 constexpr int kLowestPageLength = 50;
 constexpr int kHighestPageLength = 66;
+constexpr std::string_view kPrintingMessage = "Printing...  Esc gives up.";
 
 }  // namespace
 
@@ -35,7 +36,24 @@ void PrintLetter(ui::Crt& crt, LetterState& letter) {
   platform::PrinterChannel& printer = letter.Printer;
   platform::BeginPrintJob(printer);
   if (!bytes.empty()) platform::PrintBytes(printer, bytes);
-  if (!platform::EndPrintJob(printer)) ShowPrinterError(crt, printer);
+  // A spooler may take its time, or never return.
+  const bool spooling = printer.device.empty() && !printer.failed && !bytes.empty();
+  if (spooling) {
+    ClearMessageLine(crt);
+    ui::FastWrite(crt, kPrintingMessage, kMessageRow, 1, kMessageAttr);
+    ui::Present(crt);
+  }
+  const bool printed = platform::EndPrintJob(printer);
+  if (spooling) ClearMessageLine(crt);
+  if (!printed) ShowPrinterError(crt, printer);
+}
+
+void WatchPrinterWaits(ui::Crt& crt, platform::PrinterChannel& printer) {
+  printer.keep_waiting = [&crt] {
+    while (ui::KeyPressed(crt))
+      if (ui::ReadKeyFromBackend(crt) == ui::kKeyEsc) return false;
+    return true;
+  };
 }
 
 void ShowPrinterError(ui::Crt& crt, const platform::PrinterChannel& printer) {

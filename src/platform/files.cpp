@@ -169,4 +169,23 @@ long ReadAt(int fd, uint8_t* into, size_t size, uint64_t offset) {
   return static_cast<long>(done);
 }
 
+bool FileWritable(std::string_view name) {
+  if (name.empty()) return false;
+  const std::string file(name);
+  struct stat st {};
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
+         access(file.c_str(), W_OK) == 0;
+}
+
+bool MakeDirectories(const std::string& path, unsigned mode) {
+  if (path.empty()) return false;
+  if (DirectoryExists(path)) return true;
+  const size_t slash = path.find_last_not_of('/') == std::string::npos
+                           ? std::string::npos
+                           : path.rfind('/', path.find_last_not_of('/'));
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash), mode)) return false;
+  if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+  return DirectoryExists(path);
+}
+
 }  // namespace platform

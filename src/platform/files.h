@@ -62,4 +62,12 @@ long ReadAt(int fd, uint8_t* into, size_t size, uint64_t offset);
 // costs nothing but that.
 void SyncDirectory(const std::string& dir);
 
+// True for an existing regular file that may be written over: this user may
+// write it and its mode gives write permission to someone. Root may write
+// any file, so access() alone would let it replace a read-only one.
+bool FileWritable(std::string_view name);
+// Creates the directory and the missing ones above it with the given
+// rights; true when it is a directory afterwards.
+bool MakeDirectories(const std::string& path, unsigned mode);
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +46,43 @@ std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
   return line;
+}
+
+// How often a wait on the spooler asks whether to go on, and how long a
+// spooler told to stop gets before it is killed.
+constexpr std::chrono::milliseconds kAskEvery{100};
+constexpr int kPollStepMs = 10;
+constexpr int kStopGraceMs = 1000;
+
+// Asks the channel's keep_waiting, at most once per kAskEvery.
+class WaitWatch {
+ public:
+  explicit WaitWatch(PrinterChannel& printer) : printer_(printer) {}
+  bool GoOn() {
+    if (!printer_.keep_waiting) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - asked_ < kAskEvery) return true;
+    asked_ = now;
+    return printer_.keep_waiting();
+  }
+
+ private:
+  PrinterChannel& printer_;
+  std::chrono::steady_clock::time_point asked_ = std::chrono::steady_clock::now();
+};
+
+// Stops a spooler given up on: SIGTERM, then SIGKILL once its grace is up.
+void StopSpooler(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int waited = 0; waited < kStopGraceMs; waited += kPollStepMs) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return;
+    poll(nullptr, 0, kPollStepMs);
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // Hands the job to the spooler on its standard input. The input is a socket
@@ -107,35 +145,53 @@ bool RunSpooler(PrinterChannel& printer) {
   size_t written = 0;
   bool input_refused = false;
   std::string said;
+  printer.spooler_pid = pid;
+  printer.spooler_fed = job.empty();
   if (job.empty()) CloseFd(input[0]);
-  while (input[0] >= 0 || errors[0] >= 0) {
+  // The waits are short, so that a key or a signal is seen while a spooler
+  // that does not return holds the job.
+  WaitWatch watch(printer);
+  bool given_up = false;
+  while ((input[0] >= 0 || errors[0] >= 0) && !given_up) {
     pollfd fds[2] = {{input[0], POLLOUT, 0}, {errors[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (input[0] >= 0 && fds[0].revents != 0) {
+    const int ready = poll(fds, 2, static_cast<int>(kAskEvery.count()));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && input[0] >= 0 && fds[0].revents != 0) {
       const ssize_t n = send(input[0], job.data() + written, job.size() - written, MSG_NOSIGNAL);
       if (n > 0) written += static_cast<size_t>(n);
       if (n < 0 && errno != EINTR && errno != EAGAIN) input_refused = true;
+      if (written == job.size()) printer.spooler_fed = true;
       if (written == job.size() || input_refused) CloseFd(input[0]);
     }
-    if (errors[0] >= 0 && fds[1].revents != 0) {
+    if (ready > 0 && errors[0] >= 0 && fds[1].revents != 0) {
       char buffer[512];
       const ssize_t n = read(errors[0], buffer, sizeof buffer);
       if (n > 0 && said.size() < 4096) said.append(buffer, static_cast<size_t>(n));
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) CloseFd(errors[0]);
     }
+    given_up = !watch.GoOn();
   }
   CloseFd(input[0]);
   CloseFd(errors[0]);
 
+  // A spooler may close its output and still not end.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
+  while (!given_up) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      printer.spooler_pid = -1;
       Fail(printer, program + ": " + ErrnoText(errno));
       return false;
     }
+    given_up = !watch.GoOn();
+    if (!given_up) poll(nullptr, 0, kPollStepMs);
+  }
+  printer.spooler_pid = -1;
+  if (given_up) {
+    StopSpooler(pid);
+    Fail(printer, "printing given up");
+    return false;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !input_refused) return true;
   std::string error = FirstLine(said);
@@ -211,6 +267,12 @@ bool EndPrintJob(PrinterChannel& printer) {
   if (ok && printer.device.empty() && !printer.job.empty()) ok = RunSpooler(printer);
   printer.job.clear();
   return ok;
+}
+
+void AbandonPrintJob(PrinterChannel& printer) {
+  if (printer.spooler_pid <= 0) return;
+  if (!printer.spooler_fed) kill(printer.spooler_pid, SIGTERM);
+  printer.spooler_pid = -1;
 }
 
 }  // namespace platform

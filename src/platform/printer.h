@@ -1,6 +1,9 @@
 // The printer channel: INKPOST_PRINTER names a device or file the bytes are
 // appended to; without it, each job goes to the print spooler as one raw job.
 #pragma once
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +21,12 @@ struct PrinterChannel {
   bool in_job = false;
   bool failed = false;  // this job has failed; later bytes are dropped
   std::string error;    // what failed, for the one message
+  // Asked about every 100 ms while a job waits on the spooler: false gives
+  // the job up and stops the spooler. Unset, a job waits as long as it takes.
+  std::function<bool()> keep_waiting;
+  // The spooler while it has a job, and whether all of the job reached it.
+  pid_t spooler_pid = -1;
+  bool spooler_fed = false;
 };
 
 // Opens the channel once at start-up (from the environment).
@@ -33,5 +42,9 @@ bool PrintBytes(PrinterChannel& printer, std::string_view bytes);
 // Ends the job; false (error set) when any of it failed. An empty spooler
 // job starts no spooler.
 bool EndPrintJob(PrinterChannel& printer);
+// The program ends while a job waits on the spooler: a spooler that has not
+// had the whole job is stopped, so that it prints no part of it; one that
+// has is left to finish.
+void AbandonPrintJob(PrinterChannel& printer);
 
 }  // namespace platform

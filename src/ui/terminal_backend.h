@@ -48,15 +48,16 @@ class TerminalBackend : public Backend {
   // Draws the whole screen anew.
   void Repaint();
 
-  // The routine run when the program is made to end: by SIGHUP, SIGTERM or
-  // SIGINT (the signal's number), or by the terminal going away, at the end
-  // of input or a read error (0). The signal handler only notes the signal;
-  // the routine runs at the next wait for a key or a delay (at once when the
-  // program is waiting), with the terminal already restored. When it returns
-  // the program ends: by the signal itself (status 128 + its number), or with
-  // exit code 1 for a lost terminal. Until a routine is set, and for a second
-  // such signal while it runs, the handler restores the terminal and the
-  // signal ends the program at once.
+  // The routine run when the program is made to end: by SIGHUP, SIGTERM,
+  // SIGINT or SIGQUIT (the signal's number), or by the terminal going away,
+  // at the end of input or a read error (0). The signal handler only notes
+  // the signal; the routine runs at the next wait for a key or a delay (at
+  // once when the program is waiting), with the terminal already restored.
+  // When it returns the program ends: by the signal itself (status 128 + its
+  // number), or with exit code 1 for a lost terminal. More such signals
+  // within 2 s of the first change nothing; until a routine is set, and for
+  // one that comes later than that, the handler restores the terminal and
+  // the signal ends the program at once.
   void SetHangUpRoutine(std::function<void(int signal)> routine);
 
  private:

@@ -2,6 +2,8 @@
 // terminal back first, an end signal runs the hang-up routine outside its
 // handler, a crash restores the terminal before the signal's default action.
 #include <signal.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -58,10 +60,18 @@ using terminal::Unblock;
 
 constexpr std::array<int, 2> kWakeSignals = {SIGWINCH, SIGCONT};
 // Signals that ask the program to end: the routine set for a hang-up runs
-// first, outside the handler (kill sends SIGINT: in raw mode Ctrl-C is a key).
-constexpr std::array<int, 3> kEndSignals = {SIGHUP, SIGTERM, SIGINT};
+// first, outside the handler (kill sends SIGINT and SIGQUIT: in raw mode
+// Ctrl-C and Ctrl-\ are keys).
+constexpr std::array<int, 4> kEndSignals = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 // Signals that end the program at once: the terminal is given back first.
-constexpr std::array<int, 6> kFatalSignals = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array<int, 5> kFatalSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// More end signals within this time of the first are the same request (a
+// closing window sends a hang-up and more); a later one ends the program at
+// once, should the routine be stuck.
+constexpr long kRepeatedEndMs = 2000;
+// When the noted end signal came; only the end handler reads it, and end
+// handlers never run over each other.
+timespec g_end_time{};
 
 // A stack of their own for the fatal handlers: a stack overflow still gets
 // the terminal back.
@@ -128,13 +138,17 @@ void TerminalBackend::OnFatalSignal(int signal) {
 
 void TerminalBackend::OnEndSignal(int signal) {
   int saved_errno = errno;
-  if (g_end_signal != 0 || !g_end_deferred) {
-    // Nobody to run the routine yet, or a second signal while it runs: end now.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long since_ms = (now.tv_sec - g_end_time.tv_sec) * 1000L + (now.tv_nsec - g_end_time.tv_nsec) / 1000000L;
+  if (!g_end_deferred || (g_end_signal != 0 && since_ms >= kRepeatedEndMs)) {
+    // Nobody to run the routine, or asked again long after: end now.
     if (g_active) g_active->UndoModes();
     SetDisposition(signal, SIG_DFL);
     raise(signal);  // blocked in its own handler; the default action once this returns
-  } else {
+  } else if (g_end_signal == 0) {
     g_end_signal = signal;
+    g_end_time = now;
     Note('E');
   }
   errno = saved_errno;
@@ -174,11 +188,18 @@ void TerminalBackend::HandleSignals() {
 void TerminalBackend::HangUp(int signal) {
   const bool first = !hanging_up_;
   hanging_up_ = true;
-  // The terminal first, so the user's shell is usable whatever follows; the
-  // dispositions found at start go back too, so a second signal ends us.
-  Restore();
+  // The terminal first, so the user's shell is usable whatever follows. The
+  // end signals stay caught while the routine runs, so the rest of a burst
+  // does not cost the copy; the dispositions found at start go back after.
+  UndoModes();
   if (first && on_hangup_) on_hangup_(signal);
+  Restore();
   if (signal != 0) {
+    // Ended on purpose, not crashed: no core for SIGQUIT.
+    if (signal == SIGQUIT) {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+    }
     SetDisposition(signal, SIG_DFL);
     Unblock(signal);
     raise(signal);

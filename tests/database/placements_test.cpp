@@ -516,6 +516,45 @@ TEST_F(PlacementsTest, FailedPlacementLeavesTheLetterFileAsItWas) {
   }
 }
 
+// A letter file that Save refuses is never replaced, whoever runs the
+// program (root may write a read-only file: its mode still says no); nor is
+// one whose save has just failed, and the editor keeps its text for a save.
+TEST_F(PlacementsTest, PlaceInLetterLeavesAFileSaveRefusesAndTheEditorAsTheyWere) {
+  struct Case {
+    const char* what;
+    unsigned mode;
+    bool bak_in_the_way;  // a directory where the save's backup goes
+    std::string message;
+  };
+  const Case cases[] = {
+      {"read-only letter file", 0444, false, "Error creating " + dir + "letter.txt @2000"},
+      {"no rights at all", 0000, false, "Error creating " + dir + "letter.txt @2000"},
+      {"the save fails", 0644, true, "Error renaming " + dir + "letter.txt @2000"},
+  };
+  const std::string on_disk = "Dear Sir,\r\nmy letter\x1a";
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir + "letter.BAK");
+    std::filesystem::remove(dir + "letter.txt");
+    temp.Write("letter.txt", on_disk);
+    std::filesystem::permissions(dir + "letter.txt", static_cast<std::filesystem::perms>(c.mode));
+    if (c.bak_in_the_way) {
+      std::filesystem::create_directory(dir + "letter.BAK");
+      temp.Write("letter.BAK/keep", "x");
+    }
+    Edited(dir + "letter.txt", "Dear Sir,\r\nmy letter, changed");
+    db.ReloadAfterSearch = false;
+    const size_t before = Messages2000().size();
+    PlaceInLetter(crt, shell, letter, db);
+    EXPECT_EQ(temp.Read("letter.txt"), on_disk) << c.what;
+    EXPECT_FALSE(temp.Exists("T_INKPO.TMP")) << c.what;
+    EXPECT_FALSE(db.ReloadAfterSearch) << c.what;
+    EXPECT_TRUE(letter.LetterMemo.modified) << c.what;
+    EXPECT_EQ(ui::MemoText(letter.LetterMemo), "Dear Sir,\r\nmy letter, changed\x1a") << c.what;
+    ASSERT_EQ(Messages2000().size(), before + 1) << c.what;
+    EXPECT_EQ(Messages2000().back(), c.message) << c.what;
+  }
+}
+
 TEST_F(PlacementsTest, PlaceInLetterOfADirectoryIsAReadError) {
   std::filesystem::create_directory(dir + "folder");
   letter.LetterFileName = dir + "folder";

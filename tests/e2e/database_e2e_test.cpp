@@ -139,5 +139,35 @@ TEST_F(DatabaseE2E, WithoutTheDataFilesTheCommandsSaySo) {
   ASSERT_TRUE(session->WaitForText(6, 5, "Congressional xx", 6000));
 }
 
+// A read-only letter file, which Save refuses, is not replaced by Place in letter either, even
+// for root: the file stays byte for byte, the editor keeps the unsaved text.
+TEST_F(DatabaseE2E, PlaceInLetterLeavesAReadOnlyLetterFileAsItWas) {
+  Start();
+  ASSERT_TRUE(session->SendKey("w"));
+  ASSERT_TRUE(session->WaitForText(3, 1, "Line:1"));
+  ASSERT_TRUE(session->SendText("My unsaved words"));
+  ASSERT_TRUE(session->WaitForText(4, 1, "My unsaved words"));
+  ASSERT_TRUE(session->SendKey("Escape"));
+  ASSERT_TRUE(session->WaitForText(3, 1, "V01", 4000));
+  const std::string on_disk = "Dear Sir,\r\nthe letter on disk\r\n\x1a";
+  work.Write("INKPO.TMP", on_disk);
+  std::filesystem::permissions(work / "INKPO.TMP", std::filesystem::perms(0444));
+
+  TexasSenators();
+  Address("s");
+  WaitForMatch("Senator John Cornyn");
+  ASSERT_TRUE(session->SendKeys({"Down", "Down", "Enter"}));  // place in letter & quit
+  ASSERT_TRUE(session->WaitForText(1, 1, "Error creating " + work / "INKPO.TMP"));
+  ASSERT_TRUE(session->WaitForRow(1, "This will start the search process through the selected database.", 4000));
+  EXPECT_EQ(ReadFile(work / "INKPO.TMP"), on_disk);
+  EXPECT_EQ(std::filesystem::status(work / "INKPO.TMP").permissions(), std::filesystem::perms(0444));
+  EXPECT_FALSE(work.Exists("T_INKPO.TMP"));
+  ASSERT_TRUE(session->SendKey("Escape"));
+  ASSERT_TRUE(session->WaitForRow(1, "Select a person's address for the letter."));
+  ASSERT_TRUE(session->SendKey("w"));
+  EXPECT_TRUE(session->WaitForText(4, 1, "My unsaved words  "));
+  EXPECT_TRUE(session->WaitForText(3, 72, "Changed"));
+}
+
 }  // namespace
 }  // namespace e2e

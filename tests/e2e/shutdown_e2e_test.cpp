@@ -1,6 +1,8 @@
-// Quit: the program ends with status 0 and gives the terminal back as it found it.
+// Quit: the program ends with status 0 and gives the terminal back as it found it; a letter
+// with unsaved changes is kept as its emergency copy, INKPO.SAV.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +49,8 @@ TEST_P(Shutdown, QuitEndsWithStatusZeroAndRestoresTheTerminal) {
   EXPECT_EQ(cursor.col, 1);
   EXPECT_EQ(s.Display("#{alternate_on}"), "0") << "the alternate screen must be left";
 
+  EXPECT_FALSE(std::filesystem::exists(s.WorkDir() + "/INKPO.SAV")) << "nothing to keep";
+
   ASSERT_TRUE(s.SendHex({'\n'}));
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.ExitStatus(), 0);
@@ -55,6 +59,55 @@ TEST_P(Shutdown, QuitEndsWithStatusZeroAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Keys, Shutdown,
                          ::testing::Values(QuitCase{"LetterQ", {"q"}}, QuitCase{"Enter", {"Enter"}}),
                          [](const ::testing::TestParamInfo<QuitCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+struct KeepCase {
+  const char* name;
+  bool saved;  // F2 after typing: nothing left unsaved
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class QuitKeeps : public ::testing::TestWithParam<KeepCase> {};
+
+// Quit still asks nothing; what it does not save it keeps as the copy, and says where.
+TEST_P(QuitKeeps, UnsavedTypingAsTheCopyAndStatusZero) {
+  const KeepCase& c = GetParam();
+  SessionOptions options;
+  TmuxSession s({"sh", "-c", "\"$0\" 2>../stderr; printf 'exit %d\\n' $?; read line", INKPOST_BINARY}, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(WaitForInkpostMenu(s));
+  ASSERT_TRUE(s.SendKey("w"));
+  ASSERT_TRUE(s.WaitForText(3, 1, "Line:1"));
+  ASSERT_TRUE(s.SendText("An evening's letter"));
+  ASSERT_TRUE(s.SendKey("Enter"));
+  ASSERT_TRUE(s.SendText("in two lines"));  // the line being edited, not yet stored
+  ASSERT_TRUE(s.WaitForText(5, 1, "in two lines"));
+  if (c.saved) {
+    ASSERT_TRUE(s.SendKey("F2"));
+    ASSERT_TRUE(s.WaitForText(3, 72, "Unchanged"));
+  }
+  ASSERT_TRUE(s.SendKey("Escape"));
+  ASSERT_TRUE(s.WaitForText(3, 1, "V01"));
+  ASSERT_TRUE(s.SendKeys({"q", "q"}));
+  ASSERT_TRUE(s.WaitForSubstring("exit 0"));
+
+  const std::string copy = s.WorkDir() + "/INKPO.SAV";
+  const std::string errors = ReadFile(s.Dir() + "/stderr");
+  if (c.saved) {
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_EQ(ReadFile(copy), "An evening's letter\r\nin two lines\x1a");
+    EXPECT_EQ(errors, "inkpost: the unsaved letter was written to " +
+                          std::filesystem::canonical(copy).string() + "\n");
+    EXPECT_FALSE(std::filesystem::exists(s.WorkDir() + "/INKPO.TMP")) << "the letter itself is not saved";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QuitKeeps, ::testing::Values(KeepCase{"Unsaved", false}, KeepCase{"Saved", true}),
+                         [](const ::testing::TestParamInfo<KeepCase>& param_info) {
                            return std::string(param_info.param.name);
                          });
 

@@ -3,15 +3,22 @@
 // continue brings the program's screen back as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/tmux_harness.h"
 #include "temp_dir.h"
@@ -131,6 +138,8 @@ TEST_P(EndSignal, KeepsAChangedLetterAsSavAndEndsWithTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
                          ::testing::Values(EndCase{"HupInEditor", SIGHUP, true, true},
                                            EndCase{"TermAtMenu", SIGTERM, true, false},
+                                           EndCase{"QuitInEditor", SIGQUIT, true, true},
+                                           EndCase{"QuitAtMenu", SIGQUIT, true, false},
                                            EndCase{"HupUnchanged", SIGHUP, false, true},
                                            EndCase{"TermUnchanged", SIGTERM, false, false}),
                          [](const ::testing::TestParamInfo<EndCase>& param_info) {
@@ -231,6 +240,189 @@ TEST_F(SignalsE2E, ResizeWhileStoppedKeepsTheScreen) {
       "the 80 x 25 screen at the top left of a 100 x 30 terminal"));
   ASSERT_TRUE(session->SendText(" Madam"));
   EXPECT_TRUE(session->WaitForText(4, 1, "Dear Sir, Madam"));
+}
+
+// A shell line, the program with its standard error in $INKPOST_TEST_ERRORS, then its exit
+// status; the shell stays for one more line of input.
+const char* const kWrapperKeepingErrors =
+    "ulimit -c 0; printf 'shell line\\n'; \"$0\" 2>\"$INKPOST_TEST_ERRORS\"; status=$?; "
+    "printf 'exit %d\\n' \"$status\"; read line; exit \"$status\"";
+
+// The name a copy gets in a fallback directory: its full path, each '/' as '%'.
+std::string Flat(const std::string& path) {
+  std::string name = path.substr(1);
+  for (char& ch : name)
+    if (ch == '/') ch = '%';
+  return name;
+}
+
+// The program ended (gone, or a zombie its shell has not reaped yet).
+bool Ended(pid_t pid) { return ProcessState(pid).empty() || ProcessState(pid) == "Z"; }
+
+// Milliseconds until the program has ended, polled every 5 ms; -1 after 5 s.
+long MsUntilEnded(pid_t pid, std::chrono::steady_clock::time_point since) {
+  while (!Ended(pid)) {
+    if (std::chrono::steady_clock::now() - since > std::chrono::seconds(5)) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+}
+
+struct FallbackCase {
+  const char* name;
+  bool state_usable;  // else XDG_STATE_HOME lies under a regular file: the home directory
+  bool read_only;     // the letters' directory a tmpfs remounted read-only, else removed
+};
+
+// A tmpfs of the test's own, unmounted at the end.
+struct TmpfsMount {
+  std::string dir;
+  ~TmpfsMount() {
+    if (!dir.empty()) RunCommand({"umount", dir});
+  }
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class CopyFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+// The letter's directory goes away (as after a Save to... a directory since removed) or turns
+// read-only, which stops root too: SIGTERM writes the copy into the state directory, or the
+// home directory, and standard error names it.
+TEST_P(CopyFallback, LettersDirectoryUnwritableThenSigtermKeepsTheTextElsewhere) {
+  const FallbackCase& c = GetParam();
+  testing_support::TempDir top("inkpost-e2e-fallback");
+  const std::string home = std::filesystem::canonical(top / "").string() + "/home";
+  const std::string letters = std::filesystem::canonical(top / "").string() + "/letters";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(letters);
+  top.Write("blocker", "a file, not a directory");
+  TmpfsMount mount;
+  if (c.read_only) {
+    if (RunCommand({"mount", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs", letters}).status != 0)
+      GTEST_SKIP() << "no tmpfs can be mounted here (that needs root with CAP_SYS_ADMIN)";
+    mount.dir = letters;
+  }
+  SessionOptions options;
+  options.work_dir = letters;
+  options.env = {"HOME=" + home, c.state_usable ? "XDG_STATE_HOME=" : "XDG_STATE_HOME=" + top / "blocker/state",
+                 "INKPOST_TEST_ERRORS=" + top / "stderr"};
+  TmuxSession s({"sh", "-c", kWrapperKeepingErrors, INKPOST_BINARY}, options);
+  ASSERT_TRUE(s.Started()) << s.Error();
+  ASSERT_TRUE(WaitForInkpostMenu(s));
+  const pid_t pid = ChildOf(static_cast<pid_t>(std::stol(s.Display("#{pane_pid}"))));
+  ASSERT_GT(pid, 1);
+  ASSERT_TRUE(s.SendKey("w"));
+  ASSERT_TRUE(s.SendText("Nowhere to go"));
+  ASSERT_TRUE(s.WaitForText(4, 1, "Nowhere to go"));
+  if (c.read_only)
+    ASSERT_EQ(RunCommand({"mount", "-o", "remount,ro", letters}).status, 0);
+  else
+    std::filesystem::remove_all(letters);
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(s.WaitForSubstring("exit 143"));
+  const std::string beside = letters + "/INKPO.SAV";
+  const std::string copy = (c.state_usable ? home + "/.local/state/inkpost/" : home + "/") + Flat(beside);
+  EXPECT_EQ(ReadFile(copy), "Nowhere to go\x1a");
+  // The one line of the program's (the shell may add its own word on the signal).
+  const std::string errors = ReadFile(top / "stderr");
+  EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
+            "inkpost: the unsaved letter was written to " + copy + " (" + beside + " could not be written)\n");
+  EXPECT_EQ(errors.find("inkpost:", 1), std::string::npos) << errors;
+  struct stat st {};
+  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(s.WaitForRow(1, "shell line")) << "the terminal is given back before the message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CopyFallback,
+                         ::testing::Values(FallbackCase{"StateDirectory", true, false},
+                                           FallbackCase{"Home", false, false},
+                                           FallbackCase{"ReadOnlyTmpfs", true, true}),
+                         [](const ::testing::TestParamInfo<FallbackCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// An `lp` first on PATH that notes its process id and never returns, as a hung spooler.
+struct HungSpooler : SignalsE2E {
+  testing_support::TempDir bin{"inkpost-e2e-lp"};
+
+  void StartPrinting() {
+    bin.Write("lp", "#!/bin/sh\necho $$ > '" + bin / "lp.pid" + "'\nexec sleep 1000\n");
+    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    SessionOptions options;
+    options.env = {"INKPOST_PRINTER=", "PATH=" + bin.Path() + ":" + (path ? path : "/usr/bin:/bin")};
+    session = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-c", kWrapper, INKPOST_BINARY}, options);
+    ASSERT_TRUE(session->Started()) << session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*session));
+    pid = ChildOf(static_cast<pid_t>(std::stol(session->Display("#{pane_pid}"))));
+    ASSERT_GT(pid, 1);
+    Write();
+    ASSERT_TRUE(session->SendText("Print me"));
+    ASSERT_TRUE(session->WaitForText(4, 1, "Print me"));
+    ASSERT_TRUE(session->SendKey("Escape"));
+    ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
+    ASSERT_TRUE(session->SendKeys({"s", "p"}));  // Save menu, Print
+    ASSERT_TRUE(session->WaitForText(1, 1, "Printing...  Esc gives up."));
+    for (int waited = 0; waited < 3000 && LpPid() <= 0; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(LpPid(), 1);
+  }
+  pid_t LpPid() const { return static_cast<pid_t>(std::atol(ReadFile(bin / "lp.pid").c_str())); }
+  void TearDown() override {
+    if (LpPid() > 1) kill(LpPid(), SIGKILL);
+  }
+};
+
+struct HungCase {
+  const char* name;
+  std::vector<int> signals;  // sent one right after the other
+};
+
+void PrintTo(const HungCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalWhilePrinting : public HungSpooler, public ::testing::WithParamInterface<HungCase> {};
+
+// A signal while the spooler holds the job leaves the copy at once and ends the program
+// within a second; so do two in a row, as a closing window sends.
+TEST_P(SignalWhilePrinting, LeavesTheCopyAndEndsWithinASecond) {
+  const HungCase& c = GetParam();
+  StartPrinting();
+  const auto sent = std::chrono::steady_clock::now();
+  for (int signal : c.signals) ASSERT_EQ(kill(pid, signal), 0);
+  const long ms = MsUntilEnded(pid, sent);
+  ASSERT_GE(ms, 0) << "the program did not end";
+  EXPECT_LT(ms, 1000) << "ended " << ms << " ms after the first signal";
+  ASSERT_TRUE(session->WaitForSubstring("exit " + std::to_string(128 + c.signals.front()) + ", tty same"));
+  EXPECT_EQ(ReadFile(Work("INKPO.SAV")), "Print me\x1a");
+  EXPECT_TRUE(session->WaitForSubstring("inkpost: the unsaved letter was written to "));
+  std::printf("[ measured ] %s: the program ended %ld ms after the first signal\n", c.name, ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhilePrinting,
+                         ::testing::Values(HungCase{"Term", {SIGTERM}}, HungCase{"HupThenTerm", {SIGHUP, SIGTERM}},
+                                           HungCase{"TermTwice", {SIGTERM, SIGTERM}}),
+                         [](const ::testing::TestParamInfo<HungCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// Esc while "Printing..." shows gives the job up: the spooler is stopped, the program goes on.
+TEST_F(HungSpooler, EscGivesUpThePrint) {
+  StartPrinting();
+  const pid_t lp = LpPid();
+  ASSERT_TRUE(session->SendKey("Escape"));
+  ASSERT_TRUE(session->WaitForText(1, 1, "Printer error: printing given up"));
+  EXPECT_TRUE(session->WaitFor([&](const Screen&) { return Ended(lp); }, "lp stopped"));
+  EXPECT_FALSE(Ended(pid));
+  ASSERT_TRUE(session->WaitForRow(1, "Print the current editor file.", 4000));
+  ASSERT_TRUE(session->SendKey("Escape"));
+  ASSERT_TRUE(session->WaitForRow(4, "Print me"));
+  ASSERT_TRUE(session->SendKey("w"));
+  EXPECT_TRUE(session->WaitForText(3, 1, "Line:1"));
+  EXPECT_TRUE(session->WaitForText(4, 1, "Print me"));
 }
 
 // The terminal goes away (the tmux server ends) with SIGHUP ignored, as under nohup: the

@@ -313,7 +313,9 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   // (size variables, NO_COLOR, a real printer) never leak into a test.
   std::vector<std::string> program = {
       "env", "-u", "NO_COLOR", "-u", "COLUMNS", "-u", "LINES", "LC_ALL=C.UTF-8",
-      "TERM=tmux-256color", "INKPOST_PRINTER=" + dir_ + "/printer.out"};
+      "TERM=tmux-256color", "INKPOST_PRINTER=" + dir_ + "/printer.out",
+      // An emergency copy that cannot go beside its letter stays inside the test's directory.
+      "XDG_STATE_HOME=" + dir_ + "/state"};
   for (const auto& entry : options.env) program.push_back(entry);
   for (auto& arg : command) program.push_back(std::move(arg));
 
@@ -336,8 +338,35 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   started_ = true;
 }
 
+namespace {
+
+// Whether a process of the group is still running (zombies do not count).
+bool GroupRunning(pid_t group) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    // pid (comm) state ppid pgrp ...: the name may hold blanks and parentheses.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    long parent = 0, pgrp = 0;
+    if (rest >> state >> parent >> pgrp && pgrp == group && state != "Z") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TmuxSession::~TmuxSession() {
+  // The hang-up makes the program keep an unsaved letter: its directory must
+  // still be there when it does, or the copy would go to the runner's home.
+  const pid_t pane = started_ ? static_cast<pid_t>(std::atol(Display("#{pane_pid}").c_str())) : 0;
   if (!socket_.empty()) Tmux({"kill-server"});
+  for (int waited = 0; pane > 1 && waited < 3000 && GroupRunning(pane); waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (!dir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

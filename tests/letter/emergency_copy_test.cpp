@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +44,9 @@ struct EmergencyCopyTest : ::testing::Test {
   ShellState shell;
   LetterState letter;
   testing_support::TempDir temp{"inkpost-sav"};
+  // Stands for the home directory: the fallbacks go inside it.
+  testing_support::TempDir home{"inkpost-sav-home"};
+  std::vector<std::string> fallbacks = {home / "state/inkpost", home / "home"};
 
   void SetUp() override {
     ui::InitCrt(crt, backend);
@@ -85,10 +90,13 @@ TEST_F(EmergencyCopyTest, UnchangedLetterWritesNothing) {
   Load("Dear Sir,");
   // Moving about changes nothing.
   Type({kKeyEnd});
-  std::string name;
-  EXPECT_EQ(WriteEmergencyCopy(letter, name), kEmergencyCopyNotNeeded);
-  EXPECT_EQ(name, temp / "INKPO.SAV");
+  const EmergencyCopy copy = WriteEmergencyCopy(letter, fallbacks);
+  EXPECT_EQ(copy.result, kEmergencyCopyNotNeeded);
+  EXPECT_EQ(copy.beside, temp / "INKPO.SAV");
+  EXPECT_TRUE(copy.name.empty());
+  EXPECT_EQ(EmergencyCopyMessage(copy), "");
   EXPECT_EQ(Entries(), std::vector<std::string>{"INKPO.TMP"});
+  EXPECT_FALSE(home.Exists("state")) << "no fallback made either";
 }
 
 TEST_F(EmergencyCopyTest, CopyHoldsTheEditorsTextWithTheLineBeingEdited) {
@@ -103,9 +111,10 @@ TEST_F(EmergencyCopyTest, CopyHoldsTheEditorsTextWithTheLineBeingEdited) {
   TypeText("unsaved line   ");  // still in the line buffer; its trailing blanks go
   ASSERT_TRUE(letter.LetterMemo.line_loaded);
 
-  std::string name;
-  ASSERT_EQ(WriteEmergencyCopy(letter, name), kEmergencyCopyWritten);
-  EXPECT_EQ(name, temp / "INKPO.SAV");
+  const EmergencyCopy copy = WriteEmergencyCopy(letter, fallbacks);
+  ASSERT_EQ(copy.result, kEmergencyCopyWritten);
+  EXPECT_EQ(copy.name, temp / "INKPO.SAV");
+  EXPECT_EQ(EmergencyCopyMessage(copy), "inkpost: the unsaved letter was written to " + temp / "INKPO.SAV");
   EXPECT_EQ(temp.Read("INKPO.SAV"), "Dear Sir, & more\r\nold text\r\nunsaved line\x1a");
   EXPECT_EQ(temp.Read("INKPO.TMP"), on_disk);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"INKPO.SAV", "INKPO.TMP"})) << "no temporary file left";
@@ -119,8 +128,7 @@ TEST_F(EmergencyCopyTest, NewLetterNotYetOnDisk) {
   letter.LetterFileName = temp / "draft";
   Load("");
   TypeText("Hello");
-  std::string name;
-  ASSERT_EQ(WriteEmergencyCopy(letter, name), kEmergencyCopyWritten);
+  ASSERT_EQ(WriteEmergencyCopy(letter, fallbacks).result, kEmergencyCopyWritten);
   EXPECT_EQ(temp.Read("draft.SAV"), "Hello\x1a");
   EXPECT_EQ(Entries(), std::vector<std::string>{"draft.SAV"});
 }
@@ -131,16 +139,16 @@ TEST_F(EmergencyCopyTest, RelativeNameIsTakenFromTheCurrentDirectory) {
   letter.LetterFileName = "LETTER";
   Load("");
   TypeText("Hi");
-  std::string name;
-  const int result = WriteEmergencyCopy(letter, name);
+  const EmergencyCopy copy = WriteEmergencyCopy(letter, fallbacks);
   std::filesystem::current_path(before);
-  ASSERT_EQ(result, kEmergencyCopyWritten);
-  EXPECT_EQ(name, "LETTER.SAV");
+  ASSERT_EQ(copy.result, kEmergencyCopyWritten);
+  // Named in full: the shell that reads the message may be elsewhere.
+  EXPECT_EQ(copy.name, std::filesystem::path(temp / "LETTER.SAV").lexically_normal().string());
   EXPECT_EQ(temp.Read("LETTER.SAV"), "Hi\x1a");
 }
 
 // Failures that hold for root too: a directory in the copy's place, a
-// directory that does not exist.
+// directory that does not exist. Without a fallback nothing is written.
 TEST_F(EmergencyCopyTest, FailureLeavesTheLetterFileAndNoTemporaryFile) {
   const std::string on_disk = "Dear Sir,\x1a";
   temp.Write("INKPO.TMP", on_disk);
@@ -148,15 +156,125 @@ TEST_F(EmergencyCopyTest, FailureLeavesTheLetterFileAndNoTemporaryFile) {
   temp.Write("INKPO.SAV/keep", "x");
   Load("Dear Sir,");
   TypeText("Changed ");
-  std::string name;
-  EXPECT_EQ(WriteEmergencyCopy(letter, name), kEmergencyCopyFailed);
+  EmergencyCopy copy = WriteEmergencyCopy(letter, {});
+  EXPECT_EQ(copy.result, kEmergencyCopyFailed);
+  EXPECT_TRUE(copy.name.empty());
   EXPECT_EQ(temp.Read("INKPO.TMP"), on_disk);
   EXPECT_EQ(temp.Read("INKPO.SAV/keep"), "x");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"INKPO.SAV", "INKPO.TMP"}));
 
   letter.LetterFileName = temp / "gone/INKPO.TMP";
-  EXPECT_EQ(WriteEmergencyCopy(letter, name), kEmergencyCopyFailed);
-  EXPECT_EQ(name, temp / "gone/INKPO.SAV");
+  copy = WriteEmergencyCopy(letter, {});
+  EXPECT_EQ(copy.result, kEmergencyCopyFailed);
+  EXPECT_EQ(copy.beside, temp / "gone/INKPO.SAV");
+}
+
+TEST(EmergencyCopyFallbacks, StateDirectoryThenHomeThenTmp) {
+  struct Case {
+    const char* state;  // XDG_STATE_HOME, nullptr: unset
+    const char* home;
+    std::vector<std::string> places;
+  };
+  const Case cases[] = {
+      {nullptr, "/h/ann", {"/h/ann/.local/state/inkpost", "/h/ann", "/tmp"}},
+      {"/s/ann", "/h/ann", {"/s/ann/inkpost", "/h/ann", "/tmp"}},
+      {"/s/ann/", "/h/ann/", {"/s/ann/inkpost", "/h/ann", "/tmp"}},
+      {"rel/state", "/h/ann", {"/h/ann/.local/state/inkpost", "/h/ann", "/tmp"}},  // relative: ignored
+      {"", "/h/ann", {"/h/ann/.local/state/inkpost", "/h/ann", "/tmp"}},
+  };
+  const char* old_state = std::getenv("XDG_STATE_HOME");
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_state = old_state ? old_state : "", saved_home = old_home ? old_home : "";
+  for (const Case& c : cases) {
+    if (c.state)
+      setenv("XDG_STATE_HOME", c.state, 1);
+    else
+      unsetenv("XDG_STATE_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(EmergencyCopyFallbacks(), c.places) << (c.state ? c.state : "(unset)");
+  }
+  if (old_state) setenv("XDG_STATE_HOME", saved_state.c_str(), 1); else unsetenv("XDG_STATE_HOME");
+  if (old_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+}
+
+TEST(FallbackCopyName, TheFullNameFlattened) {
+  EXPECT_EQ(FallbackCopyName("/home/ann/letters/INKPO.SAV"), "home%ann%letters%INKPO.SAV");
+  EXPECT_EQ(FallbackCopyName("INKPO.SAV"), "INKPO.SAV");
+  // Too long for a file name: the front goes, at a directory's edge.
+  std::string deep;
+  for (int k = 0; k < 40; ++k) deep += "/dir" + std::to_string(k);
+  const std::string name = FallbackCopyName(deep + "/LETTER.SAV");
+  EXPECT_LE(name.size(), 251u);
+  EXPECT_GT(name.size(), 200u);
+  EXPECT_EQ(name.substr(name.size() - 11), "%LETTER.SAV");
+  EXPECT_EQ(name.substr(0, 3), "dir") << name;
+}
+
+// The letter's directory will not take NAME.SAV: the copy goes to the first
+// fallback that will, made for it, in a file only the user may read.
+TEST_F(EmergencyCopyTest, FallsBackWhenTheLettersDirectoryWillNotTakeIt) {
+  letter.LetterFileName = temp / "gone/LETTER.TXT";  // its directory removed since
+  Load("");
+  TypeText("Kept anyway");
+  const EmergencyCopy copy = WriteEmergencyCopy(letter, fallbacks);
+  ASSERT_EQ(copy.result, kEmergencyCopyWritten);
+  const std::string flat = FallbackCopyName(temp / "gone/LETTER.SAV");
+  EXPECT_EQ(copy.name, home / "state/inkpost/" + flat);
+  EXPECT_EQ(home.Read("state/inkpost/" + flat), "Kept anyway\x1a");
+  EXPECT_EQ(EmergencyCopyMessage(copy), "inkpost: the unsaved letter was written to " + copy.name + " (" +
+                                            temp / "gone/LETTER.SAV" + " could not be written)");
+  struct stat st {};
+  ASSERT_EQ(stat(copy.name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const char* dir : {"state", "state/inkpost"}) {
+    ASSERT_EQ(stat((home / dir).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home / "state/inkpost"),
+                          std::filesystem::directory_iterator()),
+            1) << "no temporary file left";
+}
+
+// A fallback that cannot be made (a file in the way) passes to the next; a
+// copy or a planted link already there is never written over or through.
+TEST_F(EmergencyCopyTest, NeverOverAnotherFileInAFallback) {
+  temp.Write("INKPO.TMP", "Dear Sir,\x1a");
+  std::filesystem::create_directory(temp / "INKPO.SAV");  // the letter's own place is taken
+  home.Write("state", "not a directory");
+  std::filesystem::create_directory(home / "home");
+  const std::string flat = FallbackCopyName(temp / "INKPO.SAV");
+  home.Write("home/" + flat, "an earlier copy");
+  home.Write("victim", "someone's file");
+  std::filesystem::create_symlink(home / "victim", home / ("home/" + flat + ".2"));
+  Load("Dear Sir,");
+  TypeText("New ");
+
+  EmergencyCopy copy = WriteEmergencyCopy(letter, fallbacks);
+  ASSERT_EQ(copy.result, kEmergencyCopyWritten);
+  EXPECT_EQ(copy.name, home / "home/" + flat + ".3");
+  EXPECT_EQ(home.Read("home/" + flat + ".3"), "New Dear Sir,\x1a");
+  EXPECT_EQ(home.Read("home/" + flat), "an earlier copy");
+  EXPECT_EQ(home.Read("victim"), "someone's file");
+  EXPECT_EQ(home.Read("state"), "not a directory");
+
+  // Again: a copy of its own once more.
+  copy = WriteEmergencyCopy(letter, fallbacks);
+  EXPECT_EQ(copy.name, home / "home/" + flat + ".4");
+}
+
+TEST_F(EmergencyCopyTest, NoPlaceTakesItAndTheMessageSaysWhereItWasTried) {
+  letter.LetterFileName = temp / "gone/INKPO.TMP";
+  home.Write("state", "in the way");
+  home.Write("home", "in the way too");
+  Load("");
+  TypeText("Lost");
+  const EmergencyCopy copy = WriteEmergencyCopy(letter, fallbacks);
+  EXPECT_EQ(copy.result, kEmergencyCopyFailed);
+  EXPECT_EQ(EmergencyCopyMessage(copy), "inkpost: the unsaved letter could not be written to " +
+                                            temp / "gone/INKPO.SAV" + ", " + home / "state/inkpost/" + " or " +
+                                            home / "home/");
+  EXPECT_EQ(home.Read("state"), "in the way");
+  EXPECT_EQ(home.Read("home"), "in the way too");
 }
 
 }  // namespace

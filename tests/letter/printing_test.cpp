@@ -92,6 +92,37 @@ TEST_F(PrintingTest, SpoolerGetsTheLetterAsOneJob) {
   EXPECT_EQ(temp.Read("spooled"), Lines(1, 55, true) + kFF + Lines(56, 56, false));
 }
 
+// While the spooler has the job the message line says so; Esc gives up a
+// spooler that does not return, other keys typed meanwhile are dropped.
+TEST_F(PrintingTest, EscGivesUpASpoolerThatDoesNotReturn) {
+  platform::OpenPrinterDevice(letter.Printer, "");
+  letter.Printer.spooler = {"/bin/sh", "-c", "exec sleep 1000"};
+  WatchPrinterWaits(crt, letter.Printer);
+  std::string shown;
+  const auto watch = letter.Printer.keep_waiting;
+  letter.Printer.keep_waiting = [&] {
+    shown = crt.screen.RowText(1);
+    return watch();
+  };
+  backend.TypeAhead({'x', ui::kKeyEsc});
+  SetText(Lines(1, 3, true));
+  PrintLetter(crt, letter);
+  EXPECT_EQ(shown.rfind("Printing...  Esc gives up.", 0), 0u) << shown;
+  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  ASSERT_EQ(backend.Sleeps().size(), 1u);
+  const std::string row = backend.Sleeps()[0].screen.RowText(1);
+  EXPECT_EQ(row.rfind("Printer error: printing given up", 0), 0u) << row;
+
+  // A spooler that returns: the message goes, the keys typed meanwhile too.
+  letter.Printer.spooler = {"/bin/sh", "-c", "sleep 0.3; cat > '" + dir + "spooled'"};
+  backend.TypeAhead({'y'});
+  PrintLetter(crt, letter);
+  EXPECT_EQ(temp.Read("spooled"), Lines(1, 3, true));
+  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  EXPECT_EQ(backend.Sleeps().size(), 1u) << "no message after a good print";
+  EXPECT_EQ(crt.screen.RowText(1), std::string(80, ' '));
+}
+
 TEST_F(PrintingTest, SetPageLengthTakesOnly50To66) {
   backend.Script({'4', '9', ui::kKeyEnter,  // too small: bell
                   '6', '7', ui::kKeyEnter,  // too large: bell

@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "temp_dir.h"
 
@@ -24,7 +28,25 @@ struct PrinterTest : ::testing::Test {
   std::string Read(const std::string& name) const { return temp.Read(name); }
   // A spooler that writes its input to a file.
   void SpoolTo(const std::string& name) { printer.spooler = {"/bin/sh", "-c", "cat > '" + dir + name + "'"}; }
+  // A spooler that notes its process id in "pid", then runs script.
+  void Spooler(const std::string& script) {
+    printer.spooler = {"/bin/sh", "-c", "echo $$ > '" + dir + "pid'; " + script};
+  }
+  pid_t SpoolerPid() const { return static_cast<pid_t>(std::atol(temp.Read("pid").c_str())); }
 };
+
+// The process state letter from /proc ("Z" once it has ended, not yet
+// waited for), "" when there is no such process.
+std::string ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  in >> field >> field >> field;
+  return field;
+}
+
+bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+using Clock = std::chrono::steady_clock;
 
 TEST_F(PrinterTest, DeviceGetsEveryByteAppendedInOrder) {
   temp.Write("lpt", "old");
@@ -173,6 +195,87 @@ TEST_F(PrinterTest, SpoolerFailuresAreToldWithTheirReason) {
     EXPECT_TRUE(PrintBytes(printer, std::string(100000, 'p')));
     EXPECT_FALSE(EndPrintJob(printer)) << c.error_part;
     EXPECT_NE(printer.error.find(c.error_part), std::string::npos) << printer.error;
+  }
+}
+
+// A spooler that does not return holds the job until keep_waiting says no:
+// then it is stopped (killed if it will not stop) and the job fails.
+TEST_F(PrinterTest, SpoolerThatDoesNotReturnIsGivenUp) {
+  struct Case {
+    const char* what;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"never reads, never ends", "exec sleep 1000"},
+      {"takes the job, closes its output, never ends", "cat > /dev/null; exec 2>&-; exec sleep 1000"},
+      {"will not stop for SIGTERM", "trap '' TERM; exec sleep 1000"},
+  };
+  for (const Case& c : cases) {
+    Spooler(c.script);
+    int asked = 0;
+    Clock::time_point refused;
+    printer.keep_waiting = [&] {
+      if (++asked < 3) return true;
+      refused = Clock::now();
+      return false;
+    };
+    const Clock::time_point start = Clock::now();
+    BeginPrintJob(printer);
+    EXPECT_TRUE(PrintBytes(printer, "page"));
+    EXPECT_FALSE(EndPrintJob(printer)) << c.what;
+    const auto ended = Clock::now();
+    EXPECT_EQ(printer.error, "printing given up") << c.what;
+    EXPECT_EQ(asked, 3) << c.what;
+    // Asked about every 100 ms; a spooler that ignores SIGTERM gets a second,
+    // then SIGKILL (the slack is for a loaded machine).
+    EXPECT_GE(refused - start, std::chrono::milliseconds(250)) << c.what;
+    EXPECT_LT(ended - refused, std::chrono::milliseconds(3000)) << c.what;
+    EXPECT_TRUE(Gone(SpoolerPid())) << c.what << ": the spooler is stopped and waited for";
+    EXPECT_EQ(printer.spooler_pid, -1) << c.what;
+  }
+}
+
+TEST_F(PrinterTest, SlowSpoolerIsWaitedForWhileKeepWaitingSaysSo) {
+  Spooler("sleep 0.5; cat > '" + dir + "job'");
+  int asked = 0;
+  printer.keep_waiting = [&] {
+    ++asked;
+    return true;
+  };
+  BeginPrintJob(printer);
+  EXPECT_TRUE(PrintBytes(printer, "slow page"));
+  EXPECT_TRUE(EndPrintJob(printer)) << printer.error;
+  EXPECT_EQ(Read("job"), "slow page");
+  EXPECT_GE(asked, 3);
+  EXPECT_LE(asked, 7);
+}
+
+// The program ends during the wait: a spooler still short of the job is
+// stopped, so that it prints no part of it; one that has it all is left.
+TEST_F(PrinterTest, AbandonedJobStopsOnlyASpoolerShortOfTheJob) {
+  struct Case {
+    const char* what;
+    size_t job_size;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"the whole job handed over", 100, false},
+      {"more than the spooler has read", 4u << 20, true},
+  };
+  for (const Case& c : cases) {
+    Spooler("exec sleep 1000");
+    std::string state;
+    printer.keep_waiting = [&] {
+      const pid_t pid = printer.spooler_pid;
+      AbandonPrintJob(printer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      state = ProcessState(pid);
+      return false;
+    };
+    BeginPrintJob(printer);
+    EXPECT_TRUE(PrintBytes(printer, std::string(c.job_size, 'j')));
+    EXPECT_FALSE(EndPrintJob(printer));
+    EXPECT_EQ(state == "Z", c.stopped) << c.what << ": state " << state;
   }
 }
 
