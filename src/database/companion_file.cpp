@@ -20,16 +20,7 @@ void Put(uint8_t* bytes, size_t at, size_t size, uint64_t v) {
   for (size_t i = 0; i < size; ++i, v >>= 8) bytes[at + i] = static_cast<uint8_t>(v & 0xFF);
 }
 
-std::string GetText(const uint8_t* bytes, RecordField f) {
-  const size_t length = std::min<size_t>(bytes[f.offset], f.capacity);
-  return {reinterpret_cast<const char*>(bytes + f.offset + 1), length};
-}
-
-void PutText(uint8_t* bytes, RecordField f, std::string_view text) {
-  const size_t length = std::min(text.size(), f.capacity);
-  bytes[f.offset] = static_cast<uint8_t>(length);
-  std::memcpy(bytes + f.offset + 1, text.data(), length);
-}
+std::string GetText(const uint8_t* bytes, RecordField f) { return std::string(FieldText(bytes, f)); }
 
 // The whole of an open file from offset 0, in pieces, into the hash.
 bool HashFile(int fd, uint64_t size, uint64_t& hash) {

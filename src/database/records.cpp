@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
 std::string_view FieldText(const uint8_t* bytes, RecordField f) {
   const size_t length = std::min<size_t>(bytes[f.offset], f.capacity);
   return {reinterpret_cast<const char*>(bytes + f.offset + 1), length};
@@ -15,8 +13,6 @@ void PutText(uint8_t* bytes, RecordField f, std::string_view text) {
   bytes[f.offset] = static_cast<uint8_t>(length);
   std::memcpy(bytes + f.offset + 1, text.data(), length);
 }
-
-}  // namespace
 
 std::string_view CommitteeRecord::Name() const { return FieldText(bytes.data(), committee_field::Name); }
 

@@ -48,6 +48,12 @@ inline constexpr RecordField Name{0, 80};
 inline constexpr size_t Tag = 81;
 }  // namespace committee_field
 
+// A string field of any record held in bytes: its text (a length byte
+// above the capacity counts as the capacity), and writing one, cut to the
+// capacity.
+std::string_view FieldText(const uint8_t* bytes, RecordField f);
+void PutText(uint8_t* bytes, RecordField f, std::string_view text);
+
 // The record buffer as it was read; the accessors never read past a field:
 // a length byte above the capacity is taken as the capacity.
 struct AddressRecord {
