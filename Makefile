@@ -82,10 +82,13 @@ fuzz-run-%:
 	  || { tail -n 80 $(FUZZ_BUILD)/$*.log; echo "fuzz target $* failed; the input is in $(FUZZ_BUILD)/artifacts/$*/ (fuzz/README.md)"; exit 1; }
 	@echo "$*: $$(grep -E '^#[0-9]+[[:space:]]+DONE' $(FUZZ_BUILD)/$*.log | tail -n 1)"
 
-# `make refresh-data LEGISLATORS=DIR`: data/members.csv and data/committees.csv
-# from a checkout of the congress-legislators data set (data/README.md).
-# Run as root, the script installs python3-yaml itself when it is missing.
+# `make refresh-data`: data/members.csv, data/committees.csv and
+# data/edition.csv from the congress-legislators snapshot in
+# data/congress-legislators/ (which changes nothing), or from a newer
+# checkout with LEGISLATORS=DIR (AS_OF=YYYY-MM-DD when its date cannot be
+# told from it; data/README.md). Run as root, the script installs
+# python3-yaml itself when it is missing.
+LEGISLATORS ?= data/congress-legislators
 .PHONY: refresh-data
 refresh-data:
-	@test -n "$(LEGISLATORS)" || { echo "usage: make refresh-data LEGISLATORS=DIR (a checkout of congress-legislators)"; exit 2; }
-	python3 tools/refresh_data.py --install-deps "$(LEGISLATORS)"
+	python3 tools/refresh_data.py --install-deps $(if $(AS_OF),--as-of "$(AS_OF)") "$(LEGISLATORS)"

@@ -1,28 +1,40 @@
 #!/usr/bin/env python3
-"""Refresh data/members.csv and data/committees.csv from a checkout of the
-congress-legislators data set (https://github.com/unitedstates/congress-legislators).
+"""Refresh data/members.csv, data/committees.csv and data/edition.csv from a
+checkout of the congress-legislators data set
+(https://github.com/unitedstates/congress-legislators).
 
-    tools/refresh_data.py [--out DIR] [--install-deps] LEGISLATORS_DIR
+    tools/refresh_data.py [--out DIR] [--as-of YYYY-MM-DD] [--install-deps] LEGISLATORS_DIR
 
 It reads legislators-current.yaml, legislators-district-offices.yaml,
 committees-current.yaml and committee-membership-current.yaml from
-LEGISLATORS_DIR and writes members.csv and committees.csv (into data/ of the
-source tree unless --out is given) by the rules of data/README.md. Every value
-it had to change is reported on stderr, one line each.
+LEGISLATORS_DIR and writes members.csv, committees.csv and edition.csv (into
+data/ of the source tree unless --out is given) by the rules of
+data/README.md. Every value it had to change or leave out, and every address
+it had to choose, is reported on stderr, one line each.
 
-Exit status: 0 written; 1 an input is missing or malformed, or PyYAML is
-missing (nothing written); 2 written, but some values are still longer than
-their field, so inkpost-mkdb refuses them until they are shortened here (or
-cut with inkpost-mkdb --cut).
+The date the data is as of: --as-of; else the date of a SNAPSHOT note whose
+checksums the four files match (the one in LEGISLATORS_DIR, or the one of the
+snapshot in data/congress-legislators/); else the date of the HEAD commit when
+LEGISLATORS_DIR is the top of a git checkout. Without any of them the refresh
+stops and asks for --as-of.
+
+Exit status: 0 written; 1 an input is missing or malformed, a member lacks a
+value the tables need, the date is not known, or PyYAML is missing (nothing
+written); 2 written, but some values are still longer than their field, so
+inkpost-mkdb refuses them until they are shortened here (or cut with
+inkpost-mkdb --cut).
 """
 
 import argparse
 import csv
+import datetime
+import hashlib
 import io
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
 # The field capacities of the database records (src/database/records.h).
 CAPACITY = {
@@ -38,10 +50,18 @@ SHORT_NAMES = {
 }
 
 MEMBER_COLUMNS = ["first_name", "middle_name", "last_name", "suffix", "state", "city", "street", "zip", "job",
-                  "party", "phone_ext", "fax_ext", "district", "dc_zip_ext", "married", "committees"]
+                  "party", "phone_ext", "fax_ext", "district", "dc_zip_ext", "married", "committees",
+                  "full_last_name", "full_middle_name", "other_first_name", "dc_office", "mail_state", "zip_ext"]
 COMMITTEE_COLUMNS = ["number", "tag", "name", "source_id"]
 COMMITTEE_GROUPS = [("senate", "S"), ("house", "H"), ("joint", "J")]
+EDITION_COLUMNS = ["congress", "as_of"]
 PARTIES = {"Democrat": "D", "Republican": "R", "Independent": "I"}
+
+# The Washington exchanges a member's numbers are printed on: telephone and
+# fax prefix of each chamber (the program prints these before the last four).
+EXCHANGES = {"S": {"phone": "202-224", "fax": "202-228"}, "H": {"phone": "202-225", "fax": "202-225"}}
+# Where Washington mail reaches a member whose office the data does not know.
+CHAMBER = {"S": ("United States Senate", "20510"), "H": ("U.S. House of Representatives", "20515")}
 
 INPUTS = ["legislators-current.yaml", "legislators-district-offices.yaml", "committees-current.yaml",
           "committee-membership-current.yaml"]
@@ -105,33 +125,80 @@ def text(value):
     return "" if value is None else str(value).strip()
 
 
-def first_name(name):
-    """The nickname rule: the nickname when the official name begins with it."""
+def split_first(name):
+    """The data's first name and nickname; "Charles (Chuck)" is read as both."""
     first = text(name.get("first"))
     nickname = text(name.get("nickname"))
     written = re.fullmatch(r"(.*\S)\s*\((.+)\)", first)
     if written:  # "Charles (Chuck)": the part in parentheses is the nickname
         first = written.group(1)
         nickname = nickname or written.group(2).strip()
+    return first, nickname
+
+
+def first_name(name):
+    """The nickname rule: the nickname when the official name begins with it."""
+    first, nickname = split_first(name)
     official = text(name.get("official_full"))
     if nickname and (official == nickname or official.startswith(nickname + " ")):
         return nickname
     return first
 
 
+def other_first_name(name, first):
+    """The other first name the member is known by, beside the record's.
+
+    The data's first name where the record keeps the nickname, the nickname
+    where it keeps the first name, else the official name's first word when
+    that is not the record's ("Dave" McCormick, officially "David")."""
+    data_first, nickname = split_first(name)
+    if first != data_first:
+        return data_first
+    if nickname and nickname != first:
+        return nickname
+    official = text(name.get("official_full"))
+    if not official or official == first or official.startswith(first + " "):
+        return ""
+    return official.split()[0]
+
+
+def official_surname(name):
+    """The surname as the official name writes it: the data's last name, or
+    the longest leading part of it that ends the official name ("Pablo José
+    Hernández" for the last name "Hernández Rivera")."""
+    last = text(name.get("last"))
+    words = text(name.get("official_full")).split()
+    suffix = text(name.get("suffix"))
+    if suffix and words and words[-1] == suffix:
+        words = words[:-1]
+    parts = last.split()
+    if not words or words[-len(parts):] == parts:
+        return last
+    for count in range(len(parts) - 1, 0, -1):
+        if words[-count:] == parts[:count]:
+            return " ".join(parts[:count])
+    return last
+
+
+def street_parts(office):
+    return [part for part in (text(office.get(key)) for key in ("building", "address", "suite")) if part]
+
+
 def street_of(office, who, report):
-    """Building, street address and suite joined with ", "; inner ", " become blanks."""
-    parts = []
-    for key in ("building", "address", "suite"):
-        part = text(office.get(key))
-        if not part:
-            continue
+    """Building, street address and suite joined with ", ". The record holds
+    up to three parts; where the parts' own ", " would make more, they become
+    blanks."""
+    parts = street_parts(office)
+    if sum(part.count(", ") + 1 for part in parts) <= 3:
+        return ", ".join(parts)
+    written = []
+    for part in parts:
         if ", " in part:
             plain = part.replace(", ", " ")
             report.changed(who, f"street part {part!r} holds \", \"; written {plain!r}")
             part = plain
-        parts.append(part)
-    return ", ".join(parts)
+        written.append(part)
+    return ", ".join(written)
 
 
 def has_real_street(office):
@@ -139,33 +206,61 @@ def has_real_street(office):
     return bool(street) and street.casefold() != text(office.get("city")).casefold()
 
 
-def complete(office):
-    return has_real_street(office) and bool(re.match(r"\d{5}", text(office.get("zip"))))
+def home_zip(office):
+    return re.fullmatch(r"(\d{5})(?:-(\d{4}))?", text(office.get("zip")))
+
+
+def lack_of(office):
+    """What keeps an office from making a mailable block, or None."""
+    if not has_real_street(office):
+        return "street"
+    if not text(office.get("city")):
+        return "city"
+    if not home_zip(office):
+        return "ZIP"
+    return None
 
 
 def district_office(offices, who, report):
-    """The first office listed; when it lacks a real street or a ZIP, the next complete one."""
-    if not offices:
-        return {}
-    chosen = offices[0]
-    if not complete(chosen):
-        better = next((o for o in offices[1:] if complete(o)), None)
-        if better is not None:
-            lack = "street" if not has_real_street(chosen) else "ZIP"
-            report.changed(who, f"the first office ({text(chosen.get('city')) or 'no city'}) has no {lack}; "
-                                f"the office in {text(better.get('city'))} is used")
-            chosen = better
-    return chosen
+    """The first office listed that has a street, a city and a ZIP, or None."""
+    for index, office in enumerate(offices):
+        if lack_of(office) is None:
+            if index:
+                first = offices[0]
+                report.changed(who, f"the first office ({text(first.get('city')) or 'no city'}) has no "
+                                    f"{lack_of(first)}; the office in {text(office.get('city'))} is used")
+            return office
+    return None
 
 
-def last_digits(number, count=4):
-    digits = re.sub(r"\D", "", text(number))
-    return digits[-count:] if len(digits) >= count else ""
+def washington_number(term, kind, job, who, report):
+    """The last four digits of a Washington number on its chamber's exchange;
+    one on another exchange is reported and left out, as the program would
+    print it on the wrong one."""
+    number = text(term.get(kind))
+    if not number:
+        return ""
+    exchange = EXCHANGES[job][kind]
+    digits = re.sub(r"\D", "", number)
+    if len(digits) != 10 or digits[:6] != exchange.replace("-", ""):
+        label = "telephone" if kind == "phone" else "fax"
+        report.changed(who, f"{label} {number!r} is not on the {'Senate' if job == 'S' else 'House'} "
+                            f"{label} exchange {exchange}; left out")
+        return ""
+    return digits[-4:]
 
 
-def dc_zip_ext(address):
-    found = re.findall(r"\b\d{5}-(\d{4})\b", text(address))
-    return found[-1] if found else ""
+def washington_office(term, who, report):
+    """The Washington office line, room and building, and the office's ZIP
+    and ZIP+4 extension from the address (which ends "Washington DC 20515-1007")."""
+    office = text(term.get("office"))
+    address = text(term.get("address"))
+    found = re.search(r"[;,]?\s*Washington,?\s+DC\s+(\d{5})(?:-(\d{4}))?\s*$", address)
+    line = address[:found.start()].strip() if found else ""
+    if office and line and office != line and office.casefold() == line.casefold():
+        report.changed(who, f"office {office!r} is written {line!r} in the address; the address's spelling is used")
+        office = line
+    return office or line, (found.group(1) if found else ""), (found.group(2) or "" if found else "")
 
 
 def fit_last_name(row, who, report):
@@ -220,51 +315,116 @@ def memberships(raw, numbers):
     return by_member
 
 
+def member_label(index, person):
+    """How a report names a member: last name, seat and bioguide id."""
+    name = person.get("name") if isinstance(person.get("name"), dict) else {}
+    terms = person.get("terms") if isinstance(person.get("terms"), list) else []
+    term = terms[-1] if terms and isinstance(terms[-1], dict) else {}
+    ids = person.get("id") if isinstance(person.get("id"), dict) else {}
+    state = text(term.get("state")) or "no state"
+    seat = f"{state}-{max(0, int(term.get('district') or 0))}" if text(term.get("type")) == "rep" and \
+        re.fullmatch(r"-?\d+", text(term.get("district"))) else state
+    last = text(name.get("last")) or f"member {index + 1}"
+    return f"{last} ({seat}, {text(ids.get('bioguide')) or 'no bioguide id'})"
+
+
+def missing_values(person):
+    """What a member's entry lacks that its row cannot be made without."""
+    name = person.get("name") if isinstance(person.get("name"), dict) else {}
+    ids = person.get("id") if isinstance(person.get("id"), dict) else {}
+    terms = person.get("terms") if isinstance(person.get("terms"), list) else []
+    lacks = [f"no {field}" for field, value in (("id.bioguide", ids.get("bioguide")), ("name.first", name.get("first")),
+                                                ("name.last", name.get("last"))) if not text(value)]
+    if not terms or not isinstance(terms[-1], dict):
+        return lacks + ["no terms"]
+    term = terms[-1]
+    kind = text(term.get("type"))
+    if kind not in ("sen", "rep"):
+        lacks.append(f"the current term's type is {kind!r}, not sen or rep" if kind else "the current term has no type")
+    for field in ("state", "party", "end"):
+        if not text(term.get(field)):
+            lacks.append(f"the current term has no {field}")
+    if kind == "rep" and not re.fullmatch(r"-?\d+", text(term.get("district"))):
+        lacks.append("the current term has no district")
+    return lacks
+
+
 def build_members(legislators, offices_raw, committees_of, report):
     if not isinstance(legislators, list):
         raise InputError("legislators-current.yaml: a list of legislators is expected")
     offices_of = {}
     for entry in offices_raw or []:
+        if not isinstance(entry, dict):
+            raise InputError("legislators-district-offices.yaml: an entry is not a mapping")
         bioguide = text((entry.get("id") or {}).get("bioguide"))
         offices_of[bioguide] = [o for o in (entry.get("offices") or []) if isinstance(o, dict)]
+    lacking = []
+    for index, person in enumerate(legislators):
+        if not isinstance(person, dict):
+            lacking.append(f"legislators-current.yaml: member {index + 1} is not a mapping")
+            continue
+        lacking += [f"legislators-current.yaml: {member_label(index, person)}: {lack}"
+                    for lack in missing_values(person)]
+    if lacking:
+        raise InputError("\n".join(lacking))
     rows = []
-    for person in legislators:
-        bioguide = text((person.get("id") or {}).get("bioguide"))
-        name = person.get("name") or {}
-        terms = person.get("terms") or []
-        if not bioguide or not terms:
-            raise InputError(f"legislators-current.yaml: an entry lacks id.bioguide or terms ({bioguide or name})")
-        term = terms[-1]
+    for index, person in enumerate(legislators):
+        bioguide = text(person["id"]["bioguide"])
+        name = person["name"]
+        term = person["terms"][-1]
+        who = member_label(index, person)
         job = "S" if text(term.get("type")) == "sen" else "H"
         state = text(term.get("state"))
         district = 0 if job == "S" else max(0, int(term.get("district") or 0))
-        seat = f"{state}-{district}" if job == "H" else state
-        who = f"{text(name.get('last'))} ({seat}, {bioguide})"
         party = text(term.get("party"))
         if party not in PARTIES:
             report.changed(who, f"party {party!r} is none of {', '.join(PARTIES)}; written {party[:1]!r}")
+        dc_office, dc_zip, dc_ext = washington_office(term, who, report)
         office = district_office(offices_of.get(bioguide, []), who, report)
-        zip_code = re.match(r"\d{5}", text(office.get("zip")))
+        if office is not None:
+            zip_code = home_zip(office)
+            city, street = text(office.get("city")), street_of(office, who, report)
+            zip5, zip_ext = zip_code.group(1), zip_code.group(2) or ""
+            mail_state = text(office.get("state")) or state
+        elif dc_office:
+            city, street, zip5, zip_ext, mail_state = "Washington", dc_office, dc_zip or CHAMBER[job][1], dc_ext, "DC"
+            report.changed(who, f"no district office has a street, a city and a ZIP; the Washington office is the "
+                                f"address: {street}, {city}, DC {zip5}{'-' + zip_ext if zip_ext else ''}")
+        else:
+            (street, zip5), city, zip_ext, mail_state = CHAMBER[job], "Washington", "", "DC"
+            report.changed(who, f"no district office has a street, a city and a ZIP, and the data has no Washington "
+                                f"office; the address is the chamber's: {street}, {city}, DC {zip5}")
+        first = first_name(name)
         row = {
-            "first_name": first_name(name),
+            "first_name": first,
             "middle_name": text(name.get("middle")),
             "last_name": text(name.get("last")),
             "suffix": text(name.get("suffix")),
             "state": state,
-            "city": text(office.get("city")),
-            "street": street_of(office, who, report) if office else "",
-            "zip": zip_code.group(0) if zip_code else "",
+            "city": city,
+            "street": street,
+            "zip": zip5,
             "job": job,
             "party": PARTIES.get(party, party[:1]),
-            "phone_ext": last_digits(term.get("phone")),
-            "fax_ext": last_digits(term.get("fax")),
+            "phone_ext": washington_number(term, "phone", job, who, report),
+            "fax_ext": washington_number(term, "fax", job, who, report),
             "district": str(district),
-            "dc_zip_ext": dc_zip_ext(term.get("address")),
+            "dc_zip_ext": dc_ext,
             "married": "",
             "committees": ";".join(str(n) for n in sorted(committees_of.get(bioguide, ()))),
+            "other_first_name": other_first_name(name, first),
+            "dc_office": dc_office,
+            "mail_state": mail_state if mail_state != state else "",
+            "zip_ext": zip_ext,
         }
         sort_key = (state, job != "S", district, row["last_name"])  # the data's last name, before fitting
         fit_last_name(row, who, report)
+        surname = official_surname(name)
+        row["full_last_name"] = surname if surname != row["last_name"] else ""
+        row["full_middle_name"] = text(name.get("middle")) if row["full_last_name"] else ""
+        if surname != text(name.get("last")):
+            report.changed(who, f"the official name {text(name.get('official_full'))!r} writes the surname "
+                                f"{surname!r}; that is the full last name")
         for column, capacity in CAPACITY.items():
             if len(row[column]) > capacity:
                 report.overlong(who, f"{column} {row[column]!r} is {len(row[column])} characters long, "
@@ -272,6 +432,93 @@ def build_members(legislators, offices_raw, committees_of, report):
         rows.append((sort_key, row))
     rows.sort(key=lambda keyed: keyed[0])
     return [row for _, row in rows]
+
+
+def congress_of(legislators):
+    """The Congress the current House terms belong to: Congress N ends on
+    January 3 of the year 1789 + 2N."""
+    ends = {}
+    for person in legislators:
+        term = person["terms"][-1]
+        if text(term.get("type")) == "rep":
+            end = text(term.get("end"))
+            ends[end] = ends.get(end, 0) + 1
+    if not ends:
+        raise InputError("legislators-current.yaml: no current House term, so the Congress is not known")
+    end = max(ends, key=lambda e: (ends[e], e))
+    year = re.fullmatch(r"(\d{4})-01-03", end)
+    if not year or int(year.group(1)) % 2 == 0 or int(year.group(1)) < 1791:
+        raise InputError(f"legislators-current.yaml: the current House terms end on {end}, "
+                         "which is not the end of a Congress (January 3 of an odd year)")
+    return (int(year.group(1)) - 1789) // 2
+
+
+def valid_date(value):
+    try:
+        return datetime.date.fromisoformat(value).isoformat() == value
+    except ValueError:
+        return False
+
+
+def file_sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 16), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def snapshot_date(note, directory):
+    """The date of a SNAPSHOT note when the directory's four files are the ones it lists."""
+    try:
+        with open(note, encoding="utf-8") as f:
+            lines = [line.split() for line in f if line.strip() and not line.startswith("#")]
+    except OSError:
+        return None
+    date = next((words[1] for words in lines if len(words) == 2 and words[0] == "as-of"), None)
+    sums = {words[2]: words[1] for words in lines if len(words) == 3 and words[0] == "sha256"}
+    if not date or not valid_date(date) or sorted(sums) != sorted(INPUTS):
+        return None
+    try:
+        if all(file_sha256(os.path.join(directory, n)) == sums[n] for n in INPUTS):
+            return date
+    except OSError:
+        return None
+    return None
+
+
+def git_head_date(directory):
+    """The commit date of HEAD when the directory is the top of a git checkout."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+    try:
+        top = subprocess.run(["git", "-C", directory, "rev-parse", "--show-toplevel"], env=env,
+                             capture_output=True, text=True, check=False)
+        if top.returncode != 0 or os.path.realpath(top.stdout.strip()) != os.path.realpath(directory):
+            return None
+        log = subprocess.run(["git", "-C", directory, "log", "-1", "--format=%cI", "HEAD"], env=env,
+                             capture_output=True, text=True, check=False)
+    except OSError:
+        return None
+    date = log.stdout.strip()[:10]
+    return date if log.returncode == 0 and valid_date(date) else None
+
+
+def as_of(directory, given, here):
+    """The date the data is as of, and where it was taken from."""
+    if given is not None:
+        if not valid_date(given):
+            raise InputError(f"--as-of {given!r}: a date YYYY-MM-DD is expected")
+        return given, "--as-of"
+    for note in (os.path.join(directory, "SNAPSHOT"), os.path.join(here, os.pardir, "data", "congress-legislators",
+                                                                   "SNAPSHOT")):
+        date = snapshot_date(note, directory)
+        if date:
+            return date, "the SNAPSHOT note of these files"
+    date = git_head_date(directory)
+    if date:
+        return date, "the checkout's HEAD commit"
+    raise InputError(f"{directory}: the date of the data is not known (it is no git checkout, and no SNAPSHOT note "
+                     "lists its files); give it with --as-of YYYY-MM-DD")
 
 
 def csv_text(columns, rows):
@@ -282,20 +529,37 @@ def csv_text(columns, rows):
     return out.getvalue()
 
 
-def write_atomically(path, content):
-    temp = path + ".tmp"
-    with open(temp, "w", encoding="utf-8", newline="") as f:
-        f.write(content)
-    os.replace(temp, path)
+def write_all(directory, contents):
+    """Every file written beside its final name first (exclusive, 0600),
+    then all put in place, so a failure leaves the old tables whole."""
+    mask = os.umask(0)
+    os.umask(mask)
+    temps = []
+    try:
+        for name, content in contents:
+            handle, temp = tempfile.mkstemp(prefix=f".{name}.", dir=directory)
+            temps.append((temp, name))
+            with os.fdopen(handle, "w", encoding="utf-8", newline="") as f:
+                f.write(content)
+            os.chmod(temp, 0o666 & ~mask)
+        for temp, name in temps:
+            os.replace(temp, os.path.join(directory, name))
+    finally:
+        for temp, _ in temps:
+            if os.path.exists(temp):
+                os.unlink(temp)
 
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description="Refresh the member and committee tables from a checkout of "
-                                                 "the congress-legislators data set.")
+    parser = argparse.ArgumentParser(description="Refresh the member, committee and edition tables from a "
+                                                 "checkout of the congress-legislators data set.")
     parser.add_argument("legislators", metavar="LEGISLATORS_DIR", help="the data set's checkout")
     parser.add_argument("--out", default=os.path.join(here, os.pardir, "data"),
-                        help="where members.csv and committees.csv go (default: data/ of the source tree)")
+                        help="where members.csv, committees.csv and edition.csv go "
+                             "(default: data/ of the source tree)")
+    parser.add_argument("--as-of", metavar="YYYY-MM-DD",
+                        help="the date the data is as of (default: from the checkout, see data/README.md)")
     parser.add_argument("--install-deps", action="store_true",
                         help="when run as root, install python3-yaml with apt-get if it is missing")
     args = parser.parse_args(argv)
@@ -309,25 +573,36 @@ def main(argv):
         if missing:
             raise InputError(f"{args.legislators}: missing {', '.join(missing)}; "
                              "LEGISLATORS must be a checkout of congress-legislators")
+        date, date_source = as_of(args.legislators, args.as_of, here)
         legislators, offices, committees_raw, membership_raw = (
             read_yaml(yaml, args.legislators, n) for n in INPUTS)
         committees, numbers = build_committees(committees_raw, report)
         members = build_members(legislators, offices, memberships(membership_raw, numbers), report)
+        congress = congress_of(legislators)
     except InputError as e:
-        print(f"refresh_data: {e}", file=sys.stderr)
+        for line in str(e).splitlines():
+            print(f"refresh_data: {line}", file=sys.stderr)
+        print("refresh_data: nothing written", file=sys.stderr)
         return 1
     except (AttributeError, TypeError, ValueError) as e:
-        print(f"refresh_data: the input is not in the data set's layout: {e}", file=sys.stderr)
+        print(f"refresh_data: the input is not in the data set's layout: {e}; nothing written", file=sys.stderr)
         return 1
+    edition = [{"congress": str(congress), "as_of": date}]
     try:
-        write_atomically(os.path.join(args.out, "committees.csv"), csv_text(COMMITTEE_COLUMNS, committees))
-        write_atomically(os.path.join(args.out, "members.csv"), csv_text(MEMBER_COLUMNS, members))
+        write_all(args.out, [("committees.csv", csv_text(COMMITTEE_COLUMNS, committees)),
+                             ("members.csv", csv_text(MEMBER_COLUMNS, members)),
+                             ("edition.csv", csv_text(EDITION_COLUMNS, edition))])
     except OSError as e:
-        print(f"refresh_data: cannot write into {args.out}: {e.strerror}", file=sys.stderr)
+        print(f"refresh_data: cannot write into {args.out}: {e.strerror}; nothing written", file=sys.stderr)
         return 1
-    print(f"refresh_data: {len(members)} members and {len(committees)} committees written into "
-          f"{os.path.normpath(args.out)}", file=sys.stderr)
+    print(f"refresh_data: {len(members)} members and {len(committees)} committees of the {ordinal(congress)} "
+          f"Congress as of {date} ({date_source}) written into {os.path.normpath(args.out)}", file=sys.stderr)
     return 2 if report.too_long else 0
+
+
+def ordinal(number):
+    suffix = "th" if number % 100 in (11, 12, 13) else {1: "st", 2: "nd", 3: "rd"}.get(number % 10, "th")
+    return f"{number}{suffix}"
 
 
 if __name__ == "__main__":
