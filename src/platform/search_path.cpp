@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -51,6 +52,17 @@ std::string ProgramDirectory() {
   }
 }
 
+std::string UserDataDirectory() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    std::string dir = xdg;
+    if (dir.back() != '/') dir += '/';
+    return dir + "inkpost/";
+  }
+  const std::string home = HomeDirectory();
+  if (home.empty() || home.front() != '/') return {};
+  return (home == "/" ? std::string() : home) + "/.local/share/inkpost/";
+}
+
 bool LocateDataFile(const std::string& name, const std::string& program_directory, std::string& full_name) {
   if (name.empty()) return false;
   // A full name is only itself; searching makes no sense for it.
@@ -60,6 +72,7 @@ bool LocateDataFile(const std::string& name, const std::string& program_director
     return true;
   }
   if (TryIn("", name, full_name)) return true;
+  if (const std::string user = UserDataDirectory(); !user.empty() && TryIn(user, name, full_name)) return true;
   if (!program_directory.empty()) {
     if (TryIn(program_directory, name, full_name)) return true;
     if (TryIn(DirectoryPrefix(program_directory) + "../share/inkpost/", name, full_name)) return true;

@@ -1,6 +1,7 @@
-// Finding a data file: the current directory, then the program's own
-// directory, then ../share/inkpost/ beside it (the installed layout), then
-// each directory of PATH in order.
+// Finding a data file: the current directory, then the user's data
+// directory (where inkpost-refresh writes a newer database), then the
+// program's own directory, then ../share/inkpost/ beside it (the installed
+// layout), then each directory of PATH in order.
 #pragma once
 #include <string>
 
@@ -9,6 +10,11 @@ namespace platform {
 // The directory the running program was started from, ending in '/';
 // empty when it cannot be told.
 std::string ProgramDirectory();
+
+// $XDG_DATA_HOME/inkpost/, or ~/.local/share/inkpost/ when XDG_DATA_HOME
+// is unset, empty or relative (such a value is to be ignored); ends in
+// '/'. Empty when there is no home directory either.
+std::string UserDataDirectory();
 
 // Looks for name in the places above, program_directory standing for the
 // program's own directory (empty: skipped, with the share directory). A

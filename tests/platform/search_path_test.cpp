@@ -15,36 +15,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets PATH for one test and puts the old value back.
-class ScopedPath {
+// Sets (or, given nullopt, unsets) an environment variable for one test
+// and puts the old value back.
+class ScopedEnv {
  public:
-  explicit ScopedPath(const std::string& value) {
-    if (const char* old = std::getenv("PATH")) old_ = old;
-    setenv("PATH", value.c_str(), 1);
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
   }
-  ~ScopedPath() {
-    if (old_) setenv("PATH", old_->c_str(), 1);
-    else unsetenv("PATH");
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
   }
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
 };
 
+struct ScopedPath : ScopedEnv {
+  explicit ScopedPath(const std::string& value) : ScopedEnv("PATH", value) {}
+};
+
 // A tree with every place a data file is looked for: the current directory
-// (work/), the program's (root/bin/), the share directory beside it and two
-// PATH directories.
+// (work/), the user's data directory (xdg/inkpost/), the program's
+// (root/bin/), the share directory beside it and two PATH directories.
 struct SearchPathTest : ::testing::Test {
   testing_support::InTempDir in_temp{"inkpost-search"};
   const std::string root = in_temp.Dir().Path();
   const std::string work = root + "work/";
+  const std::string user = root + "xdg/inkpost/";
   const std::string bin = root + "bin/";
   const std::string share = root + "share/inkpost/";
   const std::string path1 = root + "p1/";
   const std::string path2 = root + "p2/";
+  ScopedEnv xdg{"XDG_DATA_HOME", root + "xdg"};
+  ScopedEnv home{"HOME", root + "home"};
 
   SearchPathTest() {
-    for (const std::string& dir : {work, bin, share, path1, path2}) fs::create_directories(dir);
+    for (const std::string& dir : {work, user, bin, share, path1, path2}) fs::create_directories(dir);
     fs::current_path(work);
   }
   static void Put(const std::string& name) { std::ofstream(name) << "x"; }
@@ -54,11 +64,13 @@ struct SearchPathTest : ::testing::Test {
   }
 };
 
-TEST_F(SearchPathTest, LooksInTheCurrentDirThenProgramDirThenShareThenPathInOrder) {
+TEST_F(SearchPathTest, LooksInTheCurrentDirThenUserDataDirThenProgramDirThenShareThenPathInOrder) {
   ScopedPath path(path1 + ":" + root + "p2");  // one entry without its '/'
-  for (const std::string& dir : {work, bin, share, path1, path2}) Put(dir + "PASMEN.DAT");
+  for (const std::string& dir : {work, user, bin, share, path1, path2}) Put(dir + "PASMEN.DAT");
   EXPECT_EQ(Found(), work + "PASMEN.DAT");
   fs::remove(work + "PASMEN.DAT");
+  EXPECT_EQ(Found(), user + "PASMEN.DAT");
+  fs::remove(user + "PASMEN.DAT");
   EXPECT_EQ(Found(), bin + "PASMEN.DAT");
   fs::remove(bin + "PASMEN.DAT");
   EXPECT_EQ(Found(), bin + "../share/inkpost/PASMEN.DAT");
@@ -113,6 +125,35 @@ TEST_F(SearchPathTest, BareNameFoundInTheCurrentDirectoryGetsAFullName) {
   ASSERT_TRUE(LocateDataFile("PASCOM.DAT", bin, full));
   EXPECT_EQ(full, work + "PASCOM.DAT");
   EXPECT_EQ(full.front(), '/');
+}
+
+TEST_F(SearchPathTest, UserDataDirectoryIsXdgDataHomeElseLocalShareOfHome) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {root + "xdg", root + "home", root + "xdg/inkpost/"},
+      {root + "xdg/", root + "home", root + "xdg/inkpost/"},
+      {std::nullopt, root + "home", root + "home/.local/share/inkpost/"},
+      {"", root + "home/", root + "home/.local/share/inkpost/"},
+      {"relative/dir", root + "home", root + "home/.local/share/inkpost/"},  // to be ignored
+      {std::nullopt, "/", "/.local/share/inkpost/"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv set_xdg("XDG_DATA_HOME", c.xdg);
+    ScopedEnv set_home("HOME", c.home);
+    EXPECT_EQ(UserDataDirectory(), c.expected) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
+  }
+}
+
+TEST_F(SearchPathTest, WithoutXdgDataHomeTheDatabaseOfHomeIsFound) {
+  ScopedPath path("");
+  ScopedEnv unset_xdg("XDG_DATA_HOME", std::nullopt);
+  fs::create_directories(root + "home/.local/share/inkpost");
+  Put(root + "home/.local/share/inkpost/PASMEN.DAT");
+  Put(bin + "PASMEN.DAT");
+  EXPECT_EQ(Found(), root + "home/.local/share/inkpost/PASMEN.DAT");
 }
 
 TEST(ProgramDirectoryTest, IsTheDirectoryOfThisTestProgram) {
