@@ -1,7 +1,8 @@
-# Installing and packaging: the program and the database tool in bin/, the
-# bundled data in share/inkpost/ (which the program searches beside its own
-# directory), the manual pages in share/man/man1/ and the data's notes in
-# share/doc/inkpost/. CPack makes a Debian package of the same tree.
+# Installing and packaging: the program, the database tool and the refresh
+# command in bin/, the bundled data in share/inkpost/ (which the program
+# searches beside its own directory) with the refresh script and the ZIP
+# table it builds from, the manual pages in share/man/man1/ and the data's
+# notes in share/doc/inkpost/. CPack makes a Debian package of the same tree.
 
 include(GNUInstallDirs)
 
@@ -17,11 +18,21 @@ install(FILES ${INKPOST_DEMO_DIR}/PASMEN.DAT ${INKPOST_DEMO_DIR}/PASCOM.DAT ${IN
               ${INKPOST_DEMO_DIR}/INKPO.PIC DESTINATION ${INKPOST_DATA_DESTINATION})
 install(FILES ${INKPOST_DEMO_DIR}/PASZIP.DAT DESTINATION ${INKPOST_DATA_DESTINATION} OPTIONAL)
 
+# inkpost-refresh: any user's newer database, made by refresh_data.py and
+# inkpost-mkdb (with the ZIP table) into ~/.local/share/inkpost.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/inkpost-refresh DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/tools/refresh_data.py ${CMAKE_SOURCE_DIR}/data/zip-districts.csv
+        DESTINATION ${INKPOST_DATA_DESTINATION})
+# The bundled snapshot's note, so that a copy of that snapshot is known by its date.
+install(FILES ${CMAKE_SOURCE_DIR}/data/congress-legislators/SNAPSHOT
+        DESTINATION ${INKPOST_DATA_DESTINATION}/congress-legislators)
+
 install(FILES ${CMAKE_SOURCE_DIR}/data/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME data-README.md)
 
 # Manual pages, compressed as Debian keeps them (gzip -9n: no name or time
 # stamp in the file, so the package is the same from build to build).
-set(INKPOST_MAN_PAGES ${CMAKE_SOURCE_DIR}/man/inkpost.1 ${CMAKE_SOURCE_DIR}/man/inkpost-mkdb.1)
+set(INKPOST_MAN_PAGES ${CMAKE_SOURCE_DIR}/man/inkpost.1 ${CMAKE_SOURCE_DIR}/man/inkpost-mkdb.1
+                      ${CMAKE_SOURCE_DIR}/man/inkpost-refresh.1)
 find_program(INKPOST_GZIP gzip)
 if(INKPOST_GZIP)
   set(compressed_pages)
@@ -69,6 +80,8 @@ if(INKPOST_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libncursesw6 (>= 6), libtinfo6 (>= 6)")
 endif()
+# inkpost-refresh runs on Python 3 with PyYAML; the program itself needs neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, python3-yaml")
 include(CPack)
 
 # The install test (tests/e2e/) installs this build into a prefix of its own.

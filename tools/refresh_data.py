@@ -14,7 +14,8 @@ it had to choose, is reported on stderr, one line each.
 
 The date the data is as of: --as-of; else the date of a SNAPSHOT note whose
 checksums the four files match (the one in LEGISLATORS_DIR, or the one of the
-snapshot in data/congress-legislators/); else the date of the HEAD commit when
+snapshot in data/congress-legislators/, installed as
+share/inkpost/congress-legislators/SNAPSHOT); else the date of the HEAD commit when
 LEGISLATORS_DIR is the top of a git checkout. Without any of them the refresh
 stops and asks for --as-of.
 
@@ -509,8 +510,11 @@ def as_of(directory, given, here):
         if not valid_date(given):
             raise InputError(f"--as-of {given!r}: a date YYYY-MM-DD is expected")
         return given, "--as-of"
-    for note in (os.path.join(directory, "SNAPSHOT"), os.path.join(here, os.pardir, "data", "congress-legislators",
-                                                                   "SNAPSHOT")):
+    # The note in the directory, or that of the bundled snapshot: in the source
+    # tree, or installed beside this script.
+    for note in (os.path.join(directory, "SNAPSHOT"),
+                 os.path.join(here, os.pardir, "data", "congress-legislators", "SNAPSHOT"),
+                 os.path.join(here, "congress-legislators", "SNAPSHOT")):
         date = snapshot_date(note, directory)
         if date:
             return date, "the SNAPSHOT note of these files"

@@ -310,12 +310,13 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   }
 
   // The program's environment is fixed here so that the caller's terminal settings
-  // (size variables, NO_COLOR, a real printer) never leak into a test.
+  // (size variables, NO_COLOR, a real printer) and a database the user has
+  // refreshed into his data directory never leak into a test.
   std::vector<std::string> program = {
       "env", "-u", "NO_COLOR", "-u", "COLUMNS", "-u", "LINES", "LC_ALL=C.UTF-8",
       "TERM=tmux-256color", "INKPOST_PRINTER=" + dir_ + "/printer.out",
       // An emergency copy that cannot go beside its letter stays inside the test's directory.
-      "XDG_STATE_HOME=" + dir_ + "/state"};
+      "XDG_STATE_HOME=" + dir_ + "/state", "XDG_DATA_HOME=" + dir_ + "/data-home"};
   for (const auto& entry : options.env) program.push_back(entry);
   for (auto& arg : command) program.push_back(std::move(arg));
 
