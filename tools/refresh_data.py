@@ -115,7 +115,8 @@ def read_yaml(yaml, directory, name):
     path = os.path.join(directory, name)
     try:
         with open(path, encoding="utf-8") as f:
-            return yaml.safe_load(f)
+            # The C parser where PyYAML has it: the same values, some times faster.
+            return yaml.load(f, Loader=getattr(yaml, "CSafeLoader", yaml.SafeLoader))
     except OSError as e:
         raise InputError(f"{path}: cannot read: {e.strerror}")
     except yaml.YAMLError as e:
