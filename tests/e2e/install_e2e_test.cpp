@@ -27,10 +27,14 @@ TEST(InstallE2E, InstalledProgramFindsItsDataFromAnyDirectory) {
   const CommandResult install = RunCommand({"cmake", "--install", BuildDir(), "--prefix", prefix.Path()});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
-  for (const char* name : {"bin/inkpost", "bin/inkpost-mkdb", "share/inkpost/PASMEN.DAT", "share/inkpost/PASCOM.DAT",
-                           "share/inkpost/PASEXT.DAT", "share/inkpost/INKPO.PIC", "share/doc/inkpost/data-README.md"})
+  for (const char* name : {"bin/inkpost", "bin/inkpost-mkdb", "bin/inkpost-refresh", "share/inkpost/PASMEN.DAT",
+                           "share/inkpost/PASCOM.DAT", "share/inkpost/PASEXT.DAT", "share/inkpost/INKPO.PIC",
+                           "share/inkpost/refresh_data.py", "share/inkpost/zip-districts.csv",
+                           "share/inkpost/congress-legislators/SNAPSHOT", "share/doc/inkpost/data-README.md"})
     EXPECT_TRUE(std::filesystem::is_regular_file(prefix / name)) << name;
-  for (const char* page : {"inkpost", "inkpost-mkdb"}) {
+  EXPECT_NE(std::filesystem::status(prefix / "bin/inkpost-refresh").permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::none);
+  for (const char* page : {"inkpost", "inkpost-mkdb", "inkpost-refresh"}) {
     const std::string base = prefix.Path() + "share/man/man1/" + page + ".1";
     EXPECT_TRUE(std::filesystem::is_regular_file(base + ".gz") || std::filesystem::is_regular_file(base)) << base;
   }
