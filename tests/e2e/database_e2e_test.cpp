@@ -109,16 +109,16 @@ TEST_F(DatabaseE2E, OutputFileAndMergeFileHoldTheirFormats) {
   ASSERT_TRUE(session->SendKey("Enter"));
   Address("s");
   WaitForMatch("Senator John Cornyn");
-  ASSERT_TRUE(session->WaitForText(17, 3, "Dirksen Senate Office Building"));
+  ASSERT_TRUE(session->WaitForText(17, 3, "517 Hart Senate Office Building"));
   ASSERT_TRUE(session->SendKeys({"Down", "Down", "Enter"}));
   WaitForMatch("Senator Ted Cruz   ");
   ASSERT_TRUE(session->SendKeys({"Down", "Down", "Enter"}));
   WaitForMatch("Senator John Cornyn");
   ASSERT_TRUE(session->SendKey("Escape"));
   ASSERT_TRUE(WaitForFile(work / "WP2ND.ASC",
-                          "Senator John Cornyn\r\nDirksen Senate Office Building\r\nWashington, D.C. 20510\x12\r\n"
+                          "Senator John Cornyn\r\n517 Hart Senate Office Building\r\nWashington, D.C. 20510\x12\r\n"
                           "Senator Cornyn\x12\r\n\x05\r\n"
-                          "Senator Ted Cruz\r\nDirksen Senate Office Building\r\nWashington, D.C. 20510\x12\r\n"
+                          "Senator Ted Cruz\r\n167 Russell Senate Office Building\r\nWashington, D.C. 20510\x12\r\n"
                           "Senator Cruz\x12\r\n\x05"));
   ASSERT_TRUE(session->WaitForRow(1, "Select a person's address for the letter."));
 }
