@@ -69,6 +69,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
   letter.LetterFileName.clear();
   OpenLetter(crt, shell, letter, true);
   DrawLetterStatus(crt, shell, letter, true);
+  KeepLeftoverLetters(crt, letter);
 
   ui::EnableMenuMouse(shell.Menu, crt.mouse_present);
   shell.QuitRequested = false;

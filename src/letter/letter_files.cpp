@@ -1,5 +1,7 @@
 #include "letter/letter_files.h"
 
+#include <vector>
+
 #include "letter/status_line.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -90,12 +92,16 @@ bool PickLetterFile(ui::Crt& crt, const LetterState& letter, std::string& name) 
 }
 
 // The scratch letter starts empty; a letter left in it by an earlier run
-// is kept as its backup rather than deleted.
+// is kept as its backup rather than deleted. It leaves its name only once
+// the backup holds it, so a crash in between loses nothing.
 void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   letter.LetterFileName = Cut(letter.WorkDirectory + kScratchLetterName, kFileNameCapacity);
   DrawShortStatus(crt, shell, letter.LetterFileName);
-  if (platform::FileExists(letter.LetterFileName))
-    platform::RenameFile(letter.LetterFileName, platform::BackupFileName(letter.LetterFileName));
+  const std::string& name = letter.LetterFileName;
+  if (platform::FileExists(name) && platform::KeepAsBackup(name, platform::BackupFileName(name))) {
+    platform::DeleteFile(name);
+    platform::SyncDirectory(platform::ContainingDirectory(name));
+  }
   ui::ClearMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
 }
 
@@ -206,6 +212,19 @@ void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   }
   ui::EraseMenuOpenLevel(crt, shell.Menu);
   if (!letter.LetterFileName.empty()) DrawShortStatus(crt, shell, letter.LetterFileName);
+}
+
+void KeepLeftoverLetters(ui::Crt& crt, const LetterState& letter) {
+  const std::string scratch(kScratchLetterName);
+  const std::string base = scratch.substr(0, scratch.rfind('.'));
+  const std::vector<platform::Leftover> kept = platform::KeepLeftoverFiles(letter.WorkDirectory, base);
+  if (kept.empty()) return;
+  if (kept.size() == 1) {
+    ShowHostMessage(crt, "A letter from an earlier run was kept as " + kept.front().kept + ".");
+  } else {
+    ShowHostMessage(crt, std::to_string(kept.size()) + " letters from an earlier run were kept as " +
+                             kept.front().kept + " to " + kept.back().kept + ".");
+  }
 }
 
 void AskFileName(ui::Crt& crt, ShellState& shell, std::string& name) {

@@ -20,6 +20,10 @@ void SaveLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
 void SaveLetterAs(ui::Crt& crt, ShellState& shell, LetterState& letter);
 // New DIR: asks a directory and makes it the work directory.
 void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter);
+// Keeps the temporary files that crashed runs left in the work directory
+// (letter text, as a rule) as INKPO.REC, INKPO1.REC... and says so once on
+// the message line.
+void KeepLeftoverLetters(ui::Crt& crt, const LetterState& letter);
 // Asks a file name with name as default; name changes only when confirmed.
 void AskFileName(ui::Crt& crt, ShellState& shell, std::string& name);
 

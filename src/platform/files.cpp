@@ -1,15 +1,194 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 
 namespace platform {
+namespace {
+
+std::string InDirectory(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  return dir + (dir.back() == '/' ? "" : "/") + std::string(name);
+}
+
+// A fresh name for a temporary file in dir; the caller creates it
+// exclusively and asks again when it is taken.
+std::string NewTempName(const std::string& dir) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = 0;
+  if (state == 0) {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = (static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(now.tv_sec) ^
+            (static_cast<uint64_t>(getpid()) << 32) ^ 1u;
+  }
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  uint64_t bits = state;
+  std::string name = std::string(kTempFilePrefix) + std::to_string(getpid()) + "-";
+  for (int i = 0; i < 6; ++i, bits /= 62) name += kChars[bits % 62];
+  return InDirectory(dir, name);
+}
+
+constexpr int kTempNameTries = 100;
+
+// The errors of a link on a file system or for a file that takes none.
+bool LinksNotPossible(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == EMLINK || error == EXDEV ||
+         error == ENOSYS;
+}
+
+// A file that takes another's place takes its owner and rights too, as far
+// as this user may give them (the group may fail: no harm).
+void TakeOwnerAndMode(int fd, const struct stat* old) {
+  if (old == nullptr) {
+    fchmod(fd, static_cast<mode_t>(NewFileMode()));
+    return;
+  }
+  if (fchown(fd, old->st_uid, old->st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  fchmod(fd, old->st_mode & 07777);
+}
+
+// A second name for file in dir; false with errno when none can be made.
+bool LinkBeside(const std::string& file, const std::string& dir, std::string& temp) {
+  for (int i = 0; i < kTempNameTries; ++i) {
+    temp = NewTempName(dir);
+    if (link(file.c_str(), temp.c_str()) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// A flushed copy of file (whose status is old) in a temporary file in dir.
+bool CopyBeside(const std::string& file, const struct stat& old, const std::string& dir, std::string& temp) {
+  const int in = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (in < 0) return false;
+  const int out = CreateTempFile(dir, temp);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  TakeOwnerAndMode(out, &old);
+  bool ok = true;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = read(in, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || (n > 0 && !WriteAll(out, std::string_view(chunk, static_cast<size_t>(n))))) ok = false;
+    if (n <= 0 || !ok) break;
+  }
+  close(in);
+  ok = ok && fsync(out) == 0;
+  if (close(out) != 0) ok = false;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+// The id in a temporary file's name (".inkpo-[tag-][pid-]XXXXXX"), 0 for
+// a name without one; false for a name that is none of ours.
+bool ParseTempName(std::string_view name, long& pid) {
+  pid = 0;
+  if (name.substr(0, kTempFilePrefix.size()) != kTempFilePrefix) return false;
+  name.remove_prefix(kTempFilePrefix.size());
+  const size_t dash = name.rfind('-');
+  const std::string_view random = dash == std::string_view::npos ? name : name.substr(dash + 1);
+  if (random.size() != 6 ||
+      !std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    return false;
+  if (dash == std::string_view::npos) return true;
+  std::string_view rest = name.substr(0, dash);
+  const size_t tag_end = rest.find('-');
+  std::string_view tag = tag_end == std::string_view::npos ? std::string_view() : rest.substr(0, tag_end);
+  std::string_view id = tag_end == std::string_view::npos ? rest : rest.substr(tag_end + 1);
+  // "sav-XXXXXX": a tag, no id.
+  if (tag.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    tag = id;
+    id = {};
+  }
+  if (!std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+  if (id.empty()) return true;
+  if (id.size() > 9 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  pid = std::stol(std::string(id));
+  return pid > 0;
+}
+
+// When the process started (seconds since the epoch), from /proc.
+bool ProcessStartTime(long pid, time_t& started) {
+  std::ifstream stat_file("/proc/stat");
+  std::string key;
+  long long boot = -1;
+  while (stat_file >> key) {
+    if (key == "btime") {
+      stat_file >> boot;
+      break;
+    }
+    stat_file.ignore(1 << 20, '\n');
+  }
+  std::ifstream process("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (boot < 0 || !std::getline(process, line)) return false;
+  // The name in brackets may hold blanks; the start time is the 20th field after it.
+  const size_t close_bracket = line.rfind(')');
+  if (close_bracket == std::string::npos) return false;
+  std::string field;
+  std::istringstream rest(line.substr(close_bracket + 1));
+  for (int i = 0; i < 20 && rest >> field; ++i) {
+  }
+  const long ticks = sysconf(_SC_CLK_TCK);
+  if (!rest || ticks <= 0) return false;
+  started = static_cast<time_t>(boot + std::stoll(field) / ticks);
+  return true;
+}
+
+constexpr time_t kUnmarkedLeftoverAge = 600;
+
+// True when no running program can still be writing the file.
+bool IsStale(long pid, const struct stat& st) {
+  if (pid == 0) return std::time(nullptr) - st.st_mtime >= kUnmarkedLeftoverAge;
+  // A process of this id before this one (ids are used again).
+  if (pid == getpid()) return true;
+  if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  // A process that got the id of a crashed one after the file was written
+  // is not its writer; without /proc that cannot be told, so it stays.
+  time_t started = 0;
+  return ProcessStartTime(pid, started) && started > st.st_mtime + 1;
+}
+
+// Gives file the name kept, which must not exist yet: false with errno.
+bool MoveWithoutReplacing(const std::string& file, const std::string& kept) {
+  if (link(file.c_str(), kept.c_str()) == 0) {
+    unlink(file.c_str());
+    return true;
+  }
+  if (!LinksNotPossible(errno)) return false;
+  if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st {};
+  if (lstat(kept.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(file.c_str(), kept.c_str()) == 0;
+}
+
+}  // namespace
 
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
@@ -140,6 +319,110 @@ void SyncDirectory(const std::string& dir) {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+int CreateTempFile(const std::string& dir, std::string& temp) {
+  for (int i = 0; i < kTempNameTries; ++i) {
+    const std::string name = NewTempName(dir);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      temp = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool KeepAsBackup(const std::string& name, const std::string& backup) {
+  struct stat old {};
+  if (stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
+  // Already the same file (a save that stopped after this step): nothing to do.
+  struct stat kept {};
+  if (lstat(backup.c_str(), &kept) == 0 && kept.st_dev == old.st_dev && kept.st_ino == old.st_ino) return true;
+  const std::string dir = ContainingDirectory(backup);
+  std::string temp;
+  if (!LinkBeside(name, dir, temp) && (!LinksNotPossible(errno) || !CopyBeside(name, old, dir, temp))) return false;
+  if (rename(temp.c_str(), backup.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+SaveStep SaveFileContents(const std::string& name, std::string_view bytes, const std::string& backup) {
+  struct stat old {};
+  const bool had_old = stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const std::string dir = ContainingDirectory(name);
+  std::string temp;
+  const int fd = CreateTempFile(dir, temp);
+  if (fd < 0) return SaveStep::kCreate;
+  TakeOwnerAndMode(fd, had_old ? &old : nullptr);
+  if (!WriteAll(fd, bytes) || fsync(fd) != 0) {
+    close(fd);
+    unlink(temp.c_str());
+    return SaveStep::kWrite;
+  }
+  if (close(fd) != 0) {
+    unlink(temp.c_str());
+    return SaveStep::kClose;
+  }
+  // The new text is safe on disk; the old one gets its second name before
+  // the new one takes the first, so the name never goes missing.
+  if (had_old && !backup.empty() && backup != name && !KeepAsBackup(name, backup)) {
+    unlink(temp.c_str());
+    return SaveStep::kBackup;
+  }
+  if (rename(temp.c_str(), name.c_str()) != 0) {
+    unlink(temp.c_str());
+    return SaveStep::kRename;
+  }
+  SyncDirectory(dir);
+  return SaveStep::kDone;
+}
+
+std::vector<Leftover> KeepLeftoverFiles(const std::string& dir, std::string_view base) {
+  struct Found {
+    std::string name;
+    struct stat st;
+  };
+  std::vector<Found> found;
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (const dirent* entry = readdir(d)) {
+      long pid = 0;
+      if (!ParseTempName(entry->d_name, pid)) continue;
+      struct stat st {};
+      const std::string path = InDirectory(dir, entry->d_name);
+      if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || !IsStale(pid, st))
+        continue;
+      found.push_back({entry->d_name, st});
+    }
+    closedir(d);
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.st.st_mtime != b.st.st_mtime ? a.st.st_mtime < b.st.st_mtime : a.name < b.name;
+  });
+  std::vector<Leftover> kept;
+  int number = 0;
+  for (const Found& f : found) {
+    const std::string path = InDirectory(dir, f.name);
+    // Nothing in it, or a second name of a file that has its own.
+    if (f.st.st_size == 0 || f.st.st_nlink > 1) {
+      unlink(path.c_str());
+      continue;
+    }
+    for (; number < 1000; ++number) {
+      const std::string name = std::string(base) + (number == 0 ? "" : std::to_string(number)) + ".REC";
+      if (MoveWithoutReplacing(path, InDirectory(dir, name))) {
+        kept.push_back({f.name, name});
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  if (!kept.empty()) SyncDirectory(dir.empty() ? "." : dir);
+  return kept;
 }
 
 int OpenRegularFile(const std::string& name, uint64_t& size) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -69,5 +70,45 @@ bool FileWritable(std::string_view name);
 // Creates the directory and the missing ones above it with the given
 // rights; true when it is a directory afterwards.
 bool MakeDirectories(const std::string& path, unsigned mode);
+
+// The temporary files of this program are hidden and carry the process id of
+// their writer: ".inkpo-PID-XXXXXX". The id tells a file of a running
+// instance from one left by a run that crashed.
+inline constexpr std::string_view kTempFilePrefix = ".inkpo-";
+// Creates a new temporary file in dir, exclusive and 0600: the descriptor
+// (close-on-exec, open for writing) with its name in temp, or -1 with errno.
+int CreateTempFile(const std::string& dir, std::string& temp);
+
+// Makes backup hold what the regular file name holds, without taking name
+// away: a hard link to it replaces the older backup in one step, or, where
+// links cannot be made, a copy does. False on failure: backup is then as it
+// was, and no temporary file is left.
+bool KeepAsBackup(const std::string& name, const std::string& backup);
+
+// Where a save stopped: the step that failed, or kDone.
+enum class SaveStep { kDone, kCreate, kWrite, kClose, kBackup, kRename };
+// Puts bytes under name (a regular file or none yet, links already followed)
+// so that name holds the old or the new text at every moment: the text goes
+// to a temporary file beside it, which is flushed, the old file is kept as
+// backup (unless backup is "" or name itself) by KeepAsBackup, and the new
+// file is renamed over name. The new file takes the old one's owner and
+// mode, as far as this user may give them. On any failure name is untouched
+// and no temporary file is left.
+SaveStep SaveFileContents(const std::string& name, std::string_view bytes, const std::string& backup);
+
+// A leftover of an earlier run that KeepLeftoverFiles kept.
+struct Leftover {
+  std::string from;  // the temporary file's name part
+  std::string kept;  // the name part it is kept under now
+};
+// Keeps each temporary file in dir that a run which is no longer running
+// left behind as BASE.REC, BASE1.REC, BASE2.REC... (never replacing a file),
+// oldest first, and removes empty ones and extra links of files that still
+// have another name. Only regular files of this user with this program's
+// temporary names are looked at. A file whose name carries the id of a
+// process that is running and started before the file was last written is
+// a running instance's and stays; so do names without an id (from earlier
+// versions and other writers) that were written in the last ten minutes.
+std::vector<Leftover> KeepLeftoverFiles(const std::string& dir, std::string_view base);
 
 }  // namespace platform

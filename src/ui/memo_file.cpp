@@ -117,7 +117,7 @@ int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, st
 int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   if (file_name.empty()) return kMemoCreateError;
   // A letter that is a symbolic link is saved into the file it names, as
-  // other editors do: the rename below would put a file in the link's place.
+  // other editors do: the save's rename would put a file in the link's place.
   std::string name;
   if (!platform::FollowLinks(file_name, name)) return kMemoCreateError;
   struct stat old {};
@@ -129,40 +129,20 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   if (had_old && access(name.c_str(), W_OK) != 0) return kMemoCreateError;
 
   StoreMemoLine(memo);
-  const std::string_view text = MemoText(memo);
-
-  const std::string dir = platform::ContainingDirectory(name);
-  std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".inkpo-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return kMemoCreateError;
-  // The new file takes the old one's place, so it takes its owner and mode
-  // too, as far as this user may give them (the group may fail: no harm).
-  if (had_old && fchown(fd, old.st_uid, old.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-  fchmod(fd, had_old ? (old.st_mode & 07777) : platform::NewFileMode());
-
-  if (!platform::WriteAll(fd, text) || fsync(fd) != 0) {
-    close(fd);
-    unlink(temp.c_str());
-    return kMemoWriteError;
+  const std::string backup = make_backup ? platform::BackupFileName(name) : std::string();
+  switch (platform::SaveFileContents(name, MemoText(memo), backup)) {
+    case platform::SaveStep::kDone:
+      break;
+    case platform::SaveStep::kCreate:
+      return kMemoCreateError;
+    case platform::SaveStep::kWrite:
+      return kMemoWriteError;
+    case platform::SaveStep::kClose:
+      return kMemoCloseError;
+    case platform::SaveStep::kBackup:
+    case platform::SaveStep::kRename:
+      return kMemoRenameError;
   }
-  if (close(fd) != 0) {
-    unlink(temp.c_str());
-    return kMemoCloseError;
-  }
-
-  // The new text is safe on disk; only now is the old file moved aside.
-  const std::string backup = platform::BackupFileName(name);
-  const bool keep_backup = make_backup && had_old && backup != name;
-  if (keep_backup && std::rename(name.c_str(), backup.c_str()) != 0) {
-    unlink(temp.c_str());
-    return kMemoRenameError;
-  }
-  if (std::rename(temp.c_str(), name.c_str()) != 0) {
-    if (keep_backup) std::rename(backup.c_str(), name.c_str());
-    unlink(temp.c_str());
-    return kMemoRenameError;
-  }
-  platform::SyncDirectory(dir);
   memo.modified = false;
   return kMemoFileOk;
 }

@@ -37,10 +37,9 @@ int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, st
 void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size);
 
 // Writes the memo's text, up to and including its end mark, to file_name.
-// The text goes to a new file beside it first; only when that is written
-// and flushed is the old file kept as its backup (make_backup) or replaced,
-// so a failure leaves the old file under its name or its backup name. The
-// new file takes the old one's permissions. A symbolic link is followed: the
+// The name holds the old or the new text at every moment, whatever fails or
+// crashes (platform::SaveFileContents); with make_backup the old file is
+// kept as its backup. The new file takes the old one's permissions. A symbolic link is followed: the
 // file it names is replaced, and backed up beside itself. A directory, or a file the user
 // may not write, of that name gives 6. On 0 the modified flag goes off.
 int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup);
