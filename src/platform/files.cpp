@@ -335,15 +335,21 @@ int CreateTempFile(const std::string& dir, std::string& temp) {
   return -1;
 }
 
+bool KeepAside(const std::string& name, std::string& kept) {
+  struct stat old {};
+  if (stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
+  const std::string dir = ContainingDirectory(name);
+  return LinkBeside(name, dir, kept) || (LinksNotPossible(errno) && CopyBeside(name, old, dir, kept));
+}
+
 bool KeepAsBackup(const std::string& name, const std::string& backup) {
   struct stat old {};
   if (stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
   // Already the same file (a save that stopped after this step): nothing to do.
   struct stat kept {};
   if (lstat(backup.c_str(), &kept) == 0 && kept.st_dev == old.st_dev && kept.st_ino == old.st_ino) return true;
-  const std::string dir = ContainingDirectory(backup);
   std::string temp;
-  if (!LinkBeside(name, dir, temp) && (!LinksNotPossible(errno) || !CopyBeside(name, old, dir, temp))) return false;
+  if (!KeepAside(name, temp)) return false;
   if (rename(temp.c_str(), backup.c_str()) != 0) {
     unlink(temp.c_str());
     return false;

@@ -79,6 +79,10 @@ inline constexpr std::string_view kTempFilePrefix = ".inkpo-";
 // (close-on-exec, open for writing) with its name in temp, or -1 with errno.
 int CreateTempFile(const std::string& dir, std::string& temp);
 
+// Gives the regular file name a second, temporary name (kept) in its
+// directory: a hard link, or a flushed copy where links cannot be made.
+// False with errno on failure, with nothing left behind.
+bool KeepAside(const std::string& name, std::string& kept);
 // Makes backup hold what the regular file name holds, without taking name
 // away: a hard link to it replaces the older backup in one step, or, where
 // links cannot be made, a copy does. False on failure: backup is then as it

@@ -1,8 +1,12 @@
 #include "mkdb/database_builder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "database/companion_file.h"
@@ -449,9 +453,29 @@ bool WriteDatabase(const Database& database, const std::string& out_dir, std::st
   // The companion is checked against PASMEN.DAT's bytes, so whichever
   // rename comes first, the files in place never pass for a pair that is not one.
   bool ok = write_all(writers[0], kCommitteeFileName, database.committees) &&
-            write_all(writers[1], kMemberFileName, database.members) && write_companion() &&
-            CommitRecords(writers[0], error) && CommitRecords(writers[1], error) &&
-            (!companion || CommitRecords(writers[2], error));
+            write_all(writers[1], kMemberFileName, database.members) && write_companion();
+  // PASCOM.DAT and PASMEN.DAT go in place as a pair: members of one build
+  // with the committees of another would name the wrong committees. The old
+  // committee file keeps a second name until the member file is in, and is
+  // put back if it fails.
+  const std::string committees = dir + kCommitteeFileName;
+  const bool had_committees = platform::FileExists(committees);
+  std::string old_committees;
+  if (ok && had_committees && !platform::KeepAside(committees, old_committees)) {
+    error = committees + ": cannot put in place: " + std::strerror(errno);
+    old_committees.clear();
+    ok = false;
+  }
+  ok = ok && CommitRecords(writers[0], error);
+  if (ok && !CommitRecords(writers[1], error)) {
+    ok = false;
+    if (had_committees)
+      std::rename(old_committees.c_str(), committees.c_str());
+    else
+      unlink(committees.c_str());
+  }
+  if (!old_committees.empty()) unlink(old_committees.c_str());
+  ok = ok && (!companion || CommitRecords(writers[2], error));
   for (RecordWriter& writer : writers) AbandonRecords(writer);
   // A companion left from an earlier build belongs to no file now.
   if (ok && !companion && !platform::DeleteFile(dir + kExtrasFileName)) {
