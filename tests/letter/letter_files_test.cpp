@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -87,6 +89,33 @@ TEST_F(LetterFilesTest, LastRunsScratchLetterIsKeptWhenItsBackupCannotBeMade) {
   EXPECT_EQ(Messages().back(), "Error renaming " + dir + "INKPO.TMP @2000");
   EXPECT_TRUE(letter.LetterMemo.modified);
   EXPECT_EQ(Read("INKPO.TMP"), "last run's letter\x1a");
+}
+
+TEST_F(LetterFilesTest, LettersLeftByCrashedRunsAreKeptAndToldOnce) {
+  // Names without a process id come from writers that do not say theirs:
+  // kept once they are ten minutes old.
+  const auto leftover = [&](const std::string& name, const std::string& bytes) {
+    Write(name, bytes);
+    const timeval old_times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimes((dir + name).c_str(), old_times);
+  };
+  leftover(".inkpo-Ab3dE9", "Dear Senator,\r\nI write about\x1a");
+  leftover(".inkpo-Zz0000", "");
+  KeepLeftoverLetters(crt, letter);
+  EXPECT_EQ(Read("INKPO.REC"), "Dear Senator,\r\nI write about\x1a");
+  EXPECT_FALSE(Exists(".inkpo-Ab3dE9"));
+  EXPECT_FALSE(Exists(".inkpo-Zz0000"));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"A letter from an earlier run was kept as INKPO.REC. @2000"});
+  // Told once: nothing is left to tell at the next start.
+  KeepLeftoverLetters(crt, letter);
+  EXPECT_EQ(Messages().size(), 1u);
+
+  leftover(".inkpo-sav-Q1w2E3", "one");
+  leftover(".inkpo-R4t5Y6", "two");
+  KeepLeftoverLetters(crt, letter);
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages().back(), "2 letters from an earlier run were kept as INKPO1.REC to INKPO2.REC. @2000");
+  EXPECT_EQ(Read("INKPO.REC"), "Dear Senator,\r\nI write about\x1a");
 }
 
 TEST_F(LetterFilesTest, SavingTwiceLeavesTheFirstVersionInTheBackup) {
