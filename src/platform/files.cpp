@@ -125,7 +125,7 @@ bool ParseTempName(std::string_view name, long& pid) {
   if (id.empty()) return true;
   if (id.size() > 9 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
-  pid = std::stol(std::string(id));
+  pid = std::strtol(std::string(id).c_str(), nullptr, 10);
   return pid > 0;
 }
 
@@ -152,8 +152,10 @@ bool ProcessStartTime(long pid, time_t& started) {
   for (int i = 0; i < 20 && rest >> field; ++i) {
   }
   const long ticks = sysconf(_SC_CLK_TCK);
-  if (!rest || ticks <= 0) return false;
-  started = static_cast<time_t>(boot + std::stoll(field) / ticks);
+  char* end = nullptr;
+  const long long since_boot = std::strtoll(field.c_str(), &end, 10);
+  if (!rest || ticks <= 0 || end == field.c_str() || *end != '\0' || since_boot < 0) return false;
+  started = static_cast<time_t>(boot + since_boot / ticks);
   return true;
 }
 
