@@ -330,7 +330,7 @@ TEST_F(FaultTest, EveryFailedCallOfAPlacementInTheLetterLeavesTheLetterAndTellsT
   AddressFields f = testing_support::Member("Jane", "Doe", "TX", 'S', 'R');
   EncodeAddressRecord(f, db.Record);
   db.InfoKind = 1;
-  BuildAddressBlock(db.Record, db.InfoKind, db.Block);
+  BuildAddressBlock(db.Record, db.Extras, db.InfoKind, db.Block);
   const std::string name = dir + "letter.txt";
   const std::string text = "Dear Sir,\r\nmy letter";
   const std::string old = text + "\x1a";
@@ -435,8 +435,8 @@ struct MkdbRun {
   std::string err;
 };
 MkdbRun RunMkdb(const std::string& out_dir, const std::string& err_file, const std::vector<std::string>& fault_env) {
-  std::vector<std::string> args = {INKPOST_MKDB_BINARY, "--zip", INKPOST_ZIP_CSV, INKPOST_MEMBERS_CSV,
-                                   INKPOST_COMMITTEES_CSV, out_dir};
+  std::vector<std::string> args = {INKPOST_MKDB_BINARY, "--congress", "119", "--as-of", "2026-06-15", "--zip",
+                                   INKPOST_ZIP_CSV, INKPOST_MEMBERS_CSV, INKPOST_COMMITTEES_CSV, out_dir};
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e)
     if (std::string(*e).rfind("FAULT_", 0) != 0) env.emplace_back(*e);
@@ -464,7 +464,7 @@ MkdbRun RunMkdb(const std::string& out_dir, const std::string& err_file, const s
 TEST_F(FaultTest, EveryFailedCallOfTheDatabaseBuilderKeepsTheOldFilesAndEndsWithAMessage) {
   const std::string out = dir + "out/";
   fs::create_directories(out);
-  const char* const files[] = {"PASMEN.DAT", "PASCOM.DAT", "PASZIP.DAT"};
+  const char* const files[] = {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT", "PASZIP.DAT"};
   const auto reset = [&] {
     for (const std::string& n : Entries(out)) fs::remove_all(out + n);
     for (const char* f : files) WriteFile(out + f, std::string("old ") + f);
