@@ -111,8 +111,8 @@ struct Leftover {
 // have another name. Only regular files of this user with this program's
 // temporary names are looked at. A file whose name carries the id of a
 // process that is running and started before the file was last written is
-// a running instance's and stays; so do names without an id (from earlier
-// versions and other writers) that were written in the last ten minutes.
+// a running instance's and stays; so do names without an id (earlier
+// versions' saves, the emergency copy's) written in the last ten minutes.
 std::vector<Leftover> KeepLeftoverFiles(const std::string& dir, std::string_view base);
 
 }  // namespace platform

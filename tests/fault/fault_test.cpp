@@ -375,32 +375,28 @@ TEST_F(FaultTest, EveryFailedCallOfAPlacementInTheLetterLeavesTheLetterAndTellsT
   std::printf("place in letter: %zu calls failed in turn: %s\n", calls.size(), tally.Text().c_str());
 }
 
-TEST_F(FaultTest, EveryFailedCallOfTheEmergencyCopyKeepsTheOlderCopyAndSaysSo) {
+TEST_F(FaultTest, EveryFailedCallOfTheEmergencyCopyKeepsTheOlderCopyAndSaysWhereTheTextWent) {
   fs::create_directories(dir + "letters");
-  fs::create_directories(dir + "home");
-  // Wherever the copy may go besides the letter's directory, it stays in the test's own.
-  setenv("HOME", (dir + "home").c_str(), 1);
-  setenv("XDG_STATE_HOME", (dir + "home/state").c_str(), 1);
   const std::string letters = dir + "letters/";
   const std::string sav = letters + "LETTER.SAV";
+  // The fallback lies outside the directory whose calls fail.
+  const std::string fallback = dir + "fallback";
   const auto reset = [&] {
     for (const std::string& n : Entries(letters)) fs::remove_all(letters + n);
-    fs::remove_all(dir + "home");
-    fs::create_directories(dir + "home");
+    fs::remove_all(fallback);
     WriteFile(letters + "LETTER.TXT", kOld);
     WriteFile(sav, kOlder);
     EditorHolds(letters + "LETTER.TXT", kNew, true);
   };
-  int result = -1;
-  std::string copy_name;
-  const auto copy = [&] { result = WriteEmergencyCopy(letter, copy_name); };
+  EmergencyCopy result;
+  const auto copy = [&] { result = WriteEmergencyCopy(letter, {fallback}); };
   reset();
   control.set("any", 0, 0, 0, Prefix(letters).c_str());
   copy();
   const std::vector<Call> calls = ParseLog(control.log());
   control.set("", 0, 0, 0, "");
-  ASSERT_EQ(result, kEmergencyCopyWritten);
-  ASSERT_EQ(copy_name, sav);
+  ASSERT_EQ(result.result, kEmergencyCopyWritten);
+  ASSERT_EQ(result.name, sav);
   const long commit = LastRenameOnto(calls, sav);
   ASSERT_GT(commit, 0);
   Tally tally;
@@ -410,12 +406,15 @@ TEST_F(FaultTest, EveryFailedCallOfTheEmergencyCopyKeepsTheOlderCopyAndSaysSo) {
     control.set("any", call.number, EIO, 0, Prefix(letters).c_str());
     copy();
     control.set("", 0, 0, 0, "");
-    // What the program then says on standard error: written to copy_name, or not.
-    const bool written = result == kEmergencyCopyWritten;
-    const bool in_place = written && copy_name == sav;
-    tally.Add(call.kind, !in_place);
+    // The line the program then writes on standard error.
+    const std::string message = EmergencyCopyMessage(result);
+    const bool written = result.result == kEmergencyCopyWritten;
+    const bool in_place = written && result.name == sav;
+    tally.Add(call.kind, !in_place && !message.empty());
+    EXPECT_FALSE(message.empty()) << what;
     if (written) {
-      EXPECT_EQ(ReadFile(copy_name), kNew + "\x1a") << what;
+      EXPECT_EQ(ReadFile(result.name), kNew + "\x1a") << what;
+      EXPECT_NE(message.find(result.name), std::string::npos) << what << ": " << message;
     }
     if (!in_place) {
       EXPECT_EQ(ReadFile(sav), kOlder) << what;
