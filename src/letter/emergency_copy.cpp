@@ -44,8 +44,10 @@ std::string FullName(const std::string& name) {
 // NAME.SAV beside the letter: written aside, then renamed over an older copy.
 bool WriteBeside(const std::string& copy_name, const std::string& letter_file_name, std::string_view text) {
   const std::string dir = platform::ContainingDirectory(copy_name);
-  std::string temp = InDirectory(dir, ".inkpo-sav-XXXXXX");
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  // A temporary name with our process id: a copy cut short by a crash is
+  // kept as a REC file at the next start, not taken from a running program.
+  std::string temp;
+  const int fd = platform::CreateTempFile(dir, temp);
   if (fd < 0) return false;
   fchmod(fd, CopyMode(letter_file_name));
   const bool written = platform::WriteAll(fd, text) && fsync(fd) == 0;
