@@ -125,8 +125,8 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   // A directory or device of that name is never replaced.
   if (had_old && !S_ISREG(old.st_mode)) return kMemoCreateError;
   // Nor is a file the user may not write, though its directory would let
-  // the rename replace it.
-  if (had_old && access(name.c_str(), W_OK) != 0) return kMemoCreateError;
+  // the rename replace it; its mode counts even for root, who may write any.
+  if (had_old && !platform::FileWritable(name)) return kMemoCreateError;
 
   StoreMemoLine(memo);
   const std::string backup = make_backup ? platform::BackupFileName(name) : std::string();

@@ -307,6 +307,8 @@ TEST_F(MemoFileTest, FailedSavesLoseNothing) {
       {"empty name", "", kMemoCreateError, plain},
       {"read-only directory", dir + "locked/a.txt", kMemoCreateError, read_only},
       {"read-only file", dir + "open/read-only.txt", kMemoCreateError, read_only},
+      // Root may write any file; the file's own mode still keeps it.
+      {"read-only file, whoever saves", dir + "open/read-only.txt", kMemoCreateError, plain},
       {"full disk", dir + "disk.txt", kMemoWriteError, full_disk},
       {"backup cannot be made", dir + "bak-is-dir.txt", kMemoRenameError, plain},
   };
