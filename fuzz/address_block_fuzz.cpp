@@ -120,7 +120,7 @@ std::string PlainCityEnd(const AddressFields& f, const MemberExtras* x) {
 }
 
 std::string PlainOffice(const AddressFields& f, const MemberExtras* x) {
-  if (x && !x->DcOffice.empty()) return x->DcOffice;
+  if (x) return !x->DcOffice.empty() ? x->DcOffice : f.Job == 'S' ? "United States Senate" : "U.S. House of Representatives";
   return f.Job == 'S' ? "Dirksen Senate Office Building" : "Longworth House Office Building";
 }
 

@@ -81,7 +81,17 @@ std::string HomeZip(const AddressRecord& record, const MemberExtras* extras) {
 }
 
 std::string_view WashingtonOffice(const AddressRecord& record, const MemberExtras* extras) {
-  if (extras != nullptr && !extras->DcOffice.empty()) return extras->DcOffice;
+  if (extras != nullptr) {
+    // The data knows where its members sit; where it does not know, the
+    // chamber itself is the address, not a building guessed for them.
+    if (!extras->DcOffice.empty()) return extras->DcOffice;
+    return IsSenator(record) ? kSenateChamber : kHouseChamber;
+  }
+  return IsSenator(record) ? kSenateBuilding : kHouseBuilding;
+}
+
+std::string_view KnownWashingtonOffice(const AddressRecord& record, const MemberExtras* extras) {
+  if (extras != nullptr) return extras->DcOffice;
   return IsSenator(record) ? kSenateBuilding : kHouseBuilding;
 }
 

@@ -16,6 +16,9 @@ inline constexpr const char* kSenateTitle = "Senator";
 inline constexpr const char* kHouseTitle = "Representative";
 inline constexpr const char* kSenateBuilding = "Dirksen Senate Office Building";
 inline constexpr const char* kHouseBuilding = "Longworth House Office Building";
+// The Washington line of a member whose office the data does not know.
+inline constexpr const char* kSenateChamber = "United States Senate";
+inline constexpr const char* kHouseChamber = "U.S. House of Representatives";
 inline constexpr const char* kSenateZip = "20510";
 inline constexpr const char* kHouseZip = "20515";
 inline constexpr const char* kSenatePhone = "202-224-";
@@ -35,8 +38,11 @@ std::string_view PrintedMiddleName(const AddressRecord& record, const MemberExtr
 std::string_view MailingState(const AddressRecord& record, const MemberExtras* extras);
 // The home ZIP, with "-" and the ZIP+4 digits where there are both.
 std::string HomeZip(const AddressRecord& record, const MemberExtras* extras);
-// The Washington office line: the extras' office, else the chamber's building.
+// The Washington office line: the extras' office, or the chamber where the
+// extras know none; without extras the chamber's building.
 std::string_view WashingtonOffice(const AddressRecord& record, const MemberExtras* extras);
+// The same where an unknown office must stay empty (a CSV cell).
+std::string_view KnownWashingtonOffice(const AddressRecord& record, const MemberExtras* extras);
 // The Washington ZIP: 20510 or 20515, and the record's extension where set.
 std::string WashingtonZip(const AddressRecord& record);
 // The whole numbers, or empty where the record has no extension.

@@ -21,7 +21,8 @@ struct MemberExtras {
   // The other first name the member is known by: the official one where
   // the record keeps the nickname, or the nickname ("David" / "Dave").
   std::string OtherFirstName;
-  // The Washington office line: "522 Hart Senate Office Building".
+  // The Washington office line: "522 Hart Senate Office Building". Empty
+  // where the data knows none: the chamber is then the address.
   std::string DcOffice;
   // The state of the home address's city line where it is not the
   // member's own ("DC" when the Washington office is the address to mail).

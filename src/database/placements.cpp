@@ -201,7 +201,7 @@ std::string MergeCsvRow(const AddressRecord& record, const MemberExtras* extras)
       record.City(),
       MailingState(record, extras),
       zip,
-      WashingtonOffice(record, extras),
+      KnownWashingtonOffice(record, extras),
       dc_zip,
       phone,
       fax,

@@ -179,8 +179,10 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
          return f;
        },
        WholeSurname("Hern\xa0ndez", "Jos\x82"), 2,
-       {"Representative Pablo Jos\x82 Hern\xa0ndez", "Longworth House Office Building", "Washington, D.C. 20515-4321",
+       {"Representative Pablo Jos\x82 Hern\xa0ndez", "U.S. House of Representatives", "Washington, D.C. 20515-4321",
         "", ""}},
+      {"an office the data does not know: the chamber, no building guessed", murkowski, nickname, 2,
+       {"Senator Lisa A. Murkowski", "United States Senate", "Washington, D.C. 20510-4321", "", ""}},
       {"a middle name without a surname is not used", BluntRochester, middle_alone, 1,
        {"Senator Lisa Blunt Rochester", "1105 N Market St", "Suite 200", "Wilmington, DE 19801", ""}},
       {"the suffix stays after the whole surname",
@@ -223,11 +225,17 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
 }
 
 // Extras with every value empty are no extras at all.
-TEST(AddressBlock, EmptyExtrasChangeNoLayout) {
+// Empty extras leave every line as the record gives it, but for the office
+// the data does not know: there the chamber stands, not a guessed building.
+TEST(AddressBlock, EmptyExtrasChangeNoLayoutButTheUnknownOffice) {
   AddressFields f = BluntRochester();
   f.FaxExt = "0026";
   const MemberExtras empty;
-  for (uint16_t kind = 0; kind <= 5; ++kind) EXPECT_EQ(Build(f, kind, &empty), Build(f, kind)) << "kind " << kind;
+  for (uint16_t kind = 0; kind <= 5; ++kind) {
+    Lines expected = Build(f, kind);
+    if (kind == 2) expected[1] = "United States Senate";
+    EXPECT_EQ(Build(f, kind, &empty), expected) << "kind " << kind;
+  }
 }
 
 TEST(AddressBlock, NameLineTakesMiddleNameAndSuffixOnlyWhenThere) {

@@ -223,9 +223,10 @@ TEST_F(PlacementsTest, CsvRowsOfRecordsAndExtras) {
       {"the Washington office as the address", miller, &washington,
        "Representative,Max,,Miller,,Representative Miller,143 Cannon House Office Building,,,Washington,DC,"
        "20515-1234,143 Cannon House Office Building,20515-4321,202-225-1234,,7,R,House\r\n"},
+      // The extras know no office here: the cell stays empty, no building is guessed.
       {"accents in UTF-8; the other first name is not a column", pablo, &hernandez,
        "Representative,Pablo,Jos\xc3\xa9,Hern\xc3\xa1ndez,Jr.,Representative Hern\xc3\xa1ndez,1 Main St,,,Austin,PR,"
-       "78701,Longworth House Office Building,20515-4321,202-225-1234,,0,D,House\r\n"},
+       "78701,,20515-4321,202-225-1234,,0,D,House\r\n"},
       {"absent values are empty cells", bare, nullptr,
        "Representative,Al,,Roe,,Representative Roe,,,,Austin,OK,,Longworth House Office Building,20515,,,2,,"
        "House\r\n"},
