@@ -17,6 +17,7 @@
 #include "shell/help_display.h"
 #include "shell/messages.h"
 #include "ui/cp437.h"
+#include "ui/memo_file.h"
 #include "ui/pick_list.h"
 
 namespace {
@@ -315,7 +316,7 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
   struct stat found {};
   if (platform::FollowLinks(letter.LetterFileName, target) && stat(target.c_str(), &found) == 0 &&
       S_ISREG(found.st_mode) && !platform::FileWritable(target)) {
-    ShowFailure(crt, "Error creating ", shown_name);
+    ShowHostMessage(crt, ui::MemoFileMessage(ui::kMemoReadOnly, shown_name));
     return;
   }
   SaveLetter(crt, shell, letter);

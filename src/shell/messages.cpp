@@ -15,8 +15,16 @@ void ShowTimedMessage(ui::Crt& crt, std::string_view text, int ms) {
   ui::Delay(crt, ms);
 }
 
+std::string FitMessageLine(std::string text) {
+  // Room for the text and the cursor after it; a long path loses its
+  // middle, so the words before it and the file's own name both stay.
+  constexpr size_t kRoom = ui::kScreenCols - 2, kHead = 32;
+  if (text.size() <= kRoom) return text;
+  return text.substr(0, kHead) + "..." + text.substr(text.size() - (kRoom - kHead - 3));
+}
+
 void ShowHostMessage(ui::Crt& crt, std::string_view text) {
-  ShowTimedMessage(crt, ui::HostNameToScreen(text), kTimedMessageMs);
+  ShowTimedMessage(crt, FitMessageLine(ui::HostNameToScreen(text)), kTimedMessageMs);
 }
 
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row) {

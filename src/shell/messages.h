@@ -25,6 +25,8 @@ void ClearMessageLine(ui::Crt& crt);
 void ShowTimedMessage(ui::Crt& crt, std::string_view text, int ms);
 // A timed message holding host text (UTF-8 file names, system errors),
 // shown as the screen's character set can, for kTimedMessageMs.
+// A text cut to the message line: one too long loses its middle.
+std::string FitMessageLine(std::string text);
 void ShowHostMessage(ui::Crt& crt, std::string_view text);
 // Centres text in 78 columns from column 2 of the given row in WindowColor.
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row);

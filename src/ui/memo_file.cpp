@@ -50,6 +50,8 @@ std::string MemoFileMessage(int code, std::string_view name) {
       return "Error closing " + n;
     case kMemoRenameError:
       return "Error renaming " + n;
+    case kMemoReadOnly:
+      return n + " is read-only - not replaced";
     default:
       return "";
   }
@@ -126,7 +128,7 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   if (had_old && !S_ISREG(old.st_mode)) return kMemoCreateError;
   // Nor is a file the user may not write, though its directory would let
   // the rename replace it; its mode counts even for root, who may write any.
-  if (had_old && !platform::FileWritable(name)) return kMemoCreateError;
+  if (had_old && !platform::FileWritable(name)) return kMemoReadOnly;
 
   StoreMemoLine(memo);
   const std::string backup = make_backup ? platform::BackupFileName(name) : std::string();

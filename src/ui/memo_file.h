@@ -22,6 +22,7 @@ inline constexpr int kMemoCreateError = 6;
 inline constexpr int kMemoWriteError = 7;  // a write error or a short write
 inline constexpr int kMemoCloseError = 8;
 inline constexpr int kMemoRenameError = 9;  // the backup or the move into place failed
+inline constexpr int kMemoReadOnly = 10;    // the file's mode or owner lets nobody here write it
 
 // The message for a code ("" for none); name is the file's name.
 std::string MemoFileMessage(int code, std::string_view name);

@@ -528,8 +528,8 @@ TEST_F(PlacementsTest, PlaceInLetterLeavesAFileSaveRefusesAndTheEditorAsTheyWere
     std::string message;
   };
   const Case cases[] = {
-      {"read-only letter file", 0444, false, "Error creating " + dir + "letter.txt @2000"},
-      {"no rights at all", 0000, false, "Error creating " + dir + "letter.txt @2000"},
+      {"read-only letter file", 0444, false, dir + "letter.txt is read-only - not replaced @2000"},
+      {"no rights at all", 0000, false, dir + "letter.txt is read-only - not replaced @2000"},
       {"the save fails", 0644, true, "Error renaming " + dir + "letter.txt @2000"},
   };
   const std::string on_disk = "Dear Sir,\r\nmy letter\x1a";

@@ -157,7 +157,7 @@ TEST_F(DatabaseE2E, PlaceInLetterLeavesAReadOnlyLetterFileAsItWas) {
   Address("s");
   WaitForMatch("Senator John Cornyn");
   ASSERT_TRUE(session->SendKeys({"Down", "Down", "Enter"}));  // place in letter & quit
-  ASSERT_TRUE(session->WaitForText(1, 1, "Error creating " + work / "INKPO.TMP"));
+  ASSERT_TRUE(session->WaitForText(1, 1, work / "INKPO.TMP" + " is read-only - not replaced"));
   ASSERT_TRUE(session->WaitForRow(1, "This will start the search process through the selected database.", 4000));
   EXPECT_EQ(ReadFile(work / "INKPO.TMP"), on_disk);
   EXPECT_EQ(std::filesystem::status(work / "INKPO.TMP").permissions(), std::filesystem::perms(0444));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/messages.h"
 #include "shell/screen_setup.h"
 #include "letter/letter_in_memory.h"
 #include "temp_dir.h"
@@ -80,7 +81,9 @@ TEST_F(PrintingTest, PrinterFailureIsToldOnceOnTheMessageLine) {
   ASSERT_EQ(backend.Sleeps().size(), 1u);
   EXPECT_EQ(backend.Sleeps()[0].ms, 2000);
   const std::string row = backend.Sleeps()[0].screen.RowText(1);
-  EXPECT_EQ(row.rfind("Printer error: cannot open " + dir + "no-dir/lpt", 0), 0u) << row;
+  // The temporary directory's long path loses its middle; the reason stays.
+  EXPECT_EQ(FitMessageLine("Printer error: cannot open " + dir + "no-dir/lpt: No such file or directory"),
+            row.substr(0, row.find_last_not_of(' ') + 1));
 }
 
 TEST_F(PrintingTest, SpoolerGetsTheLetterAsOneJob) {

@@ -271,6 +271,7 @@ TEST_F(MemoFileTest, FailedSavesLoseNothing) {
   std::filesystem::create_directory(dir + "bak-is-dir.BAK");
   Write("bak-is-dir.txt", "old\x1a");
   Write("locked/a.txt", "old\x1a");
+  chmod((dir + "locked/a.txt").c_str(), 0666);  // only the directory stands in the way
   chmod((dir + "locked").c_str(), 0555);
   std::filesystem::create_directory(dir + "open");
   chmod((dir + "open").c_str(), 0777);
@@ -306,9 +307,9 @@ TEST_F(MemoFileTest, FailedSavesLoseNothing) {
       {"directory as name", dir + "sub", kMemoCreateError, plain},
       {"empty name", "", kMemoCreateError, plain},
       {"read-only directory", dir + "locked/a.txt", kMemoCreateError, read_only},
-      {"read-only file", dir + "open/read-only.txt", kMemoCreateError, read_only},
+      {"read-only file", dir + "open/read-only.txt", kMemoReadOnly, read_only},
       // Root may write any file; the file's own mode still keeps it.
-      {"read-only file, whoever saves", dir + "open/read-only.txt", kMemoCreateError, plain},
+      {"read-only file, whoever saves", dir + "open/read-only.txt", kMemoReadOnly, plain},
       {"full disk", dir + "disk.txt", kMemoWriteError, full_disk},
       {"backup cannot be made", dir + "bak-is-dir.txt", kMemoRenameError, plain},
   };
@@ -340,6 +341,7 @@ TEST(MemoFileMessageTest, NamesWhatFailed) {
       {kMemoTooLarge, "/w/a is too large to edit"},
       {kMemoCut, ""},
       {kMemoCreateError, "Error creating /w/a"},
+      {kMemoReadOnly, "/w/a is read-only - not replaced"},
       {kMemoWriteError, "Error writing to /w/a"},
       {kMemoCloseError, "Error closing /w/a"},
       {kMemoRenameError, "Error renaming /w/a"},
