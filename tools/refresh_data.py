@@ -577,7 +577,7 @@ def main(argv):
         missing = [n for n in INPUTS if not os.path.isfile(os.path.join(args.legislators, n))]
         if missing:
             raise InputError(f"{args.legislators}: missing {', '.join(missing)}; "
-                             "LEGISLATORS must be a checkout of congress-legislators")
+                             "the directory must be a checkout of the congress-legislators data set")
         date, date_source = as_of(args.legislators, args.as_of, here)
         legislators, offices, committees_raw, membership_raw = (
             read_yaml(yaml, args.legislators, n) for n in INPUTS)
