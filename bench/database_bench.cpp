@@ -64,10 +64,10 @@ class MillionMembers {
       for (int slot = 0; slot < static_cast<int>(n % 9); ++slot)
         f.Committees[static_cast<size_t>(slot)] = static_cast<int16_t>((n + static_cast<uint32_t>(slot) * 5) % 44);
       EncodeAddressRecord(f, record);
-      if (!mkdb::AppendRecord(writer, record.bytes.data(), record.bytes.size(), error)) break;
+      if (!mkdb::AppendRecord(writer, record.Bytes.data(), record.Bytes.size(), error)) break;
     }
     EncodeInformationRecord("26", record);
-    if (mkdb::AppendRecord(writer, record.bytes.data(), record.bytes.size(), error) &&
+    if (mkdb::AppendRecord(writer, record.Bytes.data(), record.Bytes.size(), error) &&
         mkdb::FinishRecords(writer, error) && mkdb::CommitRecords(writer, error))
       path_ = path;
     mkdb::AbandonRecords(writer);
@@ -99,7 +99,7 @@ void BM_ScanReadRecord(benchmark::State& state) {
     if (!OpenRecordFile(file, path, kAddressRecordSize)) return state.SkipWithError("cannot open");
     AddressRecord record;
     uint32_t read = 0;
-    for (uint32_t n = 0; n + 1 < file.count; ++n) read += ReadRecord(file, n, record.bytes.data());
+    for (uint32_t n = 0; n + 1 < file.Count; ++n) read += ReadRecord(file, n, record.Bytes.data());
     CloseRecordFile(file);
     if (read != kMembers) return state.SkipWithError("records missing");
     benchmark::DoNotOptimize(record);
@@ -150,8 +150,8 @@ void BM_ScanNoMatch(benchmark::State& state) {
     if (!OpenRecordFile(file, path, kAddressRecordSize)) return state.SkipWithError("cannot open");
     AddressRecord record;
     uint32_t matches = 0;
-    for (uint32_t n = 0; n + 1 < file.count; ++n) {
-      if (!ReadRecord(file, n, record.bytes.data())) break;
+    for (uint32_t n = 0; n + 1 < file.Count; ++n) {
+      if (!ReadRecord(file, n, record.Bytes.data())) break;
       matches += MatchRecord(record, nullptr, criteria);
     }
     CloseRecordFile(file);

@@ -26,22 +26,22 @@ std::string FullLetter() {
 }
 
 struct Fixture {
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kSize);
-  ui::Memo memo;
-  std::string dir;
-  std::string file;
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  std::vector<uint8_t> Buffer = std::vector<uint8_t>(kSize);
+  ui::Memo Memo;
+  std::string Dir;
+  std::string File;
 
   Fixture() {
-    ui::InitCrt(crt, backend);
-    ui::InitMemo(memo, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x0A, .ctrl_attr = 0x1C, .right_margin = 78, .max_lines = 0x7FFF}, kSize, buffer.data());
+    ui::InitCrt(Crt, Backend);
+    ui::InitMemo(Memo, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x0A, .CtrlAttr = 0x1C, .RightMargin = 78, .MaxLines = 0x7FFF}, kSize, Buffer.data());
     std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) dir = pattern + "/";
-    file = dir + "LETTER.TXT";
-    std::ofstream(file, std::ios::binary) << FullLetter();
+    if (mkdtemp(pattern.data()) != nullptr) Dir = pattern + "/";
+    File = Dir + "LETTER.TXT";
+    std::ofstream(File, std::ios::binary) << FullLetter();
   }
-  ~Fixture() { std::filesystem::remove_all(dir); }
+  ~Fixture() { std::filesystem::remove_all(Dir); }
 };
 
 void BM_LoadFullLetter(benchmark::State& state) {
@@ -49,9 +49,9 @@ void BM_LoadFullLetter(benchmark::State& state) {
   uint32_t size = 0;
   bool refilled = false;
   for (auto _ : state) {
-    const int code = ui::LoadMemoFile(f.crt, f.memo, f.buffer.data(), kSize, f.file, false, size, refilled);
+    const int code = ui::LoadMemoFile(f.Crt, f.Memo, f.Buffer.data(), kSize, f.File, false, size, refilled);
     if (code != ui::kMemoFileOk) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(f.buffer.data());
+    benchmark::DoNotOptimize(f.Buffer.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (kSize - 3));
 }
@@ -61,10 +61,10 @@ void BM_SaveFullLetter(benchmark::State& state) {
   Fixture f;
   uint32_t size = 0;
   bool refilled = false;
-  ui::LoadMemoFile(f.crt, f.memo, f.buffer.data(), kSize, f.file, false, size, refilled);
+  ui::LoadMemoFile(f.Crt, f.Memo, f.Buffer.data(), kSize, f.File, false, size, refilled);
   for (auto _ : state) {
-    f.memo.modified = true;
-    if (ui::StoreMemoFile(f.memo, f.file, true) != ui::kMemoFileOk) state.SkipWithError("save failed");
+    f.Memo.Modified = true;
+    if (ui::StoreMemoFile(f.Memo, f.File, true) != ui::kMemoFileOk) state.SkipWithError("save failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (kSize - 2));
 }

@@ -46,59 +46,59 @@ std::string FullLetter() {
 }
 
 struct Editor {
-  MemoryBackend backend;
-  Crt crt;
-  ShellState shell;
-  LetterState letter;
-  std::string text = FullLetter();
+  MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
+  LetterState Letter;
+  std::string Text = FullLetter();
 
   Editor() {
-    InitCrt(crt, backend);
-    SetUpLetterEditor(crt, shell, letter);
-    letter.LetterFileName = "/tmp/LETTER.TXT";
+    InitCrt(Crt, Backend);
+    SetUpLetterEditor(Crt, Shell, Letter);
+    Letter.LetterFileName = "/tmp/LETTER.TXT";
     Reload();
   }
 
   void Reload() {
-    std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
-    letter.LetterBuffer[text.size()] = kEndMark;
-    AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
-    BeginMemoEdit(crt, letter.LetterMemo);
-    RefreshMemo(crt, letter.LetterMemo, letter.LetterFileName);
+    std::copy(Text.begin(), Text.end(), Letter.LetterBuffer.begin());
+    Letter.LetterBuffer[Text.size()] = kEndMark;
+    AttachMemoText(Letter.LetterMemo, Letter.LetterBuffer.data(), Letter.LetterBufferSize);
+    BeginMemoEdit(Crt, Letter.LetterMemo);
+    RefreshMemo(Crt, Letter.LetterMemo, Letter.LetterFileName);
   }
 
   void Step(KeyCode key) {
-    MemoKey(crt, letter.LetterMemo, key);
-    RefreshMemo(crt, letter.LetterMemo, letter.LetterFileName);
+    MemoKey(Crt, Letter.LetterMemo, key);
+    RefreshMemo(Crt, Letter.LetterMemo, Letter.LetterFileName);
   }
 };
 
 void BM_TypeCharacter(benchmark::State& state) {
   Editor e;
   // Make room for the typing: the letter less the line the cursor types on.
-  e.text.erase(e.text.size() - 60);
+  e.Text.erase(e.Text.size() - 60);
   e.Reload();
-  Memo& m = e.letter.LetterMemo;
+  Memo& m = e.Letter.LetterMemo;
   for (int i = 0; i < 500; ++i) e.Step(kKeyDown);
   for (auto _ : state) {
     e.Step(CharKey('x'));
-    if (m.line.size() > 70) {
+    if (m.Line.size() > 70) {
       state.PauseTiming();
       e.Step(kKeyHome);
       for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
       state.ResumeTiming();
     }
   }
-  state.counters["text_length"] = static_cast<double>(MemoStatusOf(m).text_length);
+  state.counters["text_length"] = static_cast<double>(MemoStatusOf(m).TextLength);
 }
 BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMicrosecond);
 
 void MoveBench(benchmark::State& state, KeyCode key, bool edited) {
   Editor e;
-  Memo& m = e.letter.LetterMemo;
+  Memo& m = e.Letter.LetterMemo;
   if (edited) {
     // Each line left has changed, so it goes back into the middle of the block.
-    e.text.erase(e.text.size() - 4000);
+    e.Text.erase(e.Text.size() - 4000);
     e.Reload();
   }
   for (auto _ : state) {
@@ -109,14 +109,14 @@ void MoveBench(benchmark::State& state, KeyCode key, bool edited) {
       state.ResumeTiming();
     }
     e.Step(key);
-    if (m.current_line >= m.line_count) {
+    if (m.CurrentLine >= m.LineCount) {
       state.PauseTiming();
       if (edited) e.Reload();
       else e.Step(kKeyCtrlPgUp);
       state.ResumeTiming();
     }
   }
-  state.counters["lines"] = m.line_count;
+  state.counters["lines"] = m.LineCount;
 }
 
 void BM_LineDown(benchmark::State& state) { MoveBench(state, kKeyDown, false); }
@@ -136,7 +136,7 @@ void BM_ReformatWholeText(benchmark::State& state) {
     e.Reload();
     state.ResumeTiming();
   }
-  state.counters["lines_before"] = static_cast<double>(std::count(e.text.begin(), e.text.end(), '\n') + 1);
+  state.counters["lines_before"] = static_cast<double>(std::count(e.Text.begin(), e.Text.end(), '\n') + 1);
 }
 BENCHMARK(BM_ReformatWholeText)->Unit(benchmark::kMillisecond);
 

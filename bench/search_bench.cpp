@@ -103,7 +103,7 @@ void BM_MatchAndShowBlock(benchmark::State& state) {
   ui::Crt crt;
   ui::InitCrt(crt, backend);
   ui::Window window;
-  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "}) ||
+  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}) ||
       !ui::DisplayWindow(crt, window)) {
     state.SkipWithError("no window");
     return;
@@ -114,7 +114,7 @@ void BM_MatchAndShowBlock(benchmark::State& state) {
   AddressBlock block;
   for (auto _ : state) {
     if (MatchRecord(record, nullptr, criteria)) ShowAddressBlock(crt, record, nullptr, kind, block);
-    benchmark::DoNotOptimize(crt.screen.cells.data());
+    benchmark::DoNotOptimize(crt.Screen.Cells.data());
   }
 }
 BENCHMARK(BM_MatchAndShowBlock)->DenseRange(1, 4);

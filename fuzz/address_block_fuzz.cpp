@@ -43,19 +43,19 @@ namespace {
 void Fail() { __builtin_trap(); }
 
 struct Reader {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  const uint8_t* Data;
+  size_t Size;
+  size_t At = 0;
+  uint8_t Byte() { return At < Size ? Data[At++] : 0; }
   std::string Text(size_t modulo = 26) {
     const size_t length = Byte() % modulo;
-    const size_t n = std::min(length, size - std::min(at, size));
-    std::string text(reinterpret_cast<const char*>(data + at), n);
-    at += n;
+    const size_t n = std::min(length, Size - std::min(At, Size));
+    std::string text(reinterpret_cast<const char*>(Data + At), n);
+    At += n;
     return text;
   }
   std::string_view Rest() const {
-    return at < size ? std::string_view(reinterpret_cast<const char*>(data + at), size - at) : std::string_view();
+    return At < Size ? std::string_view(reinterpret_cast<const char*>(Data + At), Size - At) : std::string_view();
   }
 };
 
@@ -181,7 +181,7 @@ void CheckBlock(const AddressRecord& record, const AddressBlock& block) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Alone on the heap, so a read past its end is a sanitizer report.
   auto record = std::make_unique<AddressRecord>();
-  std::memcpy(record->bytes.data(), data, std::min(size, kAddressRecordSize));
+  std::memcpy(record->Bytes.data(), data, std::min(size, kAddressRecordSize));
 
   Reader in{data, size, std::min(size, kAddressRecordSize)};
   SearchCriteria criteria;
@@ -234,14 +234,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::Crt crt;
   ui::InitCrt(crt, backend);
   ui::Window window;
-  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "}) ||
+  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}) ||
       !ui::DisplayWindow(crt, window))
     Fail();
   const ui::Rect interior = ui::WindowInterior(window);
 
   AddressBlock block;
   for (uint16_t kind = 0; kind <= 5; ++kind) {
-    const ui::Screen before = crt.screen;
+    const ui::Screen before = crt.Screen;
     ui::ClearWindow(crt);
     ShowAddressBlock(crt, *record, x, kind, block);
     CheckBlock(*record, block);
@@ -257,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind == 3 && block.Lines[2] != PlainFaxLine(fields)) Fail();
     for (int row = 1; row <= ui::kScreenRows; ++row)
       for (int col = 1; col <= ui::kScreenCols; ++col)
-        if (!interior.Contains(col, row) && !(crt.screen.At(col, row) == before.At(col, row))) Fail();
+        if (!interior.Contains(col, row) && !(crt.Screen.At(col, row) == before.At(col, row))) Fail();
 
     const std::string text = BlockText(block);
     if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0) Fail();

@@ -50,13 +50,13 @@ void CheckRead(std::string_view text) {
   std::vector<mkdb::CsvRow> rows;
   mkdb::CsvError error;
   if (!mkdb::ReadCsv(text, rows, error)) {
-    if (!InsideText(text, error.line, error.column) || error.message.empty()) Fail();
+    if (!InsideText(text, error.Line, error.Column) || error.Message.empty()) Fail();
     return;
   }
   for (const mkdb::CsvRow& row : rows) {
     if (row.empty()) Fail();
     for (const mkdb::CsvField& field : row)
-      if (!InsideText(text, field.line, field.column)) Fail();
+      if (!InsideText(text, field.Line, field.Column)) Fail();
   }
   // Without quotes the text is its lines (CR LF or LF, a CR at the very
   // end) split at every comma; a mark in front is no part of it.
@@ -72,7 +72,7 @@ void CheckRead(std::string_view text) {
     size_t f = 0;
     for (;;) {
       const size_t comma = line.find(',');
-      if (f >= rows[r].size() || rows[r][f].value != line.substr(0, comma)) Fail();
+      if (f >= rows[r].size() || rows[r][f].Value != line.substr(0, comma)) Fail();
       ++f;
       if (comma == std::string_view::npos) break;
       line.remove_prefix(comma + 1);
@@ -108,18 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mkdb::Database database;
   mkdb::BuildError error;
   if (!mkdb::BuildDatabase(kMembersName, members, kCommitteesName, committees, label_cp437, database, error)) {
-    if (error.message.empty()) Fail();
-    if (error.file == kMembersName) {
-      if (!InsideText(members, error.line, error.column)) Fail();
-    } else if (error.file == kCommitteesName) {
-      if (!InsideText(committees, error.line, error.column)) Fail();
+    if (error.Message.empty()) Fail();
+    if (error.File == kMembersName) {
+      if (!InsideText(members, error.Line, error.Column)) Fail();
+    } else if (error.File == kCommitteesName) {
+      if (!InsideText(committees, error.Line, error.Column)) Fail();
     } else {
       Fail();
     }
     return 0;
   }
-  if (database.committees.size() != DataRows(committees)) Fail();
-  if (database.members.size() != DataRows(members) + 1) Fail();
-  if (InformationLabel(database.members.back()) != label_cp437) Fail();
+  if (database.Committees.size() != DataRows(committees)) Fail();
+  if (database.Members.size() != DataRows(members) + 1) Fail();
+  if (InformationLabel(database.Members.back()) != label_cp437) Fail();
   return 0;
 }

@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DatabaseState db;
   ui::InitCrt(crt, backend);
   SetUpScreen(shell, crt);
-  crt.prompt_options.window_relative = true;
+  crt.PromptOptions.WindowRelative = true;
   SetUpLetterEditor(crt, shell, letter);
   letter.WorkDirectory = dir;
   letter.LetterFileName = dir + "letter.txt";
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < 3; ++i) {
     std::string expected = PlainCommitteeName(committees, c.Committees[i]).substr(0, 78);
     expected.resize(78, ' ');
-    if (crt.screen.RowText(15 + 2 * static_cast<int>(i)).substr(1, 78) != expected) Fail();
+    if (crt.Screen.RowText(15 + 2 * static_cast<int>(i)).substr(1, 78) != expected) Fail();
   }
   ui::EraseTopWindow(crt);
 
@@ -216,17 +216,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (companion) {
     if (db.Companion.Entries.size() != member_records - 1) Fail();
     for (const MemberExtras& e : db.Companion.Entries)
-      if (e.LastName.size() > extras_field::LastName.capacity || e.MiddleName.size() > extras_field::MiddleName.capacity ||
-          e.OtherFirstName.size() > extras_field::OtherFirstName.capacity ||
-          e.DcOffice.size() > extras_field::DcOffice.capacity || e.MailState.size() > extras_field::MailState.capacity ||
-          e.ZipExt.size() > extras_field::ZipExt.capacity)
+      if (e.LastName.size() > extras_field::LastName.Capacity || e.MiddleName.size() > extras_field::MiddleName.Capacity ||
+          e.OtherFirstName.size() > extras_field::OtherFirstName.Capacity ||
+          e.DcOffice.size() > extras_field::DcOffice.Capacity || e.MailState.size() > extras_field::MailState.Capacity ||
+          e.ZipExt.size() > extras_field::ZipExt.Capacity)
         Fail();
   }
   const ui::CalendarDate today = backend.Today();
-  const bool ended = companion && CongressEnded(static_cast<uint16_t>(Number(extras, 24, 2)), today.year,
-                                                today.month, today.day);
+  const bool ended = companion && CongressEnded(static_cast<uint16_t>(Number(extras, 24, 2)), today.Year,
+                                                today.Month, today.Day);
   bool told = false;
-  for (const auto& sleep : backend.Sleeps()) told = told || sleep.screen.RowText(1).rfind("Data of the ", 0) == 0;
+  for (const auto& sleep : backend.Sleeps()) told = told || sleep.Screen.RowText(1).rfind("Data of the ", 0) == 0;
   if (told != ended) Fail();
 
   // Every member but the closing record, matched and placed in file order,
@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddressRecord record;
   AddressBlock block;
   for (size_t n = 0; n + 1 < member_records; ++n) {
-    std::memcpy(record.bytes.data(), members.data() + n * kAddressRecordSize, kAddressRecordSize);
+    std::memcpy(record.Bytes.data(), members.data() + n * kAddressRecordSize, kAddressRecordSize);
     MemberExtras entry;
     if (companion) entry = DecodeExtrasEntry(reinterpret_cast<const uint8_t*>(extras.data()) + (n + 1) * kExtrasRecordSize);
     const MemberExtras* with = companion ? &entry : nullptr;

@@ -57,9 +57,9 @@ void ScriptKeys(ui::MemoryBackend& backend, std::span<const uint8_t> keys) {
 }
 
 struct Criteria {
-  std::string first = "John", last = "Smith", state = "NU", zip = "1234", code = "AB12";
-  uint8_t district = 0, party = 0, job = 0, married = 0;
-  uint8_t used[3] = {0, 0, 0};
+  std::string First = "John", Last = "Smith", State = "NU", Zip = "1234", Code = "AB12";
+  uint8_t District = 0, Party = 0, Job = 0, Married = 0;
+  uint8_t Used[3] = {0, 0, 0};
 };
 
 const char* const kPartyTexts[] = {"Not Used  ", "Republican", "Democrat  "};
@@ -71,34 +71,34 @@ bool LetterAccepted(uint8_t ch) {
 }
 
 void CheckTargets(const ui::EntryScreen& screen, const Criteria& c) {
-  for (const ui::EntryField& f : screen.fields) {
-    if (f.kind != ui::EntryFieldKind::Text) continue;
-    const std::string& t = *f.text;
-    if (static_cast<int>(t.size()) > f.width) Fail();
-    for (size_t i = 0; i < t.size() && i < f.picture.size(); ++i) {
+  for (const ui::EntryField& f : screen.Fields) {
+    if (f.Kind != ui::EntryFieldKind::Text) continue;
+    const std::string& t = *f.Text;
+    if (static_cast<int>(t.size()) > f.Width) Fail();
+    for (size_t i = 0; i < t.size() && i < f.Picture.size(); ++i) {
       const uint8_t ch = static_cast<uint8_t>(t[i]);
-      if (f.picture[i] == 'A' && (!LetterAccepted(ch) || ui::UpperCaseCp437(ch) != ch)) Fail();
-      if (f.picture[i] == '9' && ch != ' ' && (ch < '0' || ch > '9')) Fail();
+      if (f.Picture[i] == 'A' && (!LetterAccepted(ch) || ui::UpperCaseCp437(ch) != ch)) Fail();
+      if (f.Picture[i] == '9' && ch != ' ' && (ch < '0' || ch > '9')) Fail();
     }
   }
-  if (c.party > 2 || c.job > 2 || c.married > 2) Fail();
-  for (uint8_t u : c.used)
+  if (c.Party > 2 || c.Job > 2 || c.Married > 2) Fail();
+  for (uint8_t u : c.Used)
     if (u > 1) Fail();
-  if (screen.current < 0 || screen.current >= static_cast<int>(screen.fields.size())) Fail();
+  if (screen.Current < 0 || screen.Current >= static_cast<int>(screen.Fields.size())) Fail();
 }
 
 // What a field shows for its stored value, drawn on a scratch screen.
 void CheckFieldCells(ui::Crt& crt, ui::EntryScreen& screen, int editing) {
   ui::Crt scratch = crt;
   ui::DrawEntryScreen(scratch, screen);
-  for (int i = 0; i < static_cast<int>(screen.fields.size()); ++i) {
-    const ui::EntryField& f = screen.fields[static_cast<size_t>(i)];
-    for (int col = f.col; col < f.col + f.width; ++col) {
-      const ui::Cell& shown = crt.screen.At(col, f.row);
-      const ui::Cell& stored = scratch.screen.At(col, f.row);
+  for (int i = 0; i < static_cast<int>(screen.Fields.size()); ++i) {
+    const ui::EntryField& f = screen.Fields[static_cast<size_t>(i)];
+    for (int col = f.Col; col < f.Col + f.Width; ++col) {
+      const ui::Cell& shown = crt.Screen.At(col, f.Row);
+      const ui::Cell& stored = scratch.Screen.At(col, f.Row);
       if (i != editing) {
         if (shown != stored) Fail();
-      } else if (shown.attr != kSelectedAttr && shown.attr != kCtrlAttr) {
+      } else if (shown.Attr != kSelectedAttr && shown.Attr != kCtrlAttr) {
         Fail();
       }
     }
@@ -118,46 +118,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::InitCrt(crt, backend);
   Criteria c;
   if (flags & 128) {
-    c.first = std::string(25, 'x');
-    c.last = std::string("\x01\x1f tab\t") + std::string(18, static_cast<char>(0xDB));
+    c.First = std::string(25, 'x');
+    c.Last = std::string("\x01\x1f tab\t") + std::string(18, static_cast<char>(0xDB));
   }
 
   ui::EntryScreen screen;
-  screen.wrap = (flags & 1) != 0;
-  screen.beep_on_error = (flags & 2) != 0;
-  screen.clear_on_first_char = (flags & 4) != 0;
-  screen.trim_blanks = (flags & 8) != 0;
-  screen.auto_advance = (flags & 16) != 0;
-  screen.prompt_attr = kPromptAttr;
-  screen.field_attr = kFieldAttr;
-  screen.selected_attr = kSelectedAttr;
-  screen.ctrl_attr = kCtrlAttr;
-  screen.command_keys = {ui::kKeyF2};
+  screen.Wrap = (flags & 1) != 0;
+  screen.BeepOnError = (flags & 2) != 0;
+  screen.ClearOnFirstChar = (flags & 4) != 0;
+  screen.TrimBlanks = (flags & 8) != 0;
+  screen.AutoAdvance = (flags & 16) != 0;
+  screen.PromptAttr = kPromptAttr;
+  screen.FieldAttr = kFieldAttr;
+  screen.SelectedAttr = kSelectedAttr;
+  screen.CtrlAttr = kCtrlAttr;
+  screen.CommandKeys = {ui::kKeyF2};
 
   ui::EntryScreen* edited = &screen;
   const Criteria* criteria = &c;
-  screen.before_field = [edited, criteria](ui::Crt& k, ui::EntryScreen& s) {
+  screen.BeforeField = [edited, criteria](ui::Crt& k, ui::EntryScreen& s) {
     if (&s != edited) Fail();
     CheckTargets(s, *criteria);
-    CheckFieldCells(k, s, s.current);
+    CheckFieldCells(k, s, s.Current);
   };
   // Keys read by the edit itself (not by a routine it called) find the
   // cursor in the field being edited.
   int in_routine = 0;
-  crt.key_source = [edited, &in_routine](ui::Crt& k) {
+  crt.KeySource = [edited, &in_routine](ui::Crt& k) {
     if (in_routine == 0) {
-      const ui::EntryField& f = edited->fields[static_cast<size_t>(edited->current)];
-      if (ui::WhereYAbs(k) != f.row || ui::WhereXAbs(k) < f.col || ui::WhereXAbs(k) >= f.col + f.width) Fail();
-      CheckFieldCells(k, *edited, edited->current);
+      const ui::EntryField& f = edited->Fields[static_cast<size_t>(edited->Current)];
+      if (ui::WhereYAbs(k) != f.Row || ui::WhereXAbs(k) < f.Col || ui::WhereXAbs(k) >= f.Col + f.Width) Fail();
+      CheckFieldCells(k, *edited, edited->Current);
     }
     return ui::ReadKeyFromBackend(k);
   };
   struct Routine {
-    int& depth;
-    explicit Routine(int& d) : depth(d) { ++depth; }
-    ~Routine() { --depth; }
+    int& Depth;
+    explicit Routine(int& d) : Depth(d) { ++Depth; }
+    ~Routine() { --Depth; }
   };
-  screen.error = [routines_wait, &in_routine](ui::Crt& k, ui::EntryScreen&, uint8_t code,
+  screen.Error = [routines_wait, &in_routine](ui::Crt& k, ui::EntryScreen&, uint8_t code,
                                                std::string_view message) {
     Routine routine(in_routine);
     if (code != 8 && code != 10 && code != ui::kEntryInvalidNumber && code != ui::kEntryOutOfRange) Fail();
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui::FastWrite(k, line, 21, 2, kFieldAttr);
     if (routines_wait) ui::ReadKey(k);
   };
-  screen.help = [routines_wait, &in_routine](ui::Crt& k, uint8_t unit, const void*, uint16_t topic) {
+  screen.Help = [routines_wait, &in_routine](ui::Crt& k, uint8_t unit, const void*, uint16_t topic) {
     Routine routine(in_routine);
     if (unit != ui::kEntryHelpUnit || topic == 0) Fail();
     if (routines_wait) ui::ReadKey(k);
@@ -213,18 +213,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
 
   bool ok = true;
-  ok &= ui::AddTextField(screen, {.prompt = "First Name", .prompt_row = 7, .prompt_col = 13, .row = 7, .col = 25, .width = 25, .help_topic = 1}, c.first);
-  ok &= ui::AddTextField(screen, {.prompt = "Last Name", .prompt_row = 8, .prompt_col = 14, .row = 8, .col = 25, .width = 25, .help_topic = 1}, c.last);
-  ok &= ui::AddTextField(screen, {.prompt = "State", .prompt_row = 9, .prompt_col = 18, .picture = "AA", .row = 9, .col = 25, .width = 2, .help_topic = 4, .check = check_state}, c.state);
-  screen.fields.back().click_is_command = true;
-  ok &= ui::AddNumberField(screen, {.prompt = "District", .prompt_row = 10, .prompt_col = 15, .picture = "99", .row = 10, .col = 25, .help_topic = 5, .lowest = 0, .highest = 0}, c.district);
-  ok &= ui::AddChoiceField(screen, {.prompt = "Party", .prompt_row = 11, .prompt_col = 18, .width = 10, .row = 11, .col = 25, .step = step_three}, c.party);
-  ok &= ui::AddChoiceField(screen, {.prompt = "Job", .prompt_row = 12, .prompt_col = 20, .width = 8, .row = 12, .col = 25, .step = step_three}, c.job);
-  ok &= ui::AddChoiceField(screen, {.prompt = "Married", .prompt_row = 13, .prompt_col = 16, .width = 8, .row = 13, .col = 25, .step = step_three}, c.married);
+  ok &= ui::AddTextField(screen, {.Prompt = "First Name", .PromptRow = 7, .PromptCol = 13, .Row = 7, .Col = 25, .Width = 25, .HelpTopic = 1}, c.First);
+  ok &= ui::AddTextField(screen, {.Prompt = "Last Name", .PromptRow = 8, .PromptCol = 14, .Row = 8, .Col = 25, .Width = 25, .HelpTopic = 1}, c.Last);
+  ok &= ui::AddTextField(screen, {.Prompt = "State", .PromptRow = 9, .PromptCol = 18, .Picture = "AA", .Row = 9, .Col = 25, .Width = 2, .HelpTopic = 4, .Check = check_state}, c.State);
+  screen.Fields.back().ClickIsCommand = true;
+  ok &= ui::AddNumberField(screen, {.Prompt = "District", .PromptRow = 10, .PromptCol = 15, .Picture = "99", .Row = 10, .Col = 25, .HelpTopic = 5, .Lowest = 0, .Highest = 0}, c.District);
+  ok &= ui::AddChoiceField(screen, {.Prompt = "Party", .PromptRow = 11, .PromptCol = 18, .Width = 10, .Row = 11, .Col = 25, .Step = step_three}, c.Party);
+  ok &= ui::AddChoiceField(screen, {.Prompt = "Job", .PromptRow = 12, .PromptCol = 20, .Width = 8, .Row = 12, .Col = 25, .Step = step_three}, c.Job);
+  ok &= ui::AddChoiceField(screen, {.Prompt = "Married", .PromptRow = 13, .PromptCol = 16, .Width = 8, .Row = 13, .Col = 25, .Step = step_three}, c.Married);
   for (int i = 0; i < 3; ++i)
-    ok &= ui::AddChoiceField(screen, {.prompt = " Committee " + std::to_string(i + 1) + ":", .prompt_row = 14 + 2 * i, .prompt_col = 2, .width = 8, .row = 14 + 2 * i, .col = 17, .step = step_committee}, c.used[i]);
-  ok &= ui::AddTextField(screen, {.prompt = "Zip", .prompt_row = 20, .prompt_col = 50, .picture = "9999", .row = 20, .col = 55, .width = 4, .help_topic = 6}, c.zip);
-  ok &= ui::AddTextField(screen, {.prompt = "Code", .prompt_row = 20, .prompt_col = 62, .picture = "AA99", .row = 20, .col = 67, .width = 4}, c.code);
+    ok &= ui::AddChoiceField(screen, {.Prompt = " Committee " + std::to_string(i + 1) + ":", .PromptRow = 14 + 2 * i, .PromptCol = 2, .Width = 8, .Row = 14 + 2 * i, .Col = 17, .Step = step_committee}, c.Used[i]);
+  ok &= ui::AddTextField(screen, {.Prompt = "Zip", .PromptRow = 20, .PromptCol = 50, .Picture = "9999", .Row = 20, .Col = 55, .Width = 4, .HelpTopic = 6}, c.Zip);
+  ok &= ui::AddTextField(screen, {.Prompt = "Code", .PromptRow = 20, .PromptCol = 62, .Picture = "AA99", .Row = 20, .Col = 67, .Width = 4}, c.Code);
   if (!ok) Fail();
 
   ui::DrawEntryScreen(crt, screen);
@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ui::EditEntryScreen(crt, screen, start, read_only);
       CheckTargets(screen, c);
       CheckFieldCells(crt, screen, -1);
-      start = screen.current;
+      start = screen.Current;
     }
   } catch (const ui::ScriptExhausted&) {
     // A prefix, a list or a message took the last key.

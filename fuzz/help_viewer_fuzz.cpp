@@ -69,15 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ui::HelpViewer help;
   if (ui::OpenHelpBlock(help, block, left, top, bottom, kColors) != ui::kHelpOpenOk) {
-    if (help.open) Fail();
+    if (help.Open) Fail();
     return 0;
   }
 
-  const uint16_t names = std::min<uint16_t>(help.topic_count, 64);
+  const uint16_t names = std::min<uint16_t>(help.TopicCount, 64);
   std::vector<uint8_t> text;
   for (uint16_t t = 0; t <= names + 1u; ++t) {
-    if (ui::HelpTopicNameOf(help, t).size() >= help.name_size) Fail();
-    if (ui::UnpackHelpTopic(help, t, text) && text.size() > help.unpack_buffer.size()) Fail();
+    if (ui::HelpTopicNameOf(help, t).size() >= help.NameSize) Fail();
+    if (ui::UnpackHelpTopic(help, t, text) && text.size() > help.UnpackBuffer.size()) Fail();
   }
 
   ui::MemoryBackend backend;
@@ -87,10 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptKeys(backend, script);
   try {
     for (int call = 0; call < 4 && backend.ScriptLeft() > 0; ++call) {
-      const ui::Screen before = crt.screen;
+      const ui::Screen before = crt.Screen;
       ui::ShowHelp(crt, help, topic);
-      if (!(crt.screen == before) || !crt.windows.empty()) Fail();
-      if (help.history.size() > static_cast<size_t>(ui::kHelpHistoryMax)) Fail();
+      if (!(crt.Screen == before) || !crt.Windows.empty()) Fail();
+      if (help.History.size() > static_cast<size_t>(ui::kHelpHistoryMax)) Fail();
       topic = static_cast<uint16_t>(topic + 1);
     }
   } catch (const ui::ScriptExhausted&) {

@@ -78,20 +78,20 @@ bool ValidExtendedScan(uint8_t scan) {
 }
 
 bool ValidKey(const ui::InputEvent& e) {
-  if (ui::IsMouseKey(e.key)) return e.col >= 1 && e.row >= 1;
-  if (e.col != 0 || e.row != 0) return false;
-  const uint8_t ch = ui::KeyChar(e.key);
-  if (ch == 0) return ValidExtendedScan(ui::KeyScan(e.key));
+  if (ui::IsMouseKey(e.Key)) return e.Col >= 1 && e.Row >= 1;
+  if (e.Col != 0 || e.Row != 0) return false;
+  const uint8_t ch = ui::KeyChar(e.Key);
+  if (ch == 0) return ValidExtendedScan(ui::KeyScan(e.Key));
   // A typed character: printable ASCII with its key's scan code, or a
   // character of the PC set from UTF-8 (0x7F and up have no key).
-  if (ch >= 0x20 && ch <= 0xFE && e.key == ui::CharKey(ch)) return true;
-  return ValidControlKey(e.key);
+  if (ch >= 0x20 && ch <= 0xFE && e.Key == ui::CharKey(ch)) return true;
+  return ValidControlKey(e.Key);
 }
 
 void Fail() { __builtin_trap(); }
 
 bool SameEvent(const ui::InputEvent& a, const ui::InputEvent& b) {
-  return a.key == b.key && a.col == b.col && a.row == b.row;
+  return a.Key == b.Key && a.Col == b.Col && a.Row == b.Row;
 }
 
 // Decodes what is pending, as the backend does: until the decoder wants
@@ -99,22 +99,22 @@ bool SameEvent(const ui::InputEvent& a, const ui::InputEvent& b) {
 void Drain(ui::KeyDecoder& decoder, std::string& pending, bool timed_out, std::vector<ui::InputEvent>& events) {
   for (;;) {
     const ui::DecodeResult r = ui::DecodeInput(decoder, pending, timed_out);
-    if (r.status == ui::DecodeStatus::NeedMore) {
-      if (r.consumed != 0 || (timed_out && !pending.empty())) Fail();
+    if (r.Status == ui::DecodeStatus::NeedMore) {
+      if (r.Consumed != 0 || (timed_out && !pending.empty())) Fail();
       return;
     }
-    if (r.consumed < 1 || r.consumed > pending.size()) Fail();
-    pending.erase(0, r.consumed);
-    if (r.status == ui::DecodeStatus::Key) {
-      if (!ValidKey(r.event)) Fail();
-      events.push_back(r.event);
+    if (r.Consumed < 1 || r.Consumed > pending.size()) Fail();
+    pending.erase(0, r.Consumed);
+    if (r.Status == ui::DecodeStatus::Key) {
+      if (!ValidKey(r.Event)) Fail();
+      events.push_back(r.Event);
     }
   }
 }
 
 struct KnownKey {
-  std::string_view bytes;
-  KeyCode key;
+  std::string_view Bytes;
+  KeyCode Key;
 };
 
 // Keys in the forms terminals send them; Esc alone needs the timeout.
@@ -174,10 +174,10 @@ void CheckReader(std::string_view stream, uint32_t seed, const KnownKey& known) 
     if (reader.WakeAt() || reader.InPaste()) Fail();
     const size_t before = events.size();
     now += 5000;
-    reader.Feed(known.bytes, now);
+    reader.Feed(known.Bytes, now);
     Take(reader, now, events);
     Take(reader, now + 1000, events);
-    if (events.size() != before + 1 || events.back().key != known.key || events.back().pasted) Fail();
+    if (events.size() != before + 1 || events.back().Key != known.Key || events.back().Pasted) Fail();
   }
   {
     ui::KeyReader whole;
@@ -196,7 +196,7 @@ void CheckReader(std::string_view stream, uint32_t seed, const KnownKey& known) 
     }
     if (events.size() != whole_events.size()) Fail();
     for (size_t i = 0; i < events.size(); ++i)
-      if (!SameEvent(events[i], whole_events[i]) || events[i].pasted != whole_events[i].pasted) Fail();
+      if (!SameEvent(events[i], whole_events[i]) || events[i].Pasted != whole_events[i].Pasted) Fail();
   }
 }
 
@@ -224,10 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Drain(decoder, pending, true, events);
     // The known key after the stream, as it would follow a pause.
     const size_t before = events.size();
-    pending.append(known.bytes);
+    pending.append(known.Bytes);
     Drain(decoder, pending, false, events);
     Drain(decoder, pending, true, events);
-    if (events.size() != before + 1 || events.back().key != known.key) Fail();
+    if (events.size() != before + 1 || events.back().Key != known.Key) Fail();
   }
 
   // Without timeouts the pieces change nothing.

@@ -89,13 +89,13 @@ int LineAt(std::string_view text, uint32_t pos) {
 // The block alone: valid whether or not a line is being edited.
 void CheckBlock(const ui::Memo& memo) {
   const std::string_view text = ui::MemoText(memo);
-  if (text.size() != memo.text_length || text.empty()) Fail();
+  if (text.size() != memo.TextLength || text.empty()) Fail();
   if (static_cast<uint8_t>(text.back()) != ui::kEndMark) Fail();
   if (std::memchr(text.data(), ui::kEndMark, text.size() - 1) != nullptr) Fail();
-  if (memo.buffer_size < 2 || memo.text_length > memo.buffer_size - 2u) Fail();
+  if (memo.BufferSize < 2 || memo.TextLength > memo.BufferSize - 2u) Fail();
   // int16_t: a count past 32,767 would wrap and show here as below 1 or as a mismatch.
-  if (memo.line_count < 1) Fail();
-  if (memo.line_count != CountPairs(text.substr(0, text.size() - 1)) + 1) Fail();
+  if (memo.LineCount < 1) Fail();
+  if (memo.LineCount != CountPairs(text.substr(0, text.size() - 1)) + 1) Fail();
 }
 
 int Number(std::string_view field) {
@@ -113,25 +113,25 @@ int Number(std::string_view field) {
 void CheckBeforeKey(const ui::Crt& crt, const ui::Memo& memo, const ui::MemoStatus& status) {
   CheckBlock(memo);
   const std::string_view text = ui::MemoText(memo);
-  if (status.text_length > memo.buffer_size - 2u || status.buffer_size != memo.buffer_size) Fail();
-  if (status.line != memo.current_line || status.column != memo.current_column) Fail();
-  if (memo.current_line < 1 || memo.current_line > memo.line_count) Fail();
-  if (memo.current_column < 1 || memo.current_column > ui::kMemoLineLimit + 1) Fail();
-  if (LineAt(text, memo.current_pos) != memo.current_line) Fail();
-  if (LineAt(text, memo.top_pos) != memo.top_line) Fail();
-  const int height = memo.bottom - memo.top + 1;
-  if (memo.current_line < memo.top_line || memo.current_line > memo.top_line + height - 1) Fail();
-  if (!memo.line_loaded) Fail();
+  if (status.TextLength > memo.BufferSize - 2u || status.BufferSize != memo.BufferSize) Fail();
+  if (status.Line != memo.CurrentLine || status.Column != memo.CurrentColumn) Fail();
+  if (memo.CurrentLine < 1 || memo.CurrentLine > memo.LineCount) Fail();
+  if (memo.CurrentColumn < 1 || memo.CurrentColumn > ui::kMemoLineLimit + 1) Fail();
+  if (LineAt(text, memo.CurrentPos) != memo.CurrentLine) Fail();
+  if (LineAt(text, memo.TopPos) != memo.TopLine) Fail();
+  const int height = memo.Bottom - memo.Top + 1;
+  if (memo.CurrentLine < memo.TopLine || memo.CurrentLine > memo.TopLine + height - 1) Fail();
+  if (!memo.LineLoaded) Fail();
   // A loaded line over the limit is split when the cursor reaches it, unless
   // the text is too full for the line end; then it stays whole and cannot grow.
-  if (memo.line.size() > static_cast<size_t>(ui::kMemoLineLimit) && memo.line.size() > memo.line_stored_length)
+  if (memo.Line.size() > static_cast<size_t>(ui::kMemoLineLimit) && memo.Line.size() > memo.LineStoredLength)
     Fail();
-  if (memo.line_stored_length != ui::MemoLineLength(memo, memo.current_pos)) Fail();
+  if (memo.LineStoredLength != ui::MemoLineLength(memo, memo.CurrentPos)) Fail();
 
-  const std::string row = crt.screen.RowText(kStatusRow);
+  const std::string row = crt.Screen.RowText(kStatusRow);
   if (row.compare(0, 5, "Line:") != 0 || row.compare(11, 4, "Col:") != 0) Fail();
-  if (Number(std::string_view(row).substr(5, 5)) != memo.current_line) Fail();
-  if (Number(std::string_view(row).substr(15, 3)) != memo.current_column) Fail();
+  if (Number(std::string_view(row).substr(5, 5)) != memo.CurrentLine) Fail();
+  if (Number(std::string_view(row).substr(15, 3)) != memo.CurrentColumn) Fail();
   std::string_view percent = std::string_view(row).substr(19, 3);
   while (!percent.empty() && percent.front() == ' ') percent.remove_prefix(1);
   const int free_percent = Number(percent);
@@ -140,20 +140,20 @@ void CheckBeforeKey(const ui::Crt& crt, const ui::Memo& memo, const ui::MemoStat
 
 // One file the loads read, rewritten for each input and removed at exit.
 struct LetterFile {
-  std::string path;
+  std::string Path;
   LetterFile() {
     const char* dir = std::getenv("TMPDIR");
-    path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/inkpost-memo-fuzz-XXXXXX";
-    const int fd = mkstemp(path.data());
+    Path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/inkpost-memo-fuzz-XXXXXX";
+    const int fd = mkstemp(Path.data());
     if (fd < 0) std::abort();
     close(fd);
   }
-  ~LetterFile() { unlink(path.c_str()); }
+  ~LetterFile() { unlink(Path.c_str()); }
 };
 
 const std::string& WriteLetterFile(std::span<const uint8_t> bytes) {
   static const LetterFile file;
-  const int fd = open(file.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = open(file.Path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) std::abort();
   size_t done = 0;
   while (done < bytes.size()) {
@@ -162,7 +162,7 @@ const std::string& WriteLetterFile(std::span<const uint8_t> bytes) {
     done += static_cast<size_t>(n);
   }
   close(fd);
-  return file.path;
+  return file.Path;
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     buffer = small.data();
     const int margin = 1 + data[3] % 127;
     const int bottom = 4 + data[3] % 22;
-    ui::InitMemo(memo, {.left = 1, .top = 4, .right = ui::kScreenCols, .bottom = bottom, .text_attr = memo.text_attr, .ctrl_attr = memo.ctrl_attr, .right_margin = margin, .max_lines = data[2] == 0 ? 0 : data[2] % 40}, buffer_size, buffer);
+    ui::InitMemo(memo, {.Left = 1, .Top = 4, .Right = ui::kScreenCols, .Bottom = bottom, .TextAttr = memo.TextAttr, .CtrlAttr = memo.CtrlAttr, .RightMargin = margin, .MaxLines = data[2] == 0 ? 0 : data[2] % 40}, buffer_size, buffer);
     buffer[0] = ui::kEndMark;
     ui::AttachMemoText(memo, buffer, buffer_size);
   }
@@ -204,9 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::LoadMemoFile(crt, memo, buffer, buffer_size, path, (flags & 4) != 0, bytes_in_file, refilled);
   CheckBlock(memo);
 
-  const auto draw_status = memo.status_routine;
+  const auto draw_status = memo.StatusRoutine;
   const ui::Memo* edited = &memo;
-  memo.status_routine = [&draw_status, edited](ui::Crt& c, const ui::MemoStatus& status, std::string_view name,
+  memo.StatusRoutine = [&draw_status, edited](ui::Crt& c, const ui::MemoStatus& status, std::string_view name,
                                                bool short_form) {
     draw_status(c, status, name, short_form);
     if (!short_form) CheckBeforeKey(c, *edited, status);
@@ -218,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (backend.ScriptLeft() > 0) {
       ui::EditMemo(crt, memo, false, {}, kScratchLetterName);
       CheckBlock(memo);
-      if (memo.line_loaded) Fail();
+      if (memo.LineLoaded) Fail();
     }
   } catch (const ui::ScriptExhausted&) {
     // A prefix or a message took the last Esc.

@@ -17,8 +17,8 @@ namespace {
 void Fail() { __builtin_trap(); }
 
 struct Reference {
-  std::vector<uint8_t> plane_bytes;  // the plane lines' bytes in file order
-  size_t consumed = 0;               // data bytes taken
+  std::vector<uint8_t> PlaneBytes;  // the plane lines' bytes in file order
+  size_t Consumed = 0;               // data bytes taken
 };
 
 // Runs of 0xC1-0xFF repeat the next byte (count in the low six bits); any
@@ -27,17 +27,17 @@ Reference DecodeReference(std::span<const uint8_t> data) {
   const size_t total = static_cast<size_t>(kTitlePicturePlaneLines) * kTitlePictureBytesPerLine;
   Reference r;
   size_t i = 0;
-  while (r.plane_bytes.size() < total && i < data.size()) {
+  while (r.PlaneBytes.size() < total && i < data.size()) {
     const uint8_t first = data[i++];
     if (first >= 0xC1) {
       if (i == data.size()) break;
       const uint8_t value = data[i++];
-      for (int n = 0; n < (first & 0x3F) && r.plane_bytes.size() < total; ++n) r.plane_bytes.push_back(value);
+      for (int n = 0; n < (first & 0x3F) && r.PlaneBytes.size() < total; ++n) r.PlaneBytes.push_back(value);
     } else {
-      r.plane_bytes.push_back(first);
+      r.PlaneBytes.push_back(first);
     }
   }
-  r.consumed = i;
+  r.Consumed = i;
   return r;
 }
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t fill = size > 0 ? static_cast<uint8_t>(data[size - 1] & 0x0F) : 5;
   ui::Picture before;
   for (int y = 0; y < ui::Picture::kHeight; ++y) {
-    const auto row = before.pixels.begin() + y * ui::Picture::kWidth;
+    const auto row = before.Pixels.begin() + y * ui::Picture::kWidth;
     std::fill(row, row + ui::Picture::kWidth, static_cast<uint8_t>((fill + y) & 0x0F));
   }
 
@@ -71,18 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       streamed);
 
   const Reference ref = DecodeReference(body);
-  const int ref_lines = static_cast<int>(ref.plane_bytes.size() / kTitlePictureBytesPerLine);
+  const int ref_lines = static_cast<int>(ref.PlaneBytes.size() / kTitlePictureBytesPerLine);
   if (whole_lines != ref_lines || streamed_lines != ref_lines) Fail();
-  if (taken != ref.consumed) Fail();
+  if (taken != ref.Consumed) Fail();
   if (!(whole == streamed)) Fail();
 
   // Straight over the pixel array: this loop runs for every pixel of every
   // input, beside the decoder's own.
   ui::Picture expected = before;
-  uint8_t* pixels = expected.pixels.data();
+  uint8_t* pixels = expected.Pixels.data();
   for (int line = 0; line < ref_lines; ++line) {
     const uint8_t mask = static_cast<uint8_t>(1u << (line % 4));
-    const uint8_t* bytes = ref.plane_bytes.data() + static_cast<size_t>(line) * kTitlePictureBytesPerLine;
+    const uint8_t* bytes = ref.PlaneBytes.data() + static_cast<size_t>(line) * kTitlePictureBytesPerLine;
     uint8_t* row = pixels + static_cast<size_t>(line / 4) * ui::Picture::kWidth;
     for (int x = 0; x < ui::Picture::kWidth; ++x) {
       const bool set = (bytes[x / 8] >> (7 - x % 8)) & 1;

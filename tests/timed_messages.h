@@ -12,9 +12,9 @@ namespace testing_support {
 inline std::vector<std::pair<std::string, int>> TimedMessages(const ui::MemoryBackend& backend) {
   std::vector<std::pair<std::string, int>> out;
   for (const auto& s : backend.Sleeps()) {
-    std::string row = s.screen.RowText(1);
+    std::string row = s.Screen.RowText(1);
     row.erase(row.find_last_not_of(' ') + 1);
-    out.emplace_back(row, s.ms);
+    out.emplace_back(row, s.Ms);
   }
   return out;
 }

@@ -88,23 +88,23 @@ std::optional<std::string> ToCp437(std::string_view utf8, std::string& problem) 
 }
 
 struct TopicHead {
-  uint16_t number = 0;
-  std::string name;
+  uint16_t Number = 0;
+  std::string Name;
 };
 
 struct TextLine {
-  int line = 0;
-  std::string bytes;
-  bool page_before = false;
-  int page_line = 0;  // the @page line that put the break before it
+  int Line = 0;
+  std::string Bytes;
+  bool PageBefore = false;
+  int PageLine = 0;  // the @page line that put the break before it
 };
 
 struct Parser {
-  uint16_t topic_count = 0;
-  std::vector<HelpSourceTopic>* topics = nullptr;
-  std::vector<HelpPackError>* errors = nullptr;
+  uint16_t TopicCount = 0;
+  std::vector<HelpSourceTopic>* Topics = nullptr;
+  std::vector<HelpPackError>* Errors = nullptr;
 
-  void Error(int line, std::string message) { errors->push_back(HelpPackError{line, std::move(message)}); }
+  void Error(int line, std::string message) { Errors->push_back(HelpPackError{line, std::move(message)}); }
 
   // The topic a reference names: 0 when there is none (the error is noted).
   uint16_t ResolveTarget(int line, const std::string& target) {
@@ -119,7 +119,7 @@ struct Parser {
         Error(line, "bad topic number in cross-reference " + Quoted(target));
         return 0;
       }
-      if (n < 1 || n > topic_count || !(*topics)[static_cast<size_t>(n - 1)].present) {
+      if (n < 1 || n > TopicCount || !(*Topics)[static_cast<size_t>(n - 1)].Present) {
         Error(line, "cross-reference to topic " + std::to_string(n) + ", which does not exist");
         return 0;
       }
@@ -127,9 +127,9 @@ struct Parser {
     }
     uint16_t found = 0;
     int matches = 0;
-    for (uint16_t k = 1; k <= topic_count; ++k) {
-      const HelpSourceTopic& t = (*topics)[k - 1];
-      if (t.present && t.name == target) {
+    for (uint16_t k = 1; k <= TopicCount; ++k) {
+      const HelpSourceTopic& t = (*Topics)[k - 1];
+      if (t.Present && t.Name == target) {
         if (matches++ == 0) found = k;
       }
     }
@@ -195,7 +195,7 @@ struct Parser {
             ok = false;
             continue;
           }
-          if (!in_target) shown = target[0] == '#' ? (*topics)[to - 1].name : target;
+          if (!in_target) shown = target[0] == '#' ? (*Topics)[to - 1].Name : target;
           if (shown.empty()) {
             Error(line, "cross-reference with no shown text");
             ok = false;
@@ -262,12 +262,12 @@ struct Parser {
 
   // Joins a topic's lines and checks its pages.
   void FinishTopic(HelpSourceTopic& topic, std::vector<TextLine>& lines) {
-    while (!lines.empty() && lines.back().bytes.empty()) {
-      if (lines.back().page_before) Error(lines.back().page_line, "@page with no text after it in its topic");
+    while (!lines.empty() && lines.back().Bytes.empty()) {
+      if (lines.back().PageBefore) Error(lines.back().PageLine, "@page with no text after it in its topic");
       lines.pop_back();
     }
     if (lines.empty()) {
-      Error(topic.line, "topic has no text");
+      Error(topic.Line, "topic has no text");
       return;
     }
     int pages = 1, page_lines = 0;
@@ -275,18 +275,18 @@ struct Parser {
     for (size_t i = 0; i < lines.size(); ++i) {
       const TextLine& l = lines[i];
       if (i > 0) {
-        if (l.page_before || page_lines == kHelpPackPageLines) {
+        if (l.PageBefore || page_lines == kHelpPackPageLines) {
           ++pages;
           page_lines = 0;
         }
-        topic.text += static_cast<char>(l.page_before ? kNewPage : kNewLine);
+        topic.Text += static_cast<char>(l.PageBefore ? kNewPage : kNewLine);
       }
       ++page_lines;
       if (pages > kHelpPackMaxPages && !reported) {
-        Error(l.line, "topic runs past " + std::to_string(kHelpPackMaxPages) + " pages (9 lines a page)");
+        Error(l.Line, "topic runs past " + std::to_string(kHelpPackMaxPages) + " pages (9 lines a page)");
         reported = true;
       }
-      topic.text += l.bytes;
+      topic.Text += l.Bytes;
     }
   }
 };
@@ -312,13 +312,13 @@ void ReadTopicHeads(Parser& p, const std::vector<std::string_view>& lines, HelpR
       p.Error(line, "@topic needs a number and a name: @topic N Name");
       continue;
     }
-    if (n < 1 || n > p.topic_count) {
-      p.Error(line, "topic number " + std::to_string(n) + " is outside 1 to " + std::to_string(p.topic_count));
+    if (n < 1 || n > p.TopicCount) {
+      p.Error(line, "topic number " + std::to_string(n) + " is outside 1 to " + std::to_string(p.TopicCount));
       continue;
     }
-    HelpSourceTopic& t = (*p.topics)[static_cast<size_t>(n - 1)];
-    if (t.present) {
-      p.Error(line, "topic " + std::to_string(n) + " already starts at line " + std::to_string(t.line));
+    HelpSourceTopic& t = (*p.Topics)[static_cast<size_t>(n - 1)];
+    if (t.Present) {
+      p.Error(line, "topic " + std::to_string(n) + " already starts at line " + std::to_string(t.Line));
       continue;
     }
     std::string problem;
@@ -339,9 +339,9 @@ void ReadTopicHeads(Parser& p, const std::vector<std::string_view>& lines, HelpR
         continue;
       }
     }
-    t.present = true;
-    t.line = line;
-    t.name = *name;
+    t.Present = true;
+    t.Line = line;
+    t.Name = *name;
   }
 }
 
@@ -352,9 +352,9 @@ bool ParseHelpSource(std::string_view source, uint16_t topic_count, HelpRequired
   topics.assign(topic_count, HelpSourceTopic{});
   const size_t errors_before = errors.size();
   Parser p;
-  p.topic_count = topic_count;
-  p.topics = &topics;
-  p.errors = &errors;
+  p.TopicCount = topic_count;
+  p.Topics = &topics;
+  p.Errors = &errors;
   const std::vector<std::string_view> lines = SplitLines(source);
   ReadTopicHeads(p, lines, required_name);
 
@@ -382,7 +382,7 @@ bool ParseHelpSource(std::string_view source, uint16_t topic_count, HelpRequired
       finish();
       in_bad_topic = true;
       for (HelpSourceTopic& t : topics)
-        if (t.present && t.line == line) {
+        if (t.Present && t.Line == line) {
           current = &t;
           in_bad_topic = false;
         }
@@ -413,16 +413,16 @@ bool ParseHelpSource(std::string_view source, uint16_t topic_count, HelpRequired
       continue;
     }
     TextLine tl;
-    tl.line = line;
-    tl.page_before = page_pending;
-    tl.page_line = page_line;
+    tl.Line = line;
+    tl.PageBefore = page_pending;
+    tl.PageLine = page_line;
     page_pending = false;
-    p.ParseTextLine(line, *cp437, tl.bytes, refs);
+    p.ParseTextLine(line, *cp437, tl.Bytes, refs);
     text_lines.push_back(std::move(tl));
   }
   finish();
   for (uint16_t k = 1; k <= topic_count; ++k)
-    if (!topics[k - 1].present) {
+    if (!topics[k - 1].Present) {
       std::string message = "topic " + std::to_string(k);
       if (required_name && !required_name(k).empty()) message += " " + Quoted(required_name(k));
       p.Error(0, message + " is missing");
@@ -435,8 +435,8 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
   std::vector<std::string> unpacked(count);
   std::array<size_t, 256> frequency{};
   for (size_t k = 0; k < count; ++k) {
-    if (!topics[k].present) continue;
-    unpacked[k] = topics[k].text;
+    if (!topics[k].Present) continue;
+    unpacked[k] = topics[k].Text;
     unpacked[k] += static_cast<char>(kEnd);
     for (char c : unpacked[k]) ++frequency[static_cast<uint8_t>(c)];
   }
@@ -459,7 +459,7 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
   std::vector<std::vector<uint8_t>> packed(count);
   size_t unpack_size = 0;
   for (size_t k = 0; k < count; ++k) {
-    if (!topics[k].present) continue;
+    if (!topics[k].Present) continue;
     std::vector<uint8_t> codes;
     for (char ch : unpacked[k]) {
       const auto b = static_cast<uint8_t>(ch);
@@ -504,7 +504,7 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
   if (block.size() != help_layout::NameTableAt()) return {};
   for (size_t k = 0; k < count; ++k) {
     std::array<uint8_t, kHelpPackNameSize> entry{};
-    const std::string& name = topics[k].name;
+    const std::string& name = topics[k].Name;
     const size_t n = std::min<size_t>(name.size(), kHelpPackNameSize - 1);
     entry[0] = static_cast<uint8_t>(n);
     std::copy_n(name.begin(), n, entry.begin() + 1);
@@ -512,7 +512,7 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
   }
   size_t offset = help_layout::TextsAt(count, kHelpPackNameSize, count);
   for (size_t k = 0; k < count; ++k) {
-    if (!topics[k].present) {
+    if (!topics[k].Present) {
       put32(help_layout::kNoText);
       put16(0);
       continue;
@@ -524,7 +524,7 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
   std::vector<uint16_t> index(count);
   for (size_t k = 0; k < count; ++k) index[k] = static_cast<uint16_t>(k + 1);
   auto folded = [&](uint16_t topic) {
-    std::string s = topics[topic - 1].name;
+    std::string s = topics[topic - 1].Name;
     for (char& c : s) c = static_cast<char>(ui::UpperCaseCp437(static_cast<uint8_t>(c)));
     return s;
   };

@@ -17,15 +17,15 @@ inline constexpr int kHelpPackMaxRefs = 50;
 inline constexpr int kHelpPackLineWidth = 51;
 
 struct HelpPackError {
-  int line = 0;  // 1-based; 0 for the file as a whole
-  std::string message;
+  int Line = 0;  // 1-based; 0 for the file as a whole
+  std::string Message;
 };
 
 struct HelpSourceTopic {
-  bool present = false;
-  int line = 0;       // of its @topic line
-  std::string name;   // CP437
-  std::string text;   // the unpacked bytes, without the closing 0
+  bool Present = false;
+  int Line = 0;       // of its @topic line
+  std::string Name;   // CP437
+  std::string Text;   // the unpacked bytes, without the closing 0
 };
 
 // Names the topics must have, by number; an empty result means any name.

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   if (!ParseHelpSource(source.str(), kHelpTopicCount, HelpTopicName, topics, errors)) {
     for (const HelpPackError& e : errors) {
       std::cerr << input;
-      if (e.line > 0) std::cerr << ":" << e.line;
-      std::cerr << ": " << e.message << "\n";
+      if (e.Line > 0) std::cerr << ":" << e.Line;
+      std::cerr << ": " << e.Message << "\n";
     }
     return 1;
   }

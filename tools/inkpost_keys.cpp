@@ -13,10 +13,10 @@ namespace {
 
 std::string Describe(const ui::InputEvent& e) {
   char text[64];
-  if (ui::IsMouseKey(e.key)) {
-    std::snprintf(text, sizeof text, "%04X mouse at column %d, row %d", e.key, e.col, e.row);
+  if (ui::IsMouseKey(e.Key)) {
+    std::snprintf(text, sizeof text, "%04X mouse at column %d, row %d", e.Key, e.Col, e.Row);
   } else {
-    std::snprintf(text, sizeof text, "%04X scan %02X char %02X", e.key, ui::KeyScan(e.key), ui::KeyChar(e.key));
+    std::snprintf(text, sizeof text, "%04X scan %02X char %02X", e.Key, ui::KeyScan(e.Key), ui::KeyChar(e.Key));
   }
   return text;
 }
@@ -54,7 +54,7 @@ int main() {
     ui::InputEvent event;
     ui::Present(crt);
     if (!terminal->ReadEvent(-1, event)) continue;
-    interrupts = event.key == ui::CtrlKey('c') ? interrupts + 1 : 0;
+    interrupts = event.Key == ui::CtrlKey('c') ? interrupts + 1 : 0;
     lines.push_back(std::to_string(++count) + ": " + Describe(event));
     if (lines.size() > 17) lines.pop_front();
   }

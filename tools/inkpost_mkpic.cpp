@@ -48,7 +48,7 @@ constexpr double kPixelAspect = (640.0 / 4.0) / (350.0 / 3.0);
 constexpr double kPi = 3.14159265358979323846;
 
 struct Point {
-  double x, y;
+  double X, Y;
 };
 using Polyline = std::vector<Point>;
 
@@ -81,8 +81,8 @@ void FillEllipse(Picture& pic, double cx, double cy, double rx, double ry, uint8
 void FillPolygon(Picture& pic, const Polyline& points, uint8_t colour) {
   double top = 1e9, bottom = -1e9;
   for (const Point& p : points) {
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
+    top = std::min(top, p.Y);
+    bottom = std::max(bottom, p.Y);
   }
   for (int y = std::max(0, static_cast<int>(top)); y <= std::min(Picture::kHeight - 1, static_cast<int>(bottom)); ++y) {
     double py = y + 0.5;
@@ -90,8 +90,8 @@ void FillPolygon(Picture& pic, const Polyline& points, uint8_t colour) {
     for (size_t i = 0; i < points.size(); ++i) {
       const Point& a = points[i];
       const Point& b = points[(i + 1) % points.size()];
-      if ((a.y <= py && b.y > py) || (b.y <= py && a.y > py))
-        crossings.push_back(a.x + (py - a.y) / (b.y - a.y) * (b.x - a.x));
+      if ((a.Y <= py && b.Y > py) || (b.Y <= py && a.Y > py))
+        crossings.push_back(a.X + (py - a.Y) / (b.Y - a.Y) * (b.X - a.X));
     }
     std::sort(crossings.begin(), crossings.end());
     for (size_t i = 0; i + 1 < crossings.size(); i += 2)
@@ -106,11 +106,11 @@ void Stroke(Picture& pic, const Polyline& line, double radius, uint8_t colour) {
   for (size_t i = 0; i + 1 < line.size() || (i == 0 && line.size() == 1); ++i) {
     Point a = line[i], b = line.size() == 1 ? line[i] : line[i + 1];
     double ry = radius / kPixelAspect;
-    int x0 = static_cast<int>(std::min(a.x, b.x) - radius) - 1;
-    int x1 = static_cast<int>(std::max(a.x, b.x) + radius) + 1;
-    int y0 = static_cast<int>(std::min(a.y, b.y) - ry) - 1;
-    int y1 = static_cast<int>(std::max(a.y, b.y) + ry) + 1;
-    double ax = a.x, ay = a.y * kPixelAspect, bx = b.x, by = b.y * kPixelAspect;
+    int x0 = static_cast<int>(std::min(a.X, b.X) - radius) - 1;
+    int x1 = static_cast<int>(std::max(a.X, b.X) + radius) + 1;
+    int y0 = static_cast<int>(std::min(a.Y, b.Y) - ry) - 1;
+    int y1 = static_cast<int>(std::max(a.Y, b.Y) + ry) + 1;
+    double ax = a.X, ay = a.Y * kPixelAspect, bx = b.X, by = b.Y * kPixelAspect;
     double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
@@ -180,25 +180,25 @@ std::vector<Polyline> Glyph(char letter) {
 }
 
 struct TextStyle {
-  double width, height;  // of a letter, in pixels
-  double gap;            // between letters
-  double pen;            // the pen's radius
+  double Width, Height;  // of a letter, in pixels
+  double Gap;            // between letters
+  double Pen;            // the pen's radius
 };
 
 double TextWidth(std::string_view text, const TextStyle& style) {
-  return text.size() * (style.width + style.gap) - style.gap;
+  return text.size() * (style.Width + style.Gap) - style.Gap;
 }
 
 void DrawText(Picture& pic, std::string_view text, double x, double y, const TextStyle& style, uint8_t colour) {
-  double inset_x = style.pen, inset_y = style.pen / kPixelAspect;
-  double w = style.width - 2 * inset_x, h = style.height - 2 * inset_y;
+  double inset_x = style.Pen, inset_y = style.Pen / kPixelAspect;
+  double w = style.Width - 2 * inset_x, h = style.Height - 2 * inset_y;
   for (char letter : text) {
     for (const Polyline& stroke : Glyph(letter)) {
       Polyline placed;
-      for (const Point& p : stroke) placed.push_back({x + inset_x + p.x * w, y + inset_y + p.y * h});
-      Stroke(pic, placed, style.pen, colour);
+      for (const Point& p : stroke) placed.push_back({x + inset_x + p.X * w, y + inset_y + p.Y * h});
+      Stroke(pic, placed, style.Pen, colour);
     }
-    x += style.width + style.gap;
+    x += style.Width + style.Gap;
   }
 }
 
@@ -316,9 +316,9 @@ void DrawQuillAndInkwell(Picture& pic, int cx, int ground) {
   // The feather, from the nib in the ink up to its tip, curving a little.
   Point nib{cx - 6.0, ground - 40.0}, tip{cx + 98.0, ground - 162.0};
   auto along = [&](double t, double side) {
-    double x = nib.x + (tip.x - nib.x) * t, y = nib.y + (tip.y - nib.y) * t;
+    double x = nib.X + (tip.X - nib.X) * t, y = nib.Y + (tip.Y - nib.Y) * t;
     // The normal, in true (monitor) proportions, then back to pixels.
-    double dx = tip.x - nib.x, dy = (tip.y - nib.y) * kPixelAspect, len = std::hypot(dx, dy);
+    double dx = tip.X - nib.X, dy = (tip.Y - nib.Y) * kPixelAspect, len = std::hypot(dx, dy);
     double bend = 14 * std::sin(t * kPi);
     double nx = -dy / len, ny = dx / len;
     return Point{x + nx * (side + bend), y + ny * (side + bend) / kPixelAspect};
@@ -353,7 +353,7 @@ void DrawQuillAndInkwell(Picture& pic, int cx, int ground) {
 
 Picture DrawTitlePicture() {
   Picture pic;
-  std::fill(pic.pixels.begin(), pic.pixels.end(), kBackground);
+  std::fill(pic.Pixels.begin(), pic.Pixels.end(), kBackground);
 
   for (const auto& [x, y, r] : std::array<std::array<double, 3>, 7>{{{36, 150, 9},
                                                                      {120, 128, 7},
@@ -401,9 +401,9 @@ std::vector<uint8_t> EncodePcx(const Picture& pic) {
   PutWord(out, 12, Picture::kWidth);  // the screen it was made for
   PutWord(out, 14, Picture::kHeight);
   for (size_t i = 0; i < ui::kEgaPalette.size(); ++i) {
-    out[16 + i * 3] = ui::kEgaPalette[i].r;
-    out[17 + i * 3] = ui::kEgaPalette[i].g;
-    out[18 + i * 3] = ui::kEgaPalette[i].b;
+    out[16 + i * 3] = ui::kEgaPalette[i].R;
+    out[17 + i * 3] = ui::kEgaPalette[i].G;
+    out[18 + i * 3] = ui::kEgaPalette[i].B;
   }
   out[65] = 4;  // planes
   PutWord(out, 66, kBytesPerLine);
@@ -459,10 +459,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     const ui::PictureArea area = ui::PictureAreaFor(cols, rows);
-    const ui::PixelGrid grid = ui::ScalePicture(pic, area.cols, area.rows * 2);
-    for (int y = 0; y < grid.height; ++y) {
+    const ui::PixelGrid grid = ui::ScalePicture(pic, area.Cols, area.Rows * 2);
+    for (int y = 0; y < grid.Height; ++y) {
       std::string row;
-      for (int x = 0; x < grid.width; ++x) {
+      for (int x = 0; x < grid.Width; ++x) {
         uint8_t c = grid.At(x, y);
         row += c == kBackground ? '.' : "0123456789ABCDEF"[c];
       }

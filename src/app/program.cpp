@@ -37,7 +37,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
 
   ui::InitCrt(crt, backend);
   WatchPrinterWaits(crt, letter.Printer);
-  crt.text_attr = shell.StartUpAttr;
+  crt.TextAttr = shell.StartUpAttr;
   ui::ClearScreen(crt);
 
   ShowTitlePicture(crt);
@@ -48,7 +48,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
 
   SetUpLetterEditor(crt, shell, letter);
   // The editor's own help command goes through the program's help hook.
-  letter.LetterMemo.help_routine = [&shell](ui::Crt& c, uint16_t index) {
+  letter.LetterMemo.HelpRoutine = [&shell](ui::Crt& c, uint16_t index) {
     HelpHook(c, shell, kHelpFromEditor, nullptr, index);
   };
 
@@ -60,7 +60,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
   letter.PageLength = 55;
   BuildMenu(shell);
   ui::HiddenCursor(crt);
-  crt.prompt_options.window_relative = true;
+  crt.PromptOptions.WindowRelative = true;
   std::bitset<256> select_keys;
   select_keys.set(kSelectKeyF1);
   ui::SetMenuSelectKeys(shell.Menu, select_keys);
@@ -71,7 +71,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
   DrawLetterStatus(crt, shell, letter, true);
   KeepLeftoverLetters(crt, letter);
 
-  ui::EnableMenuMouse(shell.Menu, crt.mouse_present);
+  ui::EnableMenuMouse(shell.Menu, crt.MousePresent);
   shell.QuitRequested = false;
   return true;
 }
@@ -156,7 +156,7 @@ void MainLoop(Program& program) {
 
 void ShutDown(Program& program) {
   ui::Crt& crt = program.Crt;
-  crt.text_attr = program.Shell.StartUpAttr;
+  crt.TextAttr = program.Shell.StartUpAttr;
   ui::ClearScreen(crt);
   CloseHelp(program.Shell);
   ui::NormalCursor(crt);

@@ -48,5 +48,5 @@ int RunProgram() {
   const EmergencyCopy copy = WriteEmergencyCopy(program.Letter);
   terminal->Restore();
   Tell(copy);
-  return copy.result == kEmergencyCopyFailed ? 1 : 0;
+  return copy.Result == kEmergencyCopyFailed ? 1 : 0;
 }

@@ -103,20 +103,20 @@ bool AddFields(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::EntryScreen& e = db.Entry;
   SearchCriteria& c = db.Criteria;
   bool ok = true;
-  ok = ok && ui::AddTextField(e, {.prompt = "First Name", .prompt_row = 7, .prompt_col = 13, .row = 7, .col = 25, .width = 25, .help_topic = 1}, c.FirstName);
-  ok = ok && ui::AddTextField(e, {.prompt = "Last Name", .prompt_row = 8, .prompt_col = 14, .row = 8, .col = 25, .width = 25, .help_topic = 1}, c.LastName);
-  ok = ok && ui::AddTextField(e, {.prompt = "State", .prompt_row = 9, .prompt_col = 18, .picture = "AA", .row = 9, .col = 25, .width = 2, .help_topic = 4, .check = CheckStateEntry}, c.State);
-  ok = ok && ui::AddNumberField(e, {.prompt = "District", .prompt_row = 10, .prompt_col = 15, .picture = "99", .row = 10, .col = 25, .help_topic = 5, .lowest = 0, .highest = 0}, c.District);
+  ok = ok && ui::AddTextField(e, {.Prompt = "First Name", .PromptRow = 7, .PromptCol = 13, .Row = 7, .Col = 25, .Width = 25, .HelpTopic = 1}, c.FirstName);
+  ok = ok && ui::AddTextField(e, {.Prompt = "Last Name", .PromptRow = 8, .PromptCol = 14, .Row = 8, .Col = 25, .Width = 25, .HelpTopic = 1}, c.LastName);
+  ok = ok && ui::AddTextField(e, {.Prompt = "State", .PromptRow = 9, .PromptCol = 18, .Picture = "AA", .Row = 9, .Col = 25, .Width = 2, .HelpTopic = 4, .Check = CheckStateEntry}, c.State);
+  ok = ok && ui::AddNumberField(e, {.Prompt = "District", .PromptRow = 10, .PromptCol = 15, .Picture = "99", .Row = 10, .Col = 25, .HelpTopic = 5, .Lowest = 0, .Highest = 0}, c.District);
   auto step = [&crt, &shell, &db](uint8_t& value, int field, int by) {
     return StepChoice(crt, shell, db, value, field, by);
   };
-  ok = ok && ui::AddChoiceField(e, {.prompt = "Party", .prompt_row = 11, .prompt_col = 18, .width = 10, .row = 11, .col = 25, .step = step}, c.Party);
-  ok = ok && ui::AddChoiceField(e, {.prompt = "Job", .prompt_row = 12, .prompt_col = 20, .width = 8, .row = 12, .col = 25, .step = step}, c.Job);
-  ok = ok && ui::AddChoiceField(e, {.prompt = "Married", .prompt_row = 13, .prompt_col = 16, .width = 8, .row = 13, .col = 25, .step = step}, c.Married);
-  ok = ok && ui::AddChoiceField(e, {.prompt = " Committee 1:", .prompt_row = 14, .prompt_col = 2, .width = 8, .row = 14, .col = 17, .step = step}, c.CommitteeUsed[0]);
-  ok = ok && ui::AddChoiceField(e, {.prompt = " Committee 2:", .prompt_row = 16, .prompt_col = 2, .width = 8, .row = 16, .col = 17, .step = step}, c.CommitteeUsed[1]);
-  ok = ok && ui::AddChoiceField(e, {.prompt = " Committee 3:", .prompt_row = 18, .prompt_col = 2, .width = 8, .row = 18, .col = 17, .step = step}, c.CommitteeUsed[2]);
-  if (ok) e.fields[kStateField].click_is_command = true;
+  ok = ok && ui::AddChoiceField(e, {.Prompt = "Party", .PromptRow = 11, .PromptCol = 18, .Width = 10, .Row = 11, .Col = 25, .Step = step}, c.Party);
+  ok = ok && ui::AddChoiceField(e, {.Prompt = "Job", .PromptRow = 12, .PromptCol = 20, .Width = 8, .Row = 12, .Col = 25, .Step = step}, c.Job);
+  ok = ok && ui::AddChoiceField(e, {.Prompt = "Married", .PromptRow = 13, .PromptCol = 16, .Width = 8, .Row = 13, .Col = 25, .Step = step}, c.Married);
+  ok = ok && ui::AddChoiceField(e, {.Prompt = " Committee 1:", .PromptRow = 14, .PromptCol = 2, .Width = 8, .Row = 14, .Col = 17, .Step = step}, c.CommitteeUsed[0]);
+  ok = ok && ui::AddChoiceField(e, {.Prompt = " Committee 2:", .PromptRow = 16, .PromptCol = 2, .Width = 8, .Row = 16, .Col = 17, .Step = step}, c.CommitteeUsed[1]);
+  ok = ok && ui::AddChoiceField(e, {.Prompt = " Committee 3:", .PromptRow = 18, .PromptCol = 2, .Width = 8, .Row = 18, .Col = 17, .Step = step}, c.CommitteeUsed[2]);
+  if (ok) e.Fields[kStateField].ClickIsCommand = true;
   return ok;
 }
 
@@ -126,7 +126,7 @@ void ReadDatabaseLabel(DatabaseState& db) {
   RecordFile file;
   if (!OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize)) return;
   AddressRecord info;
-  if (file.count > 0 && ReadRecord(file, file.count - 1, info.bytes.data())) {
+  if (file.Count > 0 && ReadRecord(file, file.Count - 1, info.Bytes.data())) {
     const std::string label = InformationLabel(info);
     db.CongressionalChoice.replace(14, 2, label);
   }
@@ -141,19 +141,19 @@ bool AskZipCode(ui::Crt& crt, ShellState& shell, std::string& zip) {
     ui::Sound(crt, kBeepHz, kBeepMs);
     return false;
   }
-  const ui::PromptOptions saved = crt.prompt_options;
-  crt.prompt_options = ui::PromptOptions{};
-  crt.prompt_options.field_width = 5;
+  const ui::PromptOptions saved = crt.PromptOptions;
+  crt.PromptOptions = ui::PromptOptions{};
+  crt.PromptOptions.FieldWidth = 5;
   // A refused entry comes back to be corrected, the cursor after it.
-  crt.prompt_options.clear_on_first_char = false;
+  crt.PromptOptions.ClearOnFirstChar = false;
   bool escaped = false;
   for (;;) {
-    ui::ReadString(crt, kZipPrompt, kZipWindowRect.top + 1, kZipWindowRect.left + 2, 5, kPopUpWindowAttr,
+    ui::ReadString(crt, kZipPrompt, kZipWindowRect.Top + 1, kZipWindowRect.Left + 2, 5, kPopUpWindowAttr,
                    shell.SelectedFieldColor, shell.CtrlCharColor, escaped, zip);
     if (escaped || IsZipCode(zip)) break;
     PressAnyKey(crt, shell, "A ZIP code has five digits.");
   }
-  crt.prompt_options = saved;
+  crt.PromptOptions = saved;
   ClosePopUpWindow(crt, window);
   return !escaped;
 }
@@ -195,9 +195,9 @@ std::string ZipFoundText(const std::string& zip, const ZipDistrict& pair, bool s
 bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, const std::vector<ZipDistrict>& pairs,
                      size_t& chosen) {
   ui::PickOptions options;
-  options.entries_across = 1;
-  options.letter_search = true;
-  options.help = [&shell](ui::Crt& c, uint8_t, const void*, uint16_t) { ShowHelpTopic(c, shell, kCriteriaHelpTopic); };
+  options.EntriesAcross = 1;
+  options.LetterSearch = true;
+  options.Help = [&shell](ui::Crt& c, uint8_t, const void*, uint16_t) { ShowHelpTopic(c, shell, kCriteriaHelpTopic); };
   const ui::PickText text = [&pairs](uint16_t entry) {
     return entry >= 1 && entry <= pairs.size() ? DistrictLine(pairs[entry - 1u]) : std::string();
   };
@@ -223,49 +223,49 @@ bool StateHasSenators(std::string_view state) {
 bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ResetCriteria(db);
   db.SetUpFailed = false;
-  if (!ui::MakeWindow(db.CriteriaWindow, kCriteriaRect, {.keep_contents = true, .window_attr = shell.WindowColor, .frame_attr = shell.FrameColor, .header_attr = shell.FrameColor, .header = kCriteriaTitle})) {
+  if (!ui::MakeWindow(db.CriteriaWindow, kCriteriaRect, {.KeepContents = true, .WindowAttr = shell.WindowColor, .FrameAttr = shell.FrameColor, .HeaderAttr = shell.FrameColor, .Header = kCriteriaTitle})) {
     db.SetUpFailed = true;
     return false;
   }
 
   ui::EntryScreen& e = db.Entry;
   e = ui::EntryScreen{};
-  e.before_field = [&shell, &db](ui::Crt& c, ui::EntryScreen& screen) {
+  e.BeforeField = [&shell, &db](ui::Crt& c, ui::EntryScreen& screen) {
     // The committee as it is on entry to its field, for an undo of the field.
-    const int i = screen.current - kFirstCommitteeField;
+    const int i = screen.Current - kFirstCommitteeField;
     if (i >= 0 && i < 3) db.CommitteeOnEntry = db.Criteria.Committees[static_cast<size_t>(i)];
     DropSenatorsIfChanged(c, shell, db);
     ShowFieldHint(c, shell, screen);
   };
-  e.error = [&shell](ui::Crt& c, ui::EntryScreen&, uint8_t code, std::string_view message) {
+  e.Error = [&shell](ui::Crt& c, ui::EntryScreen&, uint8_t code, std::string_view message) {
     EntryErrorHook(c, shell, code, message);
   };
-  e.help = [&shell](ui::Crt& c, uint8_t unit, const void* screen, uint16_t topic) {
+  e.Help = [&shell](ui::Crt& c, uint8_t unit, const void* screen, uint16_t topic) {
     HelpHook(c, shell, unit, screen, topic);
   };
-  e.command_keys = {ui::kKeyF2, ui::kKeyF3};
-  e.wrap = true;
-  e.beep_on_error = true;
-  e.clear_on_first_char = true;
-  e.trim_blanks = true;
-  e.auto_advance = true;
-  e.prompt_attr = shell.PromptColor;
-  e.field_attr = shell.FieldColor;
-  e.selected_attr = shell.SelectedFieldColor;
-  e.ctrl_attr = shell.CtrlCharColor;
+  e.CommandKeys = {ui::kKeyF2, ui::kKeyF3};
+  e.Wrap = true;
+  e.BeepOnError = true;
+  e.ClearOnFirstChar = true;
+  e.TrimBlanks = true;
+  e.AutoAdvance = true;
+  e.PromptAttr = shell.PromptColor;
+  e.FieldAttr = shell.FieldColor;
+  e.SelectedAttr = shell.SelectedFieldColor;
+  e.CtrlAttr = shell.CtrlCharColor;
   if (!AddFields(crt, shell, db)) {
     EntryErrorHook(crt, shell, 1, "Insufficient memory");
     db.SetUpFailed = true;
     return false;
   }
-  e.current = 0;
+  e.Current = 0;
   shell.StateListIdentity = kStateTable;
 
   db.CommitteeFileFound = platform::LocateDataFile(kCommitteeFileName, db.ProgramDirectory, db.CommitteeFilePath);
   if (!db.CommitteeFileFound) return false;
   RecordFile committees;
   if (OpenRecordFile(committees, db.CommitteeFilePath, kCommitteeRecordSize)) {
-    db.CommitteeCount = committees.count;
+    db.CommitteeCount = committees.Count;
     CloseRecordFile(committees);
   }
   if (platform::LocateDataFile(kMemberFileName, db.ProgramDirectory, db.MemberFilePath)) ReadDatabaseLabel(db);
@@ -279,12 +279,12 @@ void EditSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::FastWrite(crt, kZipKeyLine, kZipKeyRow, 2, shell.WindowColor);
   ShowSenatorsMark(crt, shell, db);
   for (;;) {
-    const ui::EntryExit how = ui::EditEntryScreen(crt, db.Entry, db.Entry.current);
+    const ui::EntryExit how = ui::EditEntryScreen(crt, db.Entry, db.Entry.Current);
     DropSenatorsIfChanged(crt, shell, db);
     if (how == ui::EntryExit::Done || how == ui::EntryExit::Escaped) break;
     if (how != ui::EntryExit::Command) continue;
-    const int field = db.Entry.current;
-    if (db.Entry.last_command_key == ui::kKeyF3) {
+    const int field = db.Entry.Current;
+    if (db.Entry.LastCommandKey == ui::kKeyF3) {
       FindByZip(crt, shell, db);
     } else if (field == kStateField) {
       PickState(crt, shell, db);
@@ -323,9 +323,9 @@ bool CheckStateEntry(const std::string& entry, ui::EntryExit how, uint8_t& code,
 
 void PickState(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::PickOptions options;
-  options.entries_across = 3;
-  options.letter_search = true;
-  options.help = PickListHelp(shell);
+  options.EntriesAcross = 3;
+  options.LetterSearch = true;
+  options.Help = PickListHelp(shell);
   const ui::PickText text = [](uint16_t entry) {
     return entry >= 1 && entry <= kStateCount ? std::string(kStateTable[entry - 1]) : std::string();
   };
@@ -339,19 +339,19 @@ void PickState(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
 int16_t PickCommittee(ui::Crt& crt, ShellState& shell, DatabaseState& db, int16_t current) {
   RecordFile file;
   if (!OpenRecordFile(file, db.CommitteeFilePath, kCommitteeRecordSize)) return kNoCommittee;
-  const uint32_t count = std::min<uint32_t>(file.count, 0xFFFF);
+  const uint32_t count = std::min<uint32_t>(file.Count, 0xFFFF);
   if (count == 0) {
     CloseRecordFile(file);
     ui::Sound(crt, kBeepHz, kBeepMs);
     return kNoCommittee;
   }
   ui::PickOptions options;
-  options.entries_across = 1;
-  options.letter_search = true;
-  options.help = PickListHelp(shell);
+  options.EntriesAcross = 1;
+  options.LetterSearch = true;
+  options.Help = PickListHelp(shell);
   const ui::PickText text = [&file, &db](uint16_t entry) {
     // A record that cannot be read shows as an empty line.
-    if (!ReadRecord(file, entry - 1u, db.Committee.bytes.data())) return std::string();
+    if (!ReadRecord(file, entry - 1u, db.Committee.Bytes.data())) return std::string();
     return CommitteeLine(db.Committee);
   };
   uint16_t choice = current >= 0 && static_cast<uint32_t>(current) < count ? static_cast<uint16_t>(current + 1) : 1;
@@ -371,7 +371,7 @@ void ShowCommitteeNames(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
     ui::FastWrite(crt, std::string(kNameRowWidth, ' '), row, 2, shell.WindowColor);
     const int16_t number = db.Criteria.Committees[static_cast<size_t>(i - 1)];
     if (number == kNoCommittee || !open || number < 0) continue;
-    if (!ReadRecord(file, static_cast<uint32_t>(number), db.Committee.bytes.data())) continue;
+    if (!ReadRecord(file, static_cast<uint32_t>(number), db.Committee.Bytes.data())) continue;
     // Kept inside the frame: a name may be two columns longer than the row.
     ui::FastWrite(crt, db.Committee.Name().substr(0, kNameRowWidth), row, 2, shell.WindowColor);
   }
@@ -450,7 +450,7 @@ void FindByZip(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
 }
 
 void ShowFieldHint(ui::Crt& crt, ShellState& shell, const ui::EntryScreen& screen) {
-  const int field = screen.current;
+  const int field = screen.Current;
   if (field < 0 || field > 9) return;
   ShowPromptLine(crt, shell, kHints[field], kPromptRow);
 }

@@ -15,19 +15,19 @@ namespace {
 constexpr size_t kBufferBytes = 256 * 1024;
 
 uint32_t RecordsPerBuffer(const RecordFile& file) {
-  return static_cast<uint32_t>(std::max<size_t>(1, kBufferBytes / file.record_size));
+  return static_cast<uint32_t>(std::max<size_t>(1, kBufferBytes / file.RecordSize));
 }
 
 // Fills the buffer with records from first on; held is how many whole ones
 // arrived (fewer when the file has been cut short).
 bool Fill(RecordFile& file, uint32_t first) {
-  const uint32_t wanted = std::min(RecordsPerBuffer(file), file.count - first);
-  file.first = first;
-  file.held = 0;
-  const long got = platform::ReadAt(file.fd, file.buffer.data(), static_cast<size_t>(wanted) * file.record_size,
-                             uint64_t{first} * file.record_size);
+  const uint32_t wanted = std::min(RecordsPerBuffer(file), file.Count - first);
+  file.First = first;
+  file.Held = 0;
+  const long got = platform::ReadAt(file.Fd, file.Buffer.data(), static_cast<size_t>(wanted) * file.RecordSize,
+                             uint64_t{first} * file.RecordSize);
   if (got < 0) return false;
-  file.held = static_cast<uint32_t>(static_cast<size_t>(got) / file.record_size);
+  file.Held = static_cast<uint32_t>(static_cast<size_t>(got) / file.RecordSize);
   return true;
 }
 
@@ -39,37 +39,37 @@ bool OpenRecordFile(RecordFile& file, const std::string& full_name, size_t recor
   uint64_t size = 0;
   const int fd = platform::OpenRegularFile(full_name, size);
   if (fd < 0) return false;
-  file.fd = fd;
-  file.record_size = record_size;
+  file.Fd = fd;
+  file.RecordSize = record_size;
   const uint64_t records = size / record_size;
-  file.count = static_cast<uint32_t>(std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max()));
-  file.buffer.assign(static_cast<size_t>(RecordsPerBuffer(file)) * record_size, 0);
-  file.first = 0;
-  file.held = 0;
+  file.Count = static_cast<uint32_t>(std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max()));
+  file.Buffer.assign(static_cast<size_t>(RecordsPerBuffer(file)) * record_size, 0);
+  file.First = 0;
+  file.Held = 0;
   return true;
 }
 
 bool ReadRecord(RecordFile& file, uint32_t n, uint8_t* out) {
-  if (file.fd < 0 || n >= file.count) return false;
-  if (n < file.first || n >= file.first + file.held) {
+  if (file.Fd < 0 || n >= file.Count) return false;
+  if (n < file.First || n >= file.First + file.Held) {
     // Going backwards the buffer ends at n, otherwise it starts there, so a
     // scan either way reads each part of the file once.
     const uint32_t per_buffer = RecordsPerBuffer(file);
-    const bool backwards = n < file.first && file.first - n <= per_buffer;
+    const bool backwards = n < file.First && file.First - n <= per_buffer;
     const uint32_t first = backwards && n + 1 > per_buffer ? n + 1 - per_buffer : backwards ? 0 : n;
     if (!Fill(file, first)) return false;
-    if (n < file.first || n >= file.first + file.held) return false;
+    if (n < file.First || n >= file.First + file.Held) return false;
   }
-  std::memcpy(out, file.buffer.data() + static_cast<size_t>(n - file.first) * file.record_size, file.record_size);
+  std::memcpy(out, file.Buffer.data() + static_cast<size_t>(n - file.First) * file.RecordSize, file.RecordSize);
   return true;
 }
 
 void CloseRecordFile(RecordFile& file) {
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
-  file.count = 0;
-  file.first = 0;
-  file.held = 0;
-  file.buffer.clear();
-  file.buffer.shrink_to_fit();
+  if (file.Fd >= 0) close(file.Fd);
+  file.Fd = -1;
+  file.Count = 0;
+  file.First = 0;
+  file.Held = 0;
+  file.Buffer.clear();
+  file.Buffer.shrink_to_fit();
 }

@@ -7,13 +7,13 @@
 #include <vector>
 
 struct RecordFile {
-  int fd = -1;
-  size_t record_size = 0;
-  uint32_t count = 0;  // whole records when it was opened
+  int Fd = -1;
+  size_t RecordSize = 0;
+  uint32_t Count = 0;  // whole records when it was opened
   // The buffered part of the file: records [first, first + held).
-  std::vector<uint8_t> buffer;
-  uint32_t first = 0;
-  uint32_t held = 0;
+  std::vector<uint8_t> Buffer;
+  uint32_t First = 0;
+  uint32_t Held = 0;
 };
 
 // Opens an existing regular file for reading records of record_size bytes

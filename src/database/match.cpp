@@ -35,7 +35,7 @@ bool SameName(std::string_view criterion, std::string_view name) {
 // The 22 slots are compared four at a time: 64-bit words of four slots,
 // XORed with the number in every lane, hold a zero lane where it occurs.
 bool OnCommittee(const AddressRecord& record, int16_t committee) {
-  const uint8_t* slots = record.bytes.data() + address_field::Committees;
+  const uint8_t* slots = record.Bytes.data() + address_field::Committees;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
     const uint64_t pattern = kLow * static_cast<uint16_t>(committee);

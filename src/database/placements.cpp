@@ -255,10 +255,10 @@ bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, Database
       const size_t kind = db.PlaceKind - 1u;
       const auto& entries = kResultEntries[kind];
       ui::PickOptions options;
-      options.entries_across = 1;
-      options.letter_search = true;
+      options.EntriesAcross = 1;
+      options.LetterSearch = true;
       // The common help routine, which has no topic for these lists.
-      options.help = PickListHelp(shell);
+      options.Help = PickListHelp(shell);
       const ui::PickText text = [&entries](uint16_t entry) {
         return entry >= 1 && entry <= entries.size() ? std::string(entries[entry - 1u]) : std::string();
       };
@@ -322,7 +322,7 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
   SaveLetter(crt, shell, letter);
   // The save said what failed; placing into the file on disk now would put
   // the address above an older letter, and the reload would drop the edits.
-  if (letter.LetterMemo.modified) return;
+  if (letter.LetterMemo.Modified) return;
   // A letter that is a symbolic link is rewritten where it points, so the
   // link stays a link.
   std::string file;

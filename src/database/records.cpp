@@ -4,22 +4,22 @@
 #include <cstring>
 
 std::string_view FieldText(const uint8_t* bytes, RecordField f) {
-  const size_t length = std::min<size_t>(bytes[f.offset], f.capacity);
-  return {reinterpret_cast<const char*>(bytes + f.offset + 1), length};
+  const size_t length = std::min<size_t>(bytes[f.Offset], f.Capacity);
+  return {reinterpret_cast<const char*>(bytes + f.Offset + 1), length};
 }
 
 void PutText(uint8_t* bytes, RecordField f, std::string_view text) {
-  const size_t length = std::min(text.size(), f.capacity);
-  bytes[f.offset] = static_cast<uint8_t>(length);
-  std::memcpy(bytes + f.offset + 1, text.data(), length);
+  const size_t length = std::min(text.size(), f.Capacity);
+  bytes[f.Offset] = static_cast<uint8_t>(length);
+  std::memcpy(bytes + f.Offset + 1, text.data(), length);
 }
 
-std::string_view CommitteeRecord::Name() const { return FieldText(bytes.data(), committee_field::Name); }
+std::string_view CommitteeRecord::Name() const { return FieldText(Bytes.data(), committee_field::Name); }
 
 void EncodeAddressRecord(const AddressFields& fields, AddressRecord& record) {
   namespace af = address_field;
-  uint8_t* b = record.bytes.data();
-  record.bytes.fill(0);
+  uint8_t* b = record.Bytes.data();
+  record.Bytes.fill(0);
   PutText(b, af::FirstName, fields.FirstName);
   PutText(b, af::MiddleName, fields.MiddleName);
   PutText(b, af::LastName, fields.LastName);
@@ -64,9 +64,9 @@ AddressFields DecodeAddressRecord(const AddressRecord& record) {
 }
 
 void EncodeCommitteeRecord(std::string_view name, uint8_t tag, CommitteeRecord& record) {
-  record.bytes.fill(0);
-  PutText(record.bytes.data(), committee_field::Name, name);
-  record.bytes[committee_field::Tag] = tag;
+  record.Bytes.fill(0);
+  PutText(record.Bytes.data(), committee_field::Name, name);
+  record.Bytes[committee_field::Tag] = tag;
 }
 
 void EncodeInformationRecord(std::string_view label, AddressRecord& record) {
@@ -77,5 +77,5 @@ void EncodeInformationRecord(std::string_view label, AddressRecord& record) {
 }
 
 std::string InformationLabel(const AddressRecord& record) {
-  return std::string(reinterpret_cast<const char*>(record.bytes.data() + 1), 2);
+  return std::string(reinterpret_cast<const char*>(record.Bytes.data() + 1), 2);
 }

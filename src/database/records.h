@@ -20,8 +20,8 @@ inline constexpr int16_t kNoCommittee = -1;
 
 // A string field: where its length byte sits and how many bytes follow.
 struct RecordField {
-  size_t offset;
-  size_t capacity;
+  size_t Offset;
+  size_t Capacity;
 };
 
 namespace address_field {
@@ -57,12 +57,12 @@ void PutText(uint8_t* bytes, RecordField f, std::string_view text);
 // The record buffer as it was read; the accessors never read past a field:
 // a length byte above the capacity is taken as the capacity.
 struct AddressRecord {
-  std::array<uint8_t, kAddressRecordSize> bytes{};
+  std::array<uint8_t, kAddressRecordSize> Bytes{};
 
   // Inline: the scan calls these for every record.
   std::string_view Text(RecordField f) const {
-    const size_t length = bytes[f.offset] < f.capacity ? bytes[f.offset] : f.capacity;
-    return {reinterpret_cast<const char*>(bytes.data() + f.offset + 1), length};
+    const size_t length = Bytes[f.Offset] < f.Capacity ? Bytes[f.Offset] : f.Capacity;
+    return {reinterpret_cast<const char*>(Bytes.data() + f.Offset + 1), length};
   }
   std::string_view FirstName() const { return Text(address_field::FirstName); }
   std::string_view MiddleName() const { return Text(address_field::MiddleName); }
@@ -72,24 +72,24 @@ struct AddressRecord {
   std::string_view City() const { return Text(address_field::City); }
   std::string_view Street() const { return Text(address_field::Street); }
   std::string_view Zip() const { return Text(address_field::Zip); }
-  uint8_t Job() const { return bytes[address_field::Job]; }
-  uint8_t Party() const { return bytes[address_field::Party]; }
+  uint8_t Job() const { return Bytes[address_field::Job]; }
+  uint8_t Party() const { return Bytes[address_field::Party]; }
   std::string_view PhoneExt() const { return Text(address_field::PhoneExt); }
   std::string_view FaxExt() const { return Text(address_field::FaxExt); }
-  uint8_t District() const { return bytes[address_field::District]; }
+  uint8_t District() const { return Bytes[address_field::District]; }
   std::string_view DcZipExt() const { return Text(address_field::DcZipExt); }
-  uint8_t Married() const { return bytes[address_field::Married]; }
+  uint8_t Married() const { return Bytes[address_field::Married]; }
   int16_t Committee(int slot) const {  // slot 0..21
     const size_t at = address_field::Committees + 2 * static_cast<size_t>(slot);
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)));
+    return static_cast<int16_t>(static_cast<uint16_t>(Bytes[at] | (Bytes[at + 1] << 8)));
   }
 };
 
 struct CommitteeRecord {
-  std::array<uint8_t, kCommitteeRecordSize> bytes{};
+  std::array<uint8_t, kCommitteeRecordSize> Bytes{};
 
   std::string_view Name() const;
-  uint8_t Tag() const { return bytes[committee_field::Tag]; }
+  uint8_t Tag() const { return Bytes[committee_field::Tag]; }
 };
 
 // A member's values as text, for building and dumping the file.

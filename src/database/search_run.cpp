@@ -31,10 +31,10 @@ void ShowNoMatches(ui::Crt& crt) {
 
 // Clears the interior for the next match, in the window's colour.
 void ClearInterior(ui::Crt& crt, const ui::Window& window) {
-  const uint8_t saved = crt.text_attr;
-  crt.text_attr = window.window_attr;
+  const uint8_t saved = crt.TextAttr;
+  crt.TextAttr = window.WindowAttr;
   ui::ScrollWindowUp(crt, kInteriorRows);
-  crt.text_attr = saved;
+  crt.TextAttr = saved;
 }
 
 bool IsPlaceAllKind(uint16_t kind) { return kind >= 5 && kind <= 7; }
@@ -42,15 +42,15 @@ bool IsPlaceAllKind(uint16_t kind) { return kind >= 5 && kind <= 7; }
 // Data of an ended Congress is told once a program run, for a while on
 // the message line, which then shows again what it showed; the search goes on.
 void TellDataAge(ui::Crt& crt, DatabaseState& db) {
-  if (db.DataAgeTold || !db.Companion.Loaded || crt.backend == nullptr) return;
-  const ui::CalendarDate today = crt.backend->Today();
-  if (!CongressEnded(db.Companion.Congress, today.year, today.month, today.day)) return;
+  if (db.DataAgeTold || !db.Companion.Loaded || crt.Backend == nullptr) return;
+  const ui::CalendarDate today = crt.Backend->Today();
+  if (!CongressEnded(db.Companion.Congress, today.Year, today.Month, today.Day)) return;
   db.DataAgeTold = true;
   std::array<ui::Cell, ui::kScreenCols> saved;
-  for (int col = 1; col <= ui::kScreenCols; ++col) saved[static_cast<size_t>(col - 1)] = crt.screen.At(col, kMessageRow);
+  for (int col = 1; col <= ui::kScreenCols; ++col) saved[static_cast<size_t>(col - 1)] = crt.Screen.At(col, kMessageRow);
   const int col = ui::WhereXAbs(crt), row = ui::WhereYAbs(crt);
   ShowTimedMessage(crt, DataAgeMessage(db.Companion.Congress), kDataAgeMessageMs);
-  for (int c = 1; c <= ui::kScreenCols; ++c) crt.screen.At(c, kMessageRow) = saved[static_cast<size_t>(c - 1)];
+  for (int c = 1; c <= ui::kScreenCols; ++c) crt.Screen.At(c, kMessageRow) = saved[static_cast<size_t>(c - 1)];
   ui::GotoXY(crt, col, row);
 }
 
@@ -76,14 +76,14 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     return;
   }
   ui::Window window;
-  if (!ui::MakeWindow(window, kInfoWindowRect, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "})) return;
+  if (!ui::MakeWindow(window, kInfoWindowRect, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "})) return;
   if (!ui::DisplayWindow(crt, window)) return;
 
   // A file that cannot be opened or read has no members: a run without matches.
   RecordFile file;
   int32_t members = 0;
-  if (OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize) && file.count > 0)
-    members = static_cast<int32_t>(file.count - 1);
+  if (OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize) && file.Count > 0)
+    members = static_cast<int32_t>(file.Count - 1);
   // The companion of the PASMEN.DAT found, from its directory.
   if (members > 0) db.Companion = LoadCompanion(db.MemberFilePath, static_cast<uint32_t>(members));
   TellDataAge(crt, db);
@@ -98,7 +98,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   bool stop = false;
   ShowSearching(crt);
   while (!stop) {
-    if (members <= 0 || !ReadRecord(file, static_cast<uint32_t>(position), db.Record.bytes.data())) {
+    if (members <= 0 || !ReadRecord(file, static_cast<uint32_t>(position), db.Record.Bytes.data())) {
       // Nothing (more) to read: the end of the run.
       db.Extras = nullptr;
       if (!any_match) ShowNoMatches(crt);
@@ -132,7 +132,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   ui::EraseTopWindow(crt);
   ui::DisposeWindow(window);
 
-  if (letter.Printer.in_job && !platform::EndPrintJob(letter.Printer) && !db.PrinterErrorShown) {
+  if (letter.Printer.InJob && !platform::EndPrintJob(letter.Printer) && !db.PrinterErrorShown) {
     db.PrinterErrorShown = true;
     ShowPrinterError(crt, letter.Printer);
   }

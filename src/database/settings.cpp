@@ -10,15 +10,15 @@ namespace {
 // Lists of one column with letter search; help as given.
 ui::PickOptions ListOptions(ShellState& shell, uint16_t help_base) {
   ui::PickOptions options;
-  options.entries_across = 1;
-  options.letter_search = true;
+  options.EntriesAcross = 1;
+  options.LetterSearch = true;
   if (help_base != 0) {
-    options.help = [&shell, help_base](ui::Crt& crt, uint8_t, const void*, uint16_t entry) {
+    options.Help = [&shell, help_base](ui::Crt& crt, uint8_t, const void*, uint16_t entry) {
       ShowHelpTopic(crt, shell, static_cast<uint16_t>(help_base + entry));
     };
   } else {
     // The common help routine, which has no topic for these lists.
-    options.help = PickListHelp(shell);
+    options.Help = PickListHelp(shell);
   }
   return options;
 }

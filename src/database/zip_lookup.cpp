@@ -85,13 +85,13 @@ bool SearchRecords(const void* source, ReadRecords read, uint32_t count, std::st
 }
 
 struct Bytes {
-  const uint8_t* data;
-  size_t size;
+  const uint8_t* Data;
+  size_t Size;
 };
 
 bool ReadFromBytes(const void* source, uint32_t first, uint32_t count, uint8_t* out) {
   const auto& bytes = *static_cast<const Bytes*>(source);
-  std::memcpy(out, bytes.data + static_cast<size_t>(first) * kZipRecordSize, static_cast<size_t>(count) * kZipRecordSize);
+  std::memcpy(out, bytes.Data + static_cast<size_t>(first) * kZipRecordSize, static_cast<size_t>(count) * kZipRecordSize);
   return true;
 }
 
@@ -122,20 +122,20 @@ bool OpenZipFile(ZipFile& file, const std::string& full_name) {
   const int fd = platform::OpenRegularFile(full_name, size);
   if (fd < 0) return false;
   const uint64_t records = size / kZipRecordSize;
-  file.fd = fd;
-  file.count = static_cast<uint32_t>(std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max()));
+  file.Fd = fd;
+  file.Count = static_cast<uint32_t>(std::min<uint64_t>(records, std::numeric_limits<uint32_t>::max()));
   return true;
 }
 
 void CloseZipFile(ZipFile& file) {
-  if (file.fd >= 0) close(file.fd);
+  if (file.Fd >= 0) close(file.Fd);
   file = ZipFile{};
 }
 
 void FindZipInFile(const ZipFile& file, std::string_view zip, std::vector<ZipDistrict>& out) {
   out.clear();
-  if (file.fd < 0 || !IsZipCode(zip)) return;
-  if (!SearchRecords(&file.fd, ReadFromFile, file.count, zip, out)) out.clear();
+  if (file.Fd < 0 || !IsZipCode(zip)) return;
+  if (!SearchRecords(&file.Fd, ReadFromFile, file.Count, zip, out)) out.clear();
 }
 
 ZipLookup LookUpZip(const std::string& full_name, std::string_view zip, std::vector<ZipDistrict>& out) {

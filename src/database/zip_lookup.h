@@ -34,8 +34,8 @@ void FindZipDistricts(const uint8_t* bytes, size_t size, std::string_view zip, s
 
 // An open PASZIP.DAT; count is its number of whole records.
 struct ZipFile {
-  int fd = -1;
-  uint32_t count = 0;
+  int Fd = -1;
+  uint32_t Count = 0;
 };
 // False when full_name is no regular file that can be read.
 bool OpenZipFile(ZipFile& file, const std::string& full_name);

@@ -126,32 +126,32 @@ EmergencyCopy WriteEmergencyCopy(LetterState& letter, const std::vector<std::str
   EmergencyCopy copy;
   ui::Memo& memo = letter.LetterMemo;
   ui::StoreMemoLine(memo);
-  copy.beside = FullName(EmergencyCopyName(letter.LetterFileName));
-  copy.fallbacks = fallbacks;
+  copy.Beside = FullName(EmergencyCopyName(letter.LetterFileName));
+  copy.Fallbacks = fallbacks;
   const std::string_view text = ui::MemoText(memo);
-  if (!memo.modified || text.empty()) return copy;
+  if (!memo.Modified || text.empty()) return copy;
 
-  copy.result = kEmergencyCopyWritten;
-  if (WriteBeside(copy.beside, letter.LetterFileName, text)) {
-    copy.name = copy.beside;
+  copy.Result = kEmergencyCopyWritten;
+  if (WriteBeside(copy.Beside, letter.LetterFileName, text)) {
+    copy.Name = copy.Beside;
     return copy;
   }
-  const std::string base = FallbackCopyName(copy.beside);
+  const std::string base = FallbackCopyName(copy.Beside);
   for (const std::string& dir : fallbacks)
-    if (WriteInFallback(dir, base, text, copy.name)) return copy;
-  copy.result = kEmergencyCopyFailed;
+    if (WriteInFallback(dir, base, text, copy.Name)) return copy;
+  copy.Result = kEmergencyCopyFailed;
   return copy;
 }
 
 std::string EmergencyCopyMessage(const EmergencyCopy& copy) {
-  if (copy.result == kEmergencyCopyNotNeeded) return "";
-  if (copy.result == kEmergencyCopyWritten) {
-    std::string line = "inkpost: the unsaved letter was written to " + copy.name;
-    if (copy.name != copy.beside) line += " (" + copy.beside + " could not be written)";
+  if (copy.Result == kEmergencyCopyNotNeeded) return "";
+  if (copy.Result == kEmergencyCopyWritten) {
+    std::string line = "inkpost: the unsaved letter was written to " + copy.Name;
+    if (copy.Name != copy.Beside) line += " (" + copy.Beside + " could not be written)";
     return line;
   }
-  std::string line = "inkpost: the unsaved letter could not be written to " + copy.beside;
-  for (size_t k = 0; k < copy.fallbacks.size(); ++k)
-    line += (k + 1 == copy.fallbacks.size() ? " or " : ", ") + copy.fallbacks[k] + "/";
+  std::string line = "inkpost: the unsaved letter could not be written to " + copy.Beside;
+  for (size_t k = 0; k < copy.Fallbacks.size(); ++k)
+    line += (k + 1 == copy.Fallbacks.size() ? " or " : ", ") + copy.Fallbacks[k] + "/";
   return line;
 }

@@ -17,14 +17,14 @@ inline constexpr int kEmergencyCopyNotNeeded = 1;  // no unsaved changes
 inline constexpr int kEmergencyCopyFailed = 2;     // no place would take it
 
 struct EmergencyCopy {
-  int result = kEmergencyCopyNotNeeded;
+  int Result = kEmergencyCopyNotNeeded;
   // NAME.SAV beside the letter, the first place tried (a full path when the
   // current directory is known).
-  std::string beside;
+  std::string Beside;
   // Where the copy went; empty unless it was written.
-  std::string name;
+  std::string Name;
   // The places tried after beside.
-  std::vector<std::string> fallbacks;
+  std::vector<std::string> Fallbacks;
 };
 
 // The letter file's name with its extension replaced by SAV, as the backup

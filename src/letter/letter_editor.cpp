@@ -26,10 +26,10 @@ constexpr uint8_t kLoadMenuCommand = 40;
 constexpr uint8_t kQuitMenuCommand = 41;
 
 struct LetterBinding {
-  uint8_t command;
-  int key_count;
-  ui::KeyCode first;
-  ui::KeyCode second;
+  uint8_t Command;
+  int KeyCount;
+  ui::KeyCode First;
+  ui::KeyCode Second;
 };
 
 constexpr LetterBinding kLetterBindings[] = {
@@ -82,25 +82,25 @@ void SetUpLetterEditor(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::Memo& memo = letter.LetterMemo;
 
   const uint8_t status_attr = StatusAttr(shell.MonochromeFlag);
-  memo.status_routine = [status_attr](ui::Crt& c, const ui::MemoStatus& status, std::string_view file_name,
+  memo.StatusRoutine = [status_attr](ui::Crt& c, const ui::MemoStatus& status, std::string_view file_name,
                                       bool short_form) {
     DrawStatusLine(c, status, file_name, short_form, status_attr);
   };
-  memo.error_routine = ShowEditorError;
+  memo.ErrorRoutine = ShowEditorError;
 
-  if (crt.mouse_present) ui::EnableMemoMouse(memo);
-  for (const LetterBinding& b : kLetterBindings) ui::AddMemoCommand(memo, b.command, b.key_count, b.first, b.second);
+  if (crt.MousePresent) ui::EnableMemoMouse(memo);
+  for (const LetterBinding& b : kLetterBindings) ui::AddMemoCommand(memo, b.Command, b.KeyCount, b.First, b.Second);
 
   const bool mono = shell.MonochromeFlag;
   const uint8_t text_attr = mono ? 0x07 : 0x0A, ctrl_attr = mono ? 0x0F : 0x1C;
-  ui::InitMemo(memo, {.left = 1, .top = 4, .right = ui::kScreenCols, .bottom = ui::kScreenRows, .text_attr = text_attr, .ctrl_attr = ctrl_attr, .right_margin = ui::kScreenCols - 2, .max_lines = 0x7FFF}, letter.LetterBufferSize, letter.LetterBuffer.data());
+  ui::InitMemo(memo, {.Left = 1, .Top = 4, .Right = ui::kScreenCols, .Bottom = ui::kScreenRows, .TextAttr = text_attr, .CtrlAttr = ctrl_attr, .RightMargin = ui::kScreenCols - 2, .MaxLines = 0x7FFF}, letter.LetterBufferSize, letter.LetterBuffer.data());
   // An empty text until the first letter is started.
   letter.LetterBuffer[0] = ui::kEndMark;
   ui::AttachMemoText(memo, letter.LetterBuffer.data(), letter.LetterBufferSize);
 
   ui::FillRect(crt, ui::Rect{1, kStatusRow, ui::kScreenCols, kStatusRow}, ' ', status_attr);
   letter.LetterFileName.clear();
-  memo.modified = false;
+  memo.Modified = false;
 }
 
 void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
@@ -130,7 +130,7 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
         editing = false;
         break;
       case ui::kMemoQuit:
-        if (letter.LetterMemo.modified) ShowTimedMessage(crt, "File was modified - save when you can.", kTimedMessageMs);
+        if (letter.LetterMemo.Modified) ShowTimedMessage(crt, "File was modified - save when you can.", kTimedMessageMs);
         editing = false;
         break;
       default:

@@ -39,9 +39,9 @@ void DrawShortStatus(ui::Crt& crt, const ShellState& shell, std::string_view nam
 
 // The file-name prompts keep names as typed: names are case-sensitive here.
 void SetFileNamePromptOptions(ui::Crt& crt) {
-  crt.prompt_options.force_upper_case = false;
-  crt.prompt_options.start_in_overtype = false;
-  crt.prompt_options.field_width = kNameFieldWidth;
+  crt.PromptOptions.ForceUpperCase = false;
+  crt.PromptOptions.StartInOvertype = false;
+  crt.PromptOptions.FieldWidth = kNameFieldWidth;
 }
 
 // Edits a name of the host (UTF-8 on disk) as PC text on the screen. A name
@@ -75,7 +75,7 @@ bool AskToSaveChanges(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   const bool save = ui::YesOrNo(crt, "Current editor has changes. Save?", 1, 2, kPromptAttr, 'Y');
   if (save) SaveLetter(crt, shell, letter);
   ClosePopUpWindow(crt, w);
-  return !save || !letter.LetterMemo.modified;
+  return !save || !letter.LetterMemo.Modified;
 }
 
 // The directory picker over the letter's directory. True with a name chosen.
@@ -136,7 +136,7 @@ std::string DirectoryPart(std::string_view file_name) {
 }
 
 void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit) {
-  if (letter.LetterMemo.modified && !AskToSaveChanges(crt, shell, letter)) return;
+  if (letter.LetterMemo.Modified && !AskToSaveChanges(crt, shell, letter)) return;
   if (!NewEdit) {
     std::string name;
     if (!PickLetterFile(crt, letter, name)) return;
@@ -156,7 +156,7 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
 
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::EraseMenuOpenLevel(crt, shell.Menu);
-  if (letter.LetterMemo.modified && !AskToSaveChanges(crt, shell, letter)) return;
+  if (letter.LetterMemo.Modified && !AskToSaveChanges(crt, shell, letter)) return;
   letter.LetterFileName.clear();
   StartScratchLetter(crt, shell, letter);
 }
@@ -188,14 +188,14 @@ void SaveLetterAs(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 void ChangeWorkDrive(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::Window w;
   if (OpenPopUpWindow(crt, w, kNewDirRect, "New Dir")) {
-    crt.prompt_options.force_upper_case = false;
-    crt.prompt_options.start_in_overtype = false;
-    crt.prompt_options.field_width = kNameFieldWidth;
+    crt.PromptOptions.ForceUpperCase = false;
+    crt.PromptOptions.StartInOvertype = false;
+    crt.PromptOptions.FieldWidth = kNameFieldWidth;
     std::string answer = letter.WorkDirectory;
     bool escaped = false;
     ReadHostName(crt, shell, "Directory:", static_cast<int>(kPathCapacity), escaped, answer);
-    crt.prompt_options.start_in_overtype = false;
-    crt.prompt_options.field_width = 0;
+    crt.PromptOptions.StartInOvertype = false;
+    crt.PromptOptions.FieldWidth = 0;
     std::string full;
     // A directory that is not there changes nothing, as a missing drive did.
     if (!escaped && !answer.empty() &&
@@ -220,10 +220,10 @@ void KeepLeftoverLetters(ui::Crt& crt, const LetterState& letter) {
   const std::vector<platform::Leftover> kept = platform::KeepLeftoverFiles(letter.WorkDirectory, base);
   if (kept.empty()) return;
   if (kept.size() == 1) {
-    ShowHostMessage(crt, "A letter from an earlier run was kept as " + kept.front().kept + ".");
+    ShowHostMessage(crt, "A letter from an earlier run was kept as " + kept.front().Kept + ".");
   } else {
     ShowHostMessage(crt, std::to_string(kept.size()) + " letters from an earlier run were kept as " +
-                             kept.front().kept + " to " + kept.back().kept + ".");
+                             kept.front().Kept + " to " + kept.back().Kept + ".");
   }
 }
 

@@ -37,7 +37,7 @@ void PrintLetter(ui::Crt& crt, LetterState& letter) {
   platform::BeginPrintJob(printer);
   if (!bytes.empty()) platform::PrintBytes(printer, bytes);
   // A spooler may take its time, or never return.
-  const bool spooling = printer.device.empty() && !printer.failed && !bytes.empty();
+  const bool spooling = printer.Device.empty() && !printer.Failed && !bytes.empty();
   if (spooling) {
     ClearMessageLine(crt);
     ui::FastWrite(crt, kPrintingMessage, kMessageRow, 1, kMessageAttr);
@@ -49,7 +49,7 @@ void PrintLetter(ui::Crt& crt, LetterState& letter) {
 }
 
 void WatchPrinterWaits(ui::Crt& crt, platform::PrinterChannel& printer) {
-  printer.keep_waiting = [&crt] {
+  printer.KeepWaiting = [&crt] {
     while (ui::KeyPressed(crt))
       if (ui::ReadKeyFromBackend(crt) == ui::kKeyEsc) return false;
     return true;
@@ -57,7 +57,7 @@ void WatchPrinterWaits(ui::Crt& crt, platform::PrinterChannel& printer) {
 }
 
 void ShowPrinterError(ui::Crt& crt, const platform::PrinterChannel& printer) {
-  ShowHostMessage(crt, "Printer error: " + printer.error);
+  ShowHostMessage(crt, "Printer error: " + printer.Error);
 }
 
 void SetPageLength(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {

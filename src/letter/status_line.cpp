@@ -22,18 +22,18 @@ void Put(std::string& line, int col, std::string_view text, size_t width) {
 
 std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
   std::string line(kTemplate);
-  Put(line, 6, std::to_string(info.line), 5);
-  Put(line, 16, std::to_string(info.column), 3);
-  const double usable = info.buffer_size > 2 ? static_cast<double>(info.buffer_size - 2) : 1.0;
-  int free_percent = static_cast<int>(100.0 - 100.0 * static_cast<double>(info.text_length) / usable);
+  Put(line, 6, std::to_string(info.Line), 5);
+  Put(line, 16, std::to_string(info.Column), 3);
+  const double usable = info.BufferSize > 2 ? static_cast<double>(info.BufferSize - 2) : 1.0;
+  int free_percent = static_cast<int>(100.0 - 100.0 * static_cast<double>(info.TextLength) / usable);
   free_percent = std::clamp(free_percent, 0, 100);
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d", free_percent);
   Put(line, 20, percent, 3);
-  Put(line, 31, info.insert ? "Insert  " : "Typeover", 8);
+  Put(line, 31, info.Insert ? "Insert  " : "Typeover", 8);
   // No drive letters here: the drive columns 46-47 keep the template's blanks.
   Put(line, 48, ui::HostNameToScreen(platform::NamePart(file_name)), 13);
-  Put(line, 72, info.modified ? "Changed  " : "Unchanged", 9);
+  Put(line, 72, info.Modified ? "Changed  " : "Unchanged", 9);
   return line;
 }
 

@@ -392,8 +392,8 @@ SaveStep SaveFileContents(const std::string& name, std::string_view bytes, const
 
 std::vector<Leftover> KeepLeftoverFiles(const std::string& dir, std::string_view base) {
   struct Found {
-    std::string name;
-    struct stat st;
+    std::string Name;
+    struct stat St;
   };
   std::vector<Found> found;
   if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
@@ -409,21 +409,21 @@ std::vector<Leftover> KeepLeftoverFiles(const std::string& dir, std::string_view
     closedir(d);
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.st.st_mtime != b.st.st_mtime ? a.st.st_mtime < b.st.st_mtime : a.name < b.name;
+    return a.St.st_mtime != b.St.st_mtime ? a.St.st_mtime < b.St.st_mtime : a.Name < b.Name;
   });
   std::vector<Leftover> kept;
   int number = 0;
   for (const Found& f : found) {
-    const std::string path = InDirectory(dir, f.name);
+    const std::string path = InDirectory(dir, f.Name);
     // Nothing in it, or a second name of a file that has its own.
-    if (f.st.st_size == 0 || f.st.st_nlink > 1) {
+    if (f.St.st_size == 0 || f.St.st_nlink > 1) {
       unlink(path.c_str());
       continue;
     }
     for (; number < 1000; ++number) {
       const std::string name = std::string(base) + (number == 0 ? "" : std::to_string(number)) + ".REC";
       if (MoveWithoutReplacing(path, InDirectory(dir, name))) {
-        kept.push_back({f.name, name});
+        kept.push_back({f.Name, name});
         break;
       }
       if (errno != EEXIST) break;

@@ -102,8 +102,8 @@ SaveStep SaveFileContents(const std::string& name, std::string_view bytes, const
 
 // A leftover of an earlier run that KeepLeftoverFiles kept.
 struct Leftover {
-  std::string from;  // the temporary file's name part
-  std::string kept;  // the name part it is kept under now
+  std::string From;  // the temporary file's name part
+  std::string Kept;  // the name part it is kept under now
 };
 // Keeps each temporary file in dir that a run which is no longer running
 // left behind as BASE.REC, BASE1.REC, BASE2.REC... (never replacing a file),

@@ -27,13 +27,13 @@ std::string ErrnoText(int error) { return std::strerror(error); }
 void OpenDevice(PrinterChannel& printer) {
   // Not held up by a named pipe that no filter reads yet (ENXIO: the job
   // fails and the next one tries again); writes then wait as usual.
-  printer.fd = open(printer.device.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-  if (printer.fd >= 0) fcntl(printer.fd, F_SETFL, fcntl(printer.fd, F_GETFL) & ~O_NONBLOCK);
+  printer.Fd = open(printer.Device.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (printer.Fd >= 0) fcntl(printer.Fd, F_SETFL, fcntl(printer.Fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 void Fail(PrinterChannel& printer, std::string error) {
-  printer.failed = true;
-  printer.error = std::move(error);
+  printer.Failed = true;
+  printer.Error = std::move(error);
 }
 
 void CloseFd(int& fd) {
@@ -59,11 +59,11 @@ class WaitWatch {
  public:
   explicit WaitWatch(PrinterChannel& printer) : printer_(printer) {}
   bool GoOn() {
-    if (!printer_.keep_waiting) return true;
+    if (!printer_.KeepWaiting) return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - asked_ < kAskEvery) return true;
     asked_ = now;
-    return printer_.keep_waiting();
+    return printer_.KeepWaiting();
   }
 
  private:
@@ -88,7 +88,7 @@ void StopSpooler(pid_t pid) {
 // Hands the job to the spooler on its standard input. The input is a socket
 // so that a spooler that stops reading gives an error, not SIGPIPE.
 bool RunSpooler(PrinterChannel& printer) {
-  const std::string program = printer.spooler.empty() ? std::string() : printer.spooler.front();
+  const std::string program = printer.Spooler.empty() ? std::string() : printer.Spooler.front();
   if (program.empty()) {
     Fail(printer, "no print spooler");
     return false;
@@ -124,7 +124,7 @@ bool RunSpooler(PrinterChannel& printer) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> argv;
-  for (std::string& arg : printer.spooler) argv.push_back(arg.data());
+  for (std::string& arg : printer.Spooler) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
@@ -141,12 +141,12 @@ bool RunSpooler(PrinterChannel& printer) {
 
   fcntl(input[0], F_SETFL, fcntl(input[0], F_GETFL) | O_NONBLOCK);
   fcntl(errors[0], F_SETFL, fcntl(errors[0], F_GETFL) | O_NONBLOCK);
-  const std::string_view job = printer.job;
+  const std::string_view job = printer.Job;
   size_t written = 0;
   bool input_refused = false;
   std::string said;
-  printer.spooler_pid = pid;
-  printer.spooler_fed = job.empty();
+  printer.SpoolerPid = pid;
+  printer.SpoolerFed = job.empty();
   if (job.empty()) CloseFd(input[0]);
   // The waits are short, so that a key or a signal is seen while a spooler
   // that does not return holds the job.
@@ -160,7 +160,7 @@ bool RunSpooler(PrinterChannel& printer) {
       const ssize_t n = send(input[0], job.data() + written, job.size() - written, MSG_NOSIGNAL);
       if (n > 0) written += static_cast<size_t>(n);
       if (n < 0 && errno != EINTR && errno != EAGAIN) input_refused = true;
-      if (written == job.size()) printer.spooler_fed = true;
+      if (written == job.size()) printer.SpoolerFed = true;
       if (written == job.size() || input_refused) CloseFd(input[0]);
     }
     if (ready > 0 && errors[0] >= 0 && fds[1].revents != 0) {
@@ -180,14 +180,14 @@ bool RunSpooler(PrinterChannel& printer) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
-      printer.spooler_pid = -1;
+      printer.SpoolerPid = -1;
       Fail(printer, program + ": " + ErrnoText(errno));
       return false;
     }
     given_up = !watch.GoOn();
     if (!given_up) poll(nullptr, 0, kPollStepMs);
   }
-  printer.spooler_pid = -1;
+  printer.SpoolerPid = -1;
   if (given_up) {
     StopSpooler(pid);
     Fail(printer, "printing given up");
@@ -216,32 +216,32 @@ void OpenPrinter(PrinterChannel& printer) {
 
 void OpenPrinterDevice(PrinterChannel& printer, std::string_view device) {
   ClosePrinter(printer);
-  printer.device = std::string(device);
-  if (!printer.device.empty()) OpenDevice(printer);
+  printer.Device = std::string(device);
+  if (!printer.Device.empty()) OpenDevice(printer);
 }
 
 void ClosePrinter(PrinterChannel& printer) {
-  CloseFd(printer.fd);
-  printer.in_job = false;
-  printer.job.clear();
+  CloseFd(printer.Fd);
+  printer.InJob = false;
+  printer.Job.clear();
 }
 
 void BeginPrintJob(PrinterChannel& printer) {
-  printer.in_job = true;
-  printer.failed = false;
-  printer.error.clear();
-  printer.job.clear();
-  if (printer.device.empty()) return;
+  printer.InJob = true;
+  printer.Failed = false;
+  printer.Error.clear();
+  printer.Job.clear();
+  if (printer.Device.empty()) return;
   // A device that was not there at start-up may have come since.
-  if (printer.fd < 0) OpenDevice(printer);
-  if (printer.fd < 0) Fail(printer, "cannot open " + printer.device + ": " + ErrnoText(errno));
+  if (printer.Fd < 0) OpenDevice(printer);
+  if (printer.Fd < 0) Fail(printer, "cannot open " + printer.Device + ": " + ErrnoText(errno));
 }
 
 bool PrintBytes(PrinterChannel& printer, std::string_view bytes) {
-  if (!printer.in_job) BeginPrintJob(printer);
-  if (printer.failed) return false;
-  if (printer.device.empty()) {
-    printer.job.append(bytes);
+  if (!printer.InJob) BeginPrintJob(printer);
+  if (printer.Failed) return false;
+  if (printer.Device.empty()) {
+    printer.Job.append(bytes);
     return true;
   }
   // A pipe whose reader has gone must fail the job (EPIPE), not end the
@@ -251,28 +251,28 @@ bool PrintBytes(PrinterChannel& printer, std::string_view bytes) {
   ignore.sa_handler = SIG_IGN;
   const bool ignoring = sigaction(SIGPIPE, &ignore, &old) == 0;
   int error = 0;
-  const bool written = WriteAll(printer.fd, bytes, error);
+  const bool written = WriteAll(printer.Fd, bytes, error);
   if (ignoring) sigaction(SIGPIPE, &old, nullptr);
   if (!written) {
-    Fail(printer, "cannot write to " + printer.device + ": " + ErrnoText(error));
+    Fail(printer, "cannot write to " + printer.Device + ": " + ErrnoText(error));
     return false;
   }
   return true;
 }
 
 bool EndPrintJob(PrinterChannel& printer) {
-  if (!printer.in_job) return !printer.failed;
-  printer.in_job = false;
-  bool ok = !printer.failed;
-  if (ok && printer.device.empty() && !printer.job.empty()) ok = RunSpooler(printer);
-  printer.job.clear();
+  if (!printer.InJob) return !printer.Failed;
+  printer.InJob = false;
+  bool ok = !printer.Failed;
+  if (ok && printer.Device.empty() && !printer.Job.empty()) ok = RunSpooler(printer);
+  printer.Job.clear();
   return ok;
 }
 
 void AbandonPrintJob(PrinterChannel& printer) {
-  if (printer.spooler_pid <= 0) return;
-  if (!printer.spooler_fed) kill(printer.spooler_pid, SIGTERM);
-  printer.spooler_pid = -1;
+  if (printer.SpoolerPid <= 0) return;
+  if (!printer.SpoolerFed) kill(printer.SpoolerPid, SIGTERM);
+  printer.SpoolerPid = -1;
 }
 
 }  // namespace platform

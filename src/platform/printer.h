@@ -12,21 +12,21 @@ namespace platform {
 
 struct PrinterChannel {
   // The device or file from INKPOST_PRINTER; empty: the spooler.
-  std::string device;
+  std::string Device;
   // The spooler command, run without a shell with the job on its input.
-  std::vector<std::string> spooler = {"lp", "-o", "raw"};
+  std::vector<std::string> Spooler = {"lp", "-o", "raw"};
   // The bytes of the job being printed (spooler jobs are sent at the end).
-  std::string job;
-  int fd = -1;
-  bool in_job = false;
-  bool failed = false;  // this job has failed; later bytes are dropped
-  std::string error;    // what failed, for the one message
+  std::string Job;
+  int Fd = -1;
+  bool InJob = false;
+  bool Failed = false;  // this job has failed; later bytes are dropped
+  std::string Error;    // what failed, for the one message
   // Asked about every 100 ms while a job waits on the spooler: false gives
   // the job up and stops the spooler. Unset, a job waits as long as it takes.
-  std::function<bool()> keep_waiting;
+  std::function<bool()> KeepWaiting;
   // The spooler while it has a job, and whether all of the job reached it.
-  pid_t spooler_pid = -1;
-  bool spooler_fed = false;
+  pid_t SpoolerPid = -1;
+  bool SpoolerFed = false;
 };
 
 // Opens the channel once at start-up (from the environment).

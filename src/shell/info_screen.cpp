@@ -28,7 +28,7 @@ const std::array<InfoLine, 17> kInfoLines = {{
 void ShowInformationScreen(ui::Crt& crt) {
   ui::Window window;
   OpenPopUpWindow(crt, window, ui::Rect{1, 3, 80, 24}, " Orvan Info ");
-  for (const InfoLine& line : kInfoLines) ui::FastWriteWindow(crt, line.text, line.row, line.col, 0x0F);
+  for (const InfoLine& line : kInfoLines) ui::FastWriteWindow(crt, line.Text, line.Row, line.Col, 0x0F);
   // A key from the keyboard closes it; mouse buttons are passed over.
   while (ui::IsMouseKey(ui::ReadKeyFromBackend(crt))) {
   }

@@ -6,9 +6,9 @@
 #include "ui/crt.h"
 
 struct InfoLine {
-  int row;  // inside the window
-  int col;
-  std::string_view text;
+  int Row;  // inside the window
+  int Col;
+  std::string_view Text;
 };
 
 extern const std::array<InfoLine, 17> kInfoLines;

@@ -7,17 +7,17 @@
 namespace {
 
 struct ItemRow {
-  const char* text;
-  int display_pos;
-  int select_pos;
-  MenuCommand command;
-  const char* help;
+  const char* Text;
+  int DisplayPos;
+  int SelectPos;
+  MenuCommand Command;
+  const char* Help;
 };
 
 struct SubMenu {
-  ItemRow bar_item;
-  int left;  // column of the sub-menu (0: none)
-  std::vector<ItemRow> items;
+  ItemRow BarItem;
+  int Left;  // column of the sub-menu (0: none)
+  std::vector<ItemRow> Items;
 };
 
 const std::vector<SubMenu>& MenuTable() {
@@ -59,11 +59,11 @@ void BuildMenu(ShellState& shell) {
   ui::NewMenu(menu);
   ui::AddMenuLevel(menu, 1, 2, 1, ui::MenuOrientation::Horizontal, ui::kNoFrame, shell.MenuColors, "");
   for (const SubMenu& sub : MenuTable()) {
-    const ItemRow& b = sub.bar_item;
-    ui::AddMenuItem(menu, b.text, b.display_pos, b.select_pos, CommandNumber(b.command), b.help);
-    if (sub.items.empty()) continue;
-    ui::AddMenuLevel(menu, sub.left, 3, 1, ui::MenuOrientation::Vertical, ui::kSingleFrame, shell.MenuColors, "");
-    for (const ItemRow& i : sub.items) ui::AddMenuItem(menu, i.text, i.display_pos, i.select_pos, CommandNumber(i.command), i.help);
+    const ItemRow& b = sub.BarItem;
+    ui::AddMenuItem(menu, b.Text, b.DisplayPos, b.SelectPos, CommandNumber(b.Command), b.Help);
+    if (sub.Items.empty()) continue;
+    ui::AddMenuLevel(menu, sub.Left, 3, 1, ui::MenuOrientation::Vertical, ui::kSingleFrame, shell.MenuColors, "");
+    for (const ItemRow& i : sub.Items) ui::AddMenuItem(menu, i.Text, i.DisplayPos, i.SelectPos, CommandNumber(i.Command), i.Help);
     ui::EndMenuLevel(menu);
   }
   ui::EndMenuLevel(menu);

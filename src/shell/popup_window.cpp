@@ -3,11 +3,11 @@
 #include <utility>
 
 bool OpenPopUpWindow(ui::Crt& crt, ui::Window& window, const ui::Rect& rect, std::string title) {
-  return ui::MakeWindow(window, rect, {.window_attr = kPopUpWindowAttr, .frame_attr = kPopUpFrameAttr, .header_attr = kPopUpTitleAttr, .header = std::move(title)}) &&
+  return ui::MakeWindow(window, rect, {.WindowAttr = kPopUpWindowAttr, .FrameAttr = kPopUpFrameAttr, .HeaderAttr = kPopUpTitleAttr, .Header = std::move(title)}) &&
          ui::DisplayWindow(crt, window);
 }
 
 void ClosePopUpWindow(ui::Crt& crt, ui::Window& window) {
-  if (window.on_screen) ui::EraseTopWindow(crt);
+  if (window.OnScreen) ui::EraseTopWindow(crt);
   ui::DisposeWindow(window);
 }

@@ -3,9 +3,9 @@
 namespace {
 
 struct ColourSet {
-  uint8_t frame, window, prompt, field, selected_field, ctrl_char;
-  std::array<uint8_t, 8> help;
-  ui::MenuColorSet menu;
+  uint8_t Frame, Window, Prompt, Field, SelectedField, CtrlChar;
+  std::array<uint8_t, 8> Help;
+  ui::MenuColorSet Menu;
 };
 
 constexpr ColourSet kColourSet = {0x70, 0x70, 0x71, 0x70, 0x6F, 0x6F, kColorHelpColors, kColorMenuColors};
@@ -16,17 +16,17 @@ constexpr ColourSet kMonochromeSet = {0x0F, 0x07, 0x0F, 0x70, 0x70, 0x70, kMonoH
 void SetUpScreen(ShellState& shell, ui::Crt& crt) {
   // A terminal has no 40-column or 43/50-line modes to leave, no Hercules
   // card and no Ctrl-Break: the backend runs it raw at 80 x 25.
-  shell.MonochromeFlag = crt.video_mode == 7;
+  shell.MonochromeFlag = crt.VideoMode == 7;
   const ColourSet& set = shell.MonochromeFlag ? kMonochromeSet : kColourSet;
-  shell.FrameColor = set.frame;
-  shell.WindowColor = set.window;
-  shell.PromptColor = set.prompt;
-  shell.FieldColor = set.field;
-  shell.SelectedFieldColor = set.selected_field;
-  shell.CtrlCharColor = set.ctrl_char;
-  shell.HelpColors = set.help;
-  shell.MenuColors = set.menu;
-  crt.text_attr = shell.PromptColor;
+  shell.FrameColor = set.Frame;
+  shell.WindowColor = set.Window;
+  shell.PromptColor = set.Prompt;
+  shell.FieldColor = set.Field;
+  shell.SelectedFieldColor = set.SelectedField;
+  shell.CtrlCharColor = set.CtrlChar;
+  shell.HelpColors = set.Help;
+  shell.MenuColors = set.Menu;
+  crt.TextAttr = shell.PromptColor;
   shell.PickColors = {shell.WindowColor, shell.FrameColor,         shell.FrameColor,
                       shell.SelectedFieldColor, shell.WindowColor, shell.SelectedFieldColor};
 }

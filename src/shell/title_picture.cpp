@@ -31,43 +31,43 @@ void WritePlaneLine(ui::Picture& picture, int scan_line, int plane, const PlaneL
 
 // The file after its header, through a buffer of its own.
 struct PictureFile {
-  int fd = -1;
-  std::array<uint8_t, 4096> buffer{};
-  size_t pos = 0;
-  size_t len = 0;
-  bool ended = false;
+  int Fd = -1;
+  std::array<uint8_t, 4096> Buffer{};
+  size_t Pos = 0;
+  size_t Len = 0;
+  bool Ended = false;
 };
 
 bool NextFileByte(PictureFile& file, uint8_t& byte) {
-  while (file.pos == file.len) {
-    if (file.ended) return false;
-    ssize_t n = read(file.fd, file.buffer.data(), file.buffer.size());
+  while (file.Pos == file.Len) {
+    if (file.Ended) return false;
+    ssize_t n = read(file.Fd, file.Buffer.data(), file.Buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A read error ends the picture as the end of the file does.
-      file.ended = true;
+      file.Ended = true;
       return false;
     }
-    file.pos = 0;
-    file.len = static_cast<size_t>(n);
+    file.Pos = 0;
+    file.Len = static_cast<size_t>(n);
   }
-  byte = file.buffer[file.pos++];
+  byte = file.Buffer[file.Pos++];
   return true;
 }
 
 // Only a key ends the picture. It is read from the backend itself: the
 // screen unit would show the text screen over the picture before waiting.
 void WaitForPictureKey(ui::Crt& crt) {
-  if (crt.pending) {
+  if (crt.Pending) {
     // Typed before the picture came: it still ends it, as a key waiting
     // in the PC's keyboard buffer would.
-    bool key = !ui::IsMouseKey(crt.pending->key);
-    crt.pending.reset();
+    bool key = !ui::IsMouseKey(crt.Pending->Key);
+    crt.Pending.reset();
     if (key) return;
   }
   ui::InputEvent event;
   for (;;) {
-    if (crt.backend->ReadEvent(-1, event) && !ui::IsMouseKey(event.key)) return;
+    if (crt.Backend->ReadEvent(-1, event) && !ui::IsMouseKey(event.Key)) return;
   }
 }
 
@@ -126,27 +126,27 @@ bool LoadTitlePicture(const char* path, ui::Picture& picture) {
   // Non-blocking, so a pipe or device by that name cannot hold up start-up;
   // only a regular file is taken.
   PictureFile file;
-  file.fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (file.fd < 0) return false;
+  file.Fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file.Fd < 0) return false;
   struct stat info {};
-  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(file.fd);
+  if (fstat(file.Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(file.Fd);
     return false;
   }
   // The header is skipped unread: nothing in it is used.
-  if (lseek(file.fd, kTitlePictureHeaderSize, SEEK_SET) < 0) file.ended = true;
+  if (lseek(file.Fd, kTitlePictureHeaderSize, SEEK_SET) < 0) file.Ended = true;
   ui::Picture decoded;
   DecodeTitlePicture([&file](uint8_t& byte) { return NextFileByte(file, byte); }, decoded);
-  close(file.fd);
+  close(file.Fd);
   picture = std::move(decoded);
   return true;
 }
 
 void ShowTitlePicture(ui::Crt& crt, const char* path) {
-  if (!crt.backend->ColorDisplay()) return;
+  if (!crt.Backend->ColorDisplay()) return;
   ui::Picture picture;
   if (!LoadTitlePicture(path, picture)) return;
-  if (crt.backend->ShowPicture(picture)) WaitForPictureKey(crt);
+  if (crt.Backend->ShowPicture(picture)) WaitForPictureKey(crt);
   // As the PC's return to text mode did: a clear screen, shown at once.
   ui::ClearScreen(crt);
   ui::Present(crt);
@@ -158,7 +158,7 @@ bool LocateTitlePicture(const std::string& program_directory, std::string& path)
 
 void ShowTitlePicture(ui::Crt& crt) {
   // Without a colour display the picture is never shown: no search then.
-  if (!crt.backend->ColorDisplay()) return;
+  if (!crt.Backend->ColorDisplay()) return;
   std::string path;
   if (!LocateTitlePicture(platform::ProgramDirectory(), path)) return;
   ShowTitlePicture(crt, path.c_str());

@@ -37,7 +37,7 @@ bool LoadTitlePicture(const char* path, ui::Picture& picture);
 
 // On a colour display with a picture file at path: shows the picture, waits
 // for one key (used up whole; mouse buttons do not end it), then clears the
-// screen in crt.text_attr and shows it. On a monochrome display, or without
+// screen in crt.TextAttr and shows it. On a monochrome display, or without
 // the file, it returns at once and the screen is left as it was.
 void ShowTitlePicture(ui::Crt& crt, const char* path);
 // Finds INKPO.PIC where the data files are looked for (the current

@@ -11,17 +11,17 @@ namespace ui {
 
 // A day of the local calendar.
 struct CalendarDate {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
+  int Year = 0;
+  int Month = 0;  // 1..12
+  int Day = 0;    // 1..31
 };
 
 struct InputEvent {
-  KeyCode key = 0;
-  uint8_t col = 0;  // for mouse buttons: the cell clicked, 1-based screen position
-  uint8_t row = 0;
+  KeyCode Key = 0;
+  uint8_t Col = 0;  // for mouse buttons: the cell clicked, 1-based screen position
+  uint8_t Row = 0;
   // The key came inside a bracketed paste: text, not a command typed.
-  bool pasted = false;
+  bool Pasted = false;
 };
 
 // A picture of the PC's 640 x 350, 16-colour graphics mode: one colour
@@ -29,11 +29,11 @@ struct InputEvent {
 struct Picture {
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 350;
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kWidth * kHeight), 0);
+  std::vector<uint8_t> Pixels = std::vector<uint8_t>(static_cast<size_t>(kWidth * kHeight), 0);
 
   // 0-based; callers keep x and y inside the picture.
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y * kWidth + x)]; }
-  void Set(int x, int y, uint8_t colour) { pixels[static_cast<size_t>(y * kWidth + x)] = colour; }
+  uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y * kWidth + x)]; }
+  void Set(int x, int y, uint8_t colour) { Pixels[static_cast<size_t>(y * kWidth + x)] = colour; }
 
   friend bool operator==(const Picture&, const Picture&) = default;
 };

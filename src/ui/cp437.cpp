@@ -44,10 +44,10 @@ constexpr std::array<char16_t, 256> kGlyphs = {
 
 // Sorted (code point, byte) pairs for the reverse lookup of 0x20-0xFE.
 struct ReverseTable {
-  std::array<std::pair<char32_t, uint8_t>, 0xFF - 0x20> entries{};
+  std::array<std::pair<char32_t, uint8_t>, 0xFF - 0x20> Entries{};
   constexpr ReverseTable() {
-    for (int b = 0x20; b < 0xFF; ++b) entries[b - 0x20] = {kGlyphs[b], static_cast<uint8_t>(b)};
-    std::sort(entries.begin(), entries.end());
+    for (int b = 0x20; b < 0xFF; ++b) Entries[b - 0x20] = {kGlyphs[b], static_cast<uint8_t>(b)};
+    std::sort(Entries.begin(), Entries.end());
   }
 };
 constexpr ReverseTable kReverse;
@@ -72,7 +72,7 @@ uint8_t UpperCaseCp437(uint8_t ch) {
 }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
-  const auto& e = kReverse.entries;
+  const auto& e = kReverse.Entries;
   auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{code_point, 0});
   if (it != e.end() && it->first == code_point) return it->second;
   return std::nullopt;

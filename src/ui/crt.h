@@ -17,11 +17,11 @@ struct Window;
 
 // A rectangle of screen cells, 1-based and inclusive.
 struct Rect {
-  int left = 1, top = 1, right = kScreenCols, bottom = kScreenRows;
-  int Width() const { return right - left + 1; }
-  int Height() const { return bottom - top + 1; }
+  int Left = 1, Top = 1, Right = kScreenCols, Bottom = kScreenRows;
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
   bool Contains(int col, int row) const {
-    return col >= left && col <= right && row >= top && row <= bottom;
+    return col >= Left && col <= Right && row >= Top && row <= Bottom;
   }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
@@ -30,39 +30,39 @@ inline constexpr Rect kFullScreen{1, 1, kScreenCols, kScreenRows};
 
 // Options of the one-line prompts; they stay in force until changed.
 struct PromptOptions {
-  bool window_relative = false;
-  int field_width = 0;  // 0: the maximum length
-  bool cursor_at_end = true;
-  bool force_upper_case = false;
-  bool start_in_overtype = true;
-  bool clear_on_first_char = true;
+  bool WindowRelative = false;
+  int FieldWidth = 0;  // 0: the maximum length
+  bool CursorAtEnd = true;
+  bool ForceUpperCase = false;
+  bool StartInOvertype = true;
+  bool ClearOnFirstChar = true;
 };
 
 struct Crt {
-  Backend* backend = nullptr;
-  Screen screen;
+  ui::Backend* Backend = nullptr;
+  ui::Screen Screen;
   // Used when the screen or a window is cleared.
-  uint8_t text_attr = 0x07;
+  uint8_t TextAttr = 0x07;
   // 3 on a colour display, 7 on a monochrome one.
-  int video_mode = 3;
+  int VideoMode = 3;
   // Windows on screen, bottom first; the last is the active window.
-  std::vector<Window*> windows;
-  PromptOptions prompt_options;
+  std::vector<Window*> Windows;
+  ui::PromptOptions PromptOptions;
   // Where the last mouse button was pressed (1-based screen cell).
-  int mouse_col = 0;
-  int mouse_row = 0;
-  bool mouse_present = true;
+  int MouseCol = 0;
+  int MouseRow = 0;
+  bool MousePresent = true;
   // A key read ahead by KeyPressed.
-  std::optional<InputEvent> pending;
+  std::optional<InputEvent> Pending;
   // The last key ReadKeyFromBackend gave came inside a bracketed paste.
-  bool key_pasted = false;
+  bool KeyPasted = false;
   // Set to drop the rest of a paste (the editor does when the text is full):
   // pasted keys are then read and dropped until one that was not pasted.
-  bool drop_paste = false;
+  bool DropPaste = false;
   // A hook for the key read of every unit (ReadKey), which goes through
   // it once set: tests watch or script the waits with it. It reads the key
   // itself with ReadKeyFromBackend. The program sets none.
-  std::function<KeyCode(Crt&)> key_source;
+  std::function<KeyCode(Crt&)> KeySource;
 };
 
 // Starts the kit on a backend: blank screen in attribute 0x07, mode by display.
@@ -119,11 +119,11 @@ void Present(Crt& crt);
 // the screen when none is.
 bool KeyPressed(Crt& crt);
 // The key read of every unit: the next key or mouse button, through
-// crt.key_source when one is set, else by ReadKeyFromBackend.
+// crt.KeySource when one is set, else by ReadKeyFromBackend.
 KeyCode ReadKey(Crt& crt);
 // Waits for the next key or mouse button from the backend (past any key
-// source); a mouse button's cell goes to crt.mouse_col and crt.mouse_row,
-// and crt.key_pasted says whether it was pasted. The screen is shown before
+// source); a mouse button's cell goes to crt.MouseCol and crt.MouseRow,
+// and crt.KeyPasted says whether it was pasted. The screen is shown before
 // waiting, not when a key is already there, so a burst of keys (a paste) is
 // drawn once at its end.
 KeyCode ReadKeyFromBackend(Crt& crt);

@@ -19,8 +19,8 @@ constexpr uint8_t kTitleCutMark = 0xAE;   // starts a title that lost its beginn
 enum class EntryKind : uint8_t { Up, Directory, File };
 
 struct DirEntry {
-  EntryKind kind;
-  std::string name;  // as on disk
+  EntryKind Kind;
+  std::string Name;  // as on disk
 };
 
 bool GlobMatch(std::string_view pattern, std::string_view name) {
@@ -80,7 +80,7 @@ int ReadDirectory(const std::string& dir, const std::string& pattern, std::vecto
     }
   }
   if (ec) return kPickFileUnreadable;
-  auto by_name = [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; };
+  auto by_name = [](const DirEntry& a, const DirEntry& b) { return a.Name < b.Name; };
   std::sort(dirs.begin(), dirs.end(), by_name);
   std::sort(files.begin(), files.end(), by_name);
   if (dir != "/") entries.push_back({EntryKind::Up, ".."});
@@ -92,8 +92,8 @@ int ReadDirectory(const std::string& dir, const std::string& pattern, std::vecto
 // What the list shows for an entry, cut to max_len with the mark; a
 // directory keeps its '/' so that it still reads as one.
 std::string ShownName(const DirEntry& entry, int max_len) {
-  std::string tail = entry.kind == EntryKind::File ? "" : "/";
-  const std::string screen_name = HostNameToScreen(entry.name);
+  std::string tail = entry.Kind == EntryKind::File ? "" : "/";
+  const std::string screen_name = HostNameToScreen(entry.Name);
   std::string shown = screen_name + tail;
   if (static_cast<int>(shown.size()) <= max_len) return shown;
   size_t keep = static_cast<size_t>(std::max(max_len - 1 - static_cast<int>(tail.size()), 0));
@@ -146,8 +146,8 @@ int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, i
   if (max_name < 2) return kPickFileNoWindow;
 
   PickOptions options;
-  options.entries_across = columns;
-  options.letter_search = true;
+  options.EntriesAcross = columns;
+  options.LetterSearch = true;
 
   std::vector<DirEntry> entries;
   const int rc = ReadDirectory(dir, pattern, entries);
@@ -175,10 +175,10 @@ int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, i
     const DirEntry& chosen = entries[choice - 1u];
     std::string next;
     std::string came_from;  // after "..": the directory left, highlighted in its parent
-    switch (chosen.kind) {
+    switch (chosen.Kind) {
       case EntryKind::Up: SplitParent(dir, next, came_from); break;
-      case EntryKind::Directory: next = dir + chosen.name + "/"; break;
-      case EntryKind::File: name = dir + chosen.name; return kPickFileOk;
+      case EntryKind::Directory: next = dir + chosen.Name + "/"; break;
+      case EntryKind::File: name = dir + chosen.Name; return kPickFileOk;
     }
     // A directory the user may not read is refused with a bell; the list
     // stays as it was instead of the whole choice failing.
@@ -191,7 +191,7 @@ int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, i
     entries = std::move(next_entries);
     choice = 1;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].kind == EntryKind::Directory && entries[i].name == came_from)
+      if (entries[i].Kind == EntryKind::Directory && entries[i].Name == came_from)
         choice = static_cast<uint16_t>(i + 1);
     shown_mask = dir + pattern;
   }

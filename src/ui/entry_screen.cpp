@@ -34,9 +34,9 @@ bool PictureAccepts(char picture, uint8_t ch) {
 // The picture character of one position: number fields take digits only,
 // a text position past its picture any character.
 char PictureAt(const EntryField& f, int pos) {
-  if (f.kind == EntryFieldKind::Number) return '9';
-  if (f.kind == EntryFieldKind::Text && pos >= 0 && pos < static_cast<int>(f.picture.size()))
-    return f.picture[static_cast<size_t>(pos)];
+  if (f.Kind == EntryFieldKind::Number) return '9';
+  if (f.Kind == EntryFieldKind::Text && pos >= 0 && pos < static_cast<int>(f.Picture.size()))
+    return f.Picture[static_cast<size_t>(pos)];
   return 'X';
 }
 
@@ -63,8 +63,8 @@ std::string Trimmed(const std::string& text, bool leading) {
 
 // Equal bounds mean the whole 8-bit range; the target holds no more anyway.
 std::pair<int, int> NumberRange(const EntryField& f) {
-  if (f.lowest == f.highest) return {0, 255};
-  return {std::clamp(std::min(f.lowest, f.highest), 0, 255), std::clamp(std::max(f.lowest, f.highest), 0, 255)};
+  if (f.Lowest == f.Highest) return {0, 255};
+  return {std::clamp(std::min(f.Lowest, f.Highest), 0, 255), std::clamp(std::max(f.Lowest, f.Highest), 0, 255)};
 }
 
 std::string NumberText(uint8_t value, int width) {
@@ -75,25 +75,25 @@ std::string NumberText(uint8_t value, int width) {
 
 // The field's stored value as shown, width positions.
 std::string StoredText(const EntryScreen& screen, int index) {
-  const EntryField& f = screen.fields[static_cast<size_t>(index)];
-  switch (f.kind) {
-    case EntryFieldKind::Text: return Padded(f.text != nullptr ? *f.text : std::string(), f.width);
-    case EntryFieldKind::Number: return NumberText(f.number != nullptr ? *f.number : 0, f.width);
+  const EntryField& f = screen.Fields[static_cast<size_t>(index)];
+  switch (f.Kind) {
+    case EntryFieldKind::Text: return Padded(f.Text != nullptr ? *f.Text : std::string(), f.Width);
+    case EntryFieldKind::Number: return NumberText(f.Number != nullptr ? *f.Number : 0, f.Width);
     case EntryFieldKind::Choice: {
       uint8_t scratch = 0;
-      uint8_t& value = f.choice != nullptr ? *f.choice : scratch;
-      return Padded(f.step ? f.step(value, index, 0) : std::to_string(value), f.width);
+      uint8_t& value = f.Choice != nullptr ? *f.Choice : scratch;
+      return Padded(f.Step ? f.Step(value, index, 0) : std::to_string(value), f.Width);
     }
   }
-  return Padded({}, f.width);
+  return Padded({}, f.Width);
 }
 
 void DrawFieldText(Crt& crt, const EntryScreen& screen, const EntryField& f, const std::string& shown, uint8_t attr) {
-  for (int i = 0; i < f.width; ++i) {
-    int col = f.col + i;
-    if (col < 1 || col > kScreenCols || f.row < 1 || f.row > kScreenRows) continue;
+  for (int i = 0; i < f.Width; ++i) {
+    int col = f.Col + i;
+    if (col < 1 || col > kScreenCols || f.Row < 1 || f.Row > kScreenRows) continue;
     uint8_t ch = i < static_cast<int>(shown.size()) ? static_cast<uint8_t>(shown[static_cast<size_t>(i)]) : ' ';
-    crt.screen.At(col, f.row) = ch < 32 ? Cell{static_cast<uint8_t>(ch + 64), screen.ctrl_attr} : Cell{ch, attr};
+    crt.Screen.At(col, f.Row) = ch < 32 ? Cell{static_cast<uint8_t>(ch + 64), screen.CtrlAttr} : Cell{ch, attr};
   }
 }
 
@@ -107,77 +107,77 @@ bool FieldFits(std::string_view prompt, int prompt_row, int prompt_col, int row,
 EntryField BaseField(EntryFieldKind kind, std::string prompt, int prompt_row, int prompt_col, int row, int col,
                      int width, uint16_t help_topic) {
   EntryField f;
-  f.kind = kind;
-  f.prompt = std::move(prompt);
-  f.prompt_row = prompt_row;
-  f.prompt_col = prompt_col;
-  f.row = row;
-  f.col = col;
-  f.width = width;
-  f.help_topic = help_topic;
+  f.Kind = kind;
+  f.Prompt = std::move(prompt);
+  f.PromptRow = prompt_row;
+  f.PromptCol = prompt_col;
+  f.Row = row;
+  f.Col = col;
+  f.Width = width;
+  f.HelpTopic = help_topic;
   return f;
 }
 
 // One run of EditEntryScreen over the field being edited.
 struct EntryRun {
-  Crt& crt;
-  EntryScreen& screen;
-  bool read_only;
-  int index = 0;
-  std::string entry;            // text and number fields: width positions
-  uint8_t original_value = 0;   // choice fields, as entered
-  std::string original_entry;   // as shown when entered
-  int pos = 0;
-  bool insert = false;
-  bool first_key = false;
+  ui::Crt& Crt;
+  EntryScreen& Screen;
+  bool ReadOnly;
+  int Index = 0;
+  std::string Entry;            // text and number fields: width positions
+  uint8_t OriginalValue = 0;   // choice fields, as entered
+  std::string OriginalEntry;   // as shown when entered
+  int Pos = 0;
+  bool Insert = false;
+  bool FirstKey = false;
 
-  EntryRun(Crt& c, EntryScreen& s, bool ro) : crt(c), screen(s), read_only(ro) {}
+  EntryRun(ui::Crt& c, EntryScreen& s, bool ro) : Crt(c), Screen(s), ReadOnly(ro) {}
 
-  EntryField& Field() { return screen.fields[static_cast<size_t>(index)]; }
-  int Count() const { return static_cast<int>(screen.fields.size()); }
-  bool IsChoice() { return Field().kind == EntryFieldKind::Choice; }
+  EntryField& Field() { return Screen.Fields[static_cast<size_t>(Index)]; }
+  int Count() const { return static_cast<int>(Screen.Fields.size()); }
+  bool IsChoice() { return Field().Kind == EntryFieldKind::Choice; }
 
   void Refuse() {
-    if (screen.beep_on_error) Sound(crt, kBeepHz, kBeepMs);
+    if (Screen.BeepOnError) Sound(Crt, kBeepHz, kBeepMs);
   }
 
   void DrawSelected() {
-    DrawFieldText(crt, screen, Field(), IsChoice() ? StoredText(screen, index) : entry, screen.selected_attr);
+    DrawFieldText(Crt, Screen, Field(), IsChoice() ? StoredText(Screen, Index) : Entry, Screen.SelectedAttr);
   }
 
   void PlaceCursor() {
-    GotoXY(crt, Field().col + (IsChoice() ? 0 : pos), Field().row);
-    SetCursorShape(crt, insert ? CursorShape::Thick : CursorShape::Normal);
+    GotoXY(Crt, Field().Col + (IsChoice() ? 0 : Pos), Field().Row);
+    SetCursorShape(Crt, Insert ? CursorShape::Thick : CursorShape::Normal);
   }
 
   void Arm() {
-    pos = 0;
-    first_key = screen.clear_on_first_char && !IsChoice();
+    Pos = 0;
+    FirstKey = Screen.ClearOnFirstChar && !IsChoice();
   }
 
   void EnterField(int target) {
-    index = target;
-    screen.current = target;
+    Index = target;
+    Screen.Current = target;
     EntryField& f = Field();
-    entry = IsChoice() ? std::string() : StoredText(screen, index);
-    original_entry = entry;
-    if (f.kind == EntryFieldKind::Choice && f.choice != nullptr) original_value = *f.choice;
-    insert = false;
+    Entry = IsChoice() ? std::string() : StoredText(Screen, Index);
+    OriginalEntry = Entry;
+    if (f.Kind == EntryFieldKind::Choice && f.Choice != nullptr) OriginalValue = *f.Choice;
+    Insert = false;
     Arm();
     DrawSelected();
-    if (screen.before_field) screen.before_field(crt, screen);
+    if (Screen.BeforeField) Screen.BeforeField(Crt, Screen);
   }
 
   // The field drawn as stored, once the edit has left it.
-  void DrawStored() { DrawFieldText(crt, screen, Field(), StoredText(screen, index), screen.field_attr); }
+  void DrawStored() { DrawFieldText(Crt, Screen, Field(), StoredText(Screen, Index), Screen.FieldAttr); }
 
   void Reject(uint8_t code, std::string_view message) {
-    if (screen.error) {
-      screen.error(crt, screen, code, message);
+    if (Screen.Error) {
+      Screen.Error(Crt, Screen, code, message);
     } else {
       Refuse();
     }
-    if (screen.before_field) screen.before_field(crt, screen);
+    if (Screen.BeforeField) Screen.BeforeField(Crt, Screen);
     // The field starts over with the rejected entry still in it.
     Arm();
     DrawSelected();
@@ -185,24 +185,24 @@ struct EntryRun {
 
   // Checks the entry and stores it; false (the edit staying) when rejected.
   bool Leave(EntryExit how) {
-    if (read_only) return true;
+    if (ReadOnly) return true;
     EntryField& f = Field();
-    if (f.kind == EntryFieldKind::Text) {
+    if (f.Kind == EntryFieldKind::Text) {
       uint8_t code = 0;
       std::string message;
-      if (f.check && !f.check(entry, how, code, message)) {
+      if (f.Check && !f.Check(Entry, how, code, message)) {
         Reject(code, message);
         return false;
       }
       // Leading blanks stay where dropping them would move a character to a
       // position of a mixed picture that refuses it.
-      std::string stored = Trimmed(entry, screen.trim_blanks);
-      if (!EntryFits(f, stored)) stored = Trimmed(entry, false);
-      if (f.text != nullptr) *f.text = std::move(stored);
+      std::string stored = Trimmed(Entry, Screen.TrimBlanks);
+      if (!EntryFits(f, stored)) stored = Trimmed(Entry, false);
+      if (f.Text != nullptr) *f.Text = std::move(stored);
       return true;
     }
-    if (f.kind == EntryFieldKind::Number) {
-      std::string digits = Trimmed(entry, true);
+    if (f.Kind == EntryFieldKind::Number) {
+      std::string digits = Trimmed(Entry, true);
       bool valid = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
         return c >= '0' && c <= '9';
       });
@@ -217,7 +217,7 @@ struct EntryRun {
         Reject(kEntryOutOfRange, "Enter a number from " + std::to_string(low) + " to " + std::to_string(high) + ".");
         return false;
       }
-      if (f.number != nullptr) *f.number = static_cast<uint8_t>(value);
+      if (f.Number != nullptr) *f.Number = static_cast<uint8_t>(value);
       return true;
     }
     return true;  // a choice's value is in its target already
@@ -228,8 +228,8 @@ struct EntryRun {
     DrawStored();
     EnterField(target);
   }
-  void Next() { GoTo(index + 1 < Count() ? index + 1 : (screen.wrap ? 0 : index)); }
-  void Prev() { GoTo(index > 0 ? index - 1 : (screen.wrap ? Count() - 1 : index)); }
+  void Next() { GoTo(Index + 1 < Count() ? Index + 1 : (Screen.Wrap ? 0 : Index)); }
+  void Prev() { GoTo(Index > 0 ? Index - 1 : (Screen.Wrap ? Count() - 1 : Index)); }
 
   std::optional<EntryExit> End(EntryExit exit, EntryExit how) {
     if (!Leave(how)) return std::nullopt;
@@ -239,31 +239,31 @@ struct EntryRun {
   // The key is kept only when the field could be left by it.
   std::optional<EntryExit> Command(KeyCode key) {
     std::optional<EntryExit> exit = End(EntryExit::Command, EntryExit::Command);
-    if (exit) screen.last_command_key = key;
+    if (exit) Screen.LastCommandKey = key;
     return exit;
   }
 
   // The choice's value as it was entered, and its owner told.
   void UndoChoice() {
     EntryField& f = Field();
-    if (read_only || f.choice == nullptr) return;
-    *f.choice = original_value;
-    if (f.step) f.step(*f.choice, index, 0);
+    if (ReadOnly || f.Choice == nullptr) return;
+    *f.Choice = OriginalValue;
+    if (f.Step) f.Step(*f.Choice, Index, 0);
     DrawSelected();
   }
 
   void Step(int step) {
     EntryField& f = Field();
-    if (read_only || f.choice == nullptr || !f.step) {
+    if (ReadOnly || f.Choice == nullptr || !f.Step) {
       Refuse();
       return;
     }
-    f.step(*f.choice, index, step);
+    f.Step(*f.Choice, Index, step);
     DrawSelected();  // the step routine may have drawn over it
   }
 
   void TypeChar(uint8_t ch) {
-    if (read_only) {
+    if (ReadOnly) {
       Refuse();
       return;
     }
@@ -277,9 +277,9 @@ struct EntryRun {
       }
       return;
     }
-    const int width = Field().width;
-    std::string next = first_key ? std::string(static_cast<size_t>(width), ' ') : entry;
-    int at = first_key ? 0 : pos;
+    const int width = Field().Width;
+    std::string next = FirstKey ? std::string(static_cast<size_t>(width), ' ') : Entry;
+    int at = FirstKey ? 0 : Pos;
     char picture = PictureAt(Field(), at);
     if (!PictureAccepts(picture, ch)) {
       Refuse();
@@ -287,27 +287,27 @@ struct EntryRun {
     }
     if (picture == 'A') ch = UpperCaseCp437(ch);
     // Insertion pushes the last cell out of the field: it must be padding.
-    if (insert && next.back() != ' ') {
+    if (Insert && next.back() != ' ') {
       Refuse();
       return;
     }
-    TypeIntoLine(next, at, ch, insert);
-    if (insert) {
+    TypeIntoLine(next, at, ch, Insert);
+    if (Insert) {
       next.pop_back();
       if (!EntryFits(Field(), next)) {
         Refuse();
         return;
       }
     }
-    entry = std::move(next);
-    first_key = false;
-    pos = at;
+    Entry = std::move(next);
+    FirstKey = false;
+    Pos = at;
     DrawSelected();
-    if (pos >= width) {
-      if (screen.auto_advance) {
+    if (Pos >= width) {
+      if (Screen.AutoAdvance) {
         Next();
       } else {
-        pos = width - 1;
+        Pos = width - 1;
       }
     }
   }
@@ -315,52 +315,52 @@ struct EntryRun {
   // A change of the entry by a deleting key.
   void Change(std::string next, int new_pos) {
     if (IsChoice()) return;
-    if (read_only) {
+    if (ReadOnly) {
       Refuse();
       return;
     }
-    next = Padded(std::move(next), Field().width);
+    next = Padded(std::move(next), Field().Width);
     if (!EntryFits(Field(), next)) {
       Refuse();
       return;
     }
-    entry = std::move(next);
-    pos = std::clamp(new_pos, 0, Field().width - 1);
+    Entry = std::move(next);
+    Pos = std::clamp(new_pos, 0, Field().Width - 1);
     DrawSelected();
   }
 
-  int LastPos() { return IsChoice() ? 0 : Field().width - 1; }
+  int LastPos() { return IsChoice() ? 0 : Field().Width - 1; }
   void MoveTo(int new_pos) {
-    if (!IsChoice()) pos = std::clamp(new_pos, 0, LastPos());
+    if (!IsChoice()) Pos = std::clamp(new_pos, 0, LastPos());
   }
   // The field's cells are its line; its trailing blanks are padding.
   LineRules Rules() {
     LineRules rules;
-    rules.words = WordChars::LettersAndDigits;
-    rules.last_pos = LastPos();
-    rules.trailing_blanks_pad = true;
+    rules.Words = WordChars::LettersAndDigits;
+    rules.LastPos = LastPos();
+    rules.TrailingBlanksPad = true;
     return rules;
   }
   // A move inside the field.
   LineEditResult Move(LineEdit edit) {
-    std::string text = entry;
-    int p = pos;
+    std::string text = Entry;
+    int p = Pos;
     const LineEditResult result = EditLine(text, p, edit, Rules());
     MoveTo(p);
     return result;
   }
   // A deletion, kept only when the field's picture still accepts the entry.
   void Delete(LineEdit edit) {
-    std::string text = entry;
-    int p = pos;
+    std::string text = Entry;
+    int p = Pos;
     EditLine(text, p, edit, Rules());
     Change(std::move(text), p);
   }
   void Left() {
-    if (Move(LineEdit::CharLeft) == LineEditResult::NothingLeft && screen.auto_advance) Prev();
+    if (Move(LineEdit::CharLeft) == LineEditResult::NothingLeft && Screen.AutoAdvance) Prev();
   }
   void Right() {
-    if (Move(LineEdit::CharRight) == LineEditResult::NothingRight && screen.auto_advance) Next();
+    if (Move(LineEdit::CharRight) == LineEditResult::NothingRight && Screen.AutoAdvance) Next();
   }
 
   void Restore() {
@@ -368,45 +368,45 @@ struct EntryRun {
       UndoChoice();
       return;
     }
-    if (read_only) return;
-    entry = original_entry;
-    pos = 0;
+    if (ReadOnly) return;
+    Entry = OriginalEntry;
+    Pos = 0;
     DrawSelected();
   }
 
   void Help() {
     EntryField& f = Field();
-    if (screen.help && f.help_topic != 0) screen.help(crt, kEntryHelpUnit, &screen, f.help_topic);
+    if (Screen.Help && f.HelpTopic != 0) Screen.Help(Crt, kEntryHelpUnit, &Screen, f.HelpTopic);
     DrawSelected();
   }
 
   int FieldAt(int col, int row) const {
     for (int i = 0; i < Count(); ++i) {
-      const EntryField& f = screen.fields[static_cast<size_t>(i)];
-      if (row == f.row && col >= f.col && col < f.col + f.width) return i;
+      const EntryField& f = Screen.Fields[static_cast<size_t>(i)];
+      if (row == f.Row && col >= f.Col && col < f.Col + f.Width) return i;
     }
     return -1;
   }
 
   std::optional<EntryExit> Click() {
-    int target = FieldAt(crt.mouse_col, crt.mouse_row);
+    int target = FieldAt(Crt.MouseCol, Crt.MouseRow);
     if (target < 0) return std::nullopt;
-    if (target != index) {
+    if (target != Index) {
       GoTo(target);
       return std::nullopt;
     }
-    if (Field().click_is_command) return Command(kMouseLeft);
+    if (Field().ClickIsCommand) return Command(kMouseLeft);
     if (IsChoice()) {
       Step(+1);
     } else {
-      MoveTo(crt.mouse_col - Field().col);
-      first_key = false;
+      MoveTo(Crt.MouseCol - Field().Col);
+      FirstKey = false;
     }
     return std::nullopt;
   }
 
   std::optional<EntryExit> QuickKey() {
-    switch (ReadSecondKey(crt)) {
+    switch (ReadSecondKey(Crt)) {
       case kCtrlR: GoTo(0); break;
       case kCtrlC: GoTo(Count() - 1); break;
       case kCtrlS: Move(LineEdit::LineStart); break;
@@ -419,7 +419,7 @@ struct EntryRun {
   }
 
   std::optional<EntryExit> BlockKey() {
-    const KeyCode second = ReadSecondKey(crt);
+    const KeyCode second = ReadSecondKey(Crt);
     if (second == kCtrlD || second == kCtrlQ) return End(EntryExit::Done, EntryExit::Done);
     return std::nullopt;
   }
@@ -440,7 +440,7 @@ struct EntryRun {
       case kCtrlG: Delete(LineEdit::DeleteChar); break;
       case kCtrlY: Delete(LineEdit::DeleteAll); break;
       case kCtrlT: Delete(LineEdit::DeleteWord); break;
-      case kCtrlV: insert = !insert; break;
+      case kCtrlV: Insert = !Insert; break;
       case kCtrlR: Restore(); break;
       case kCtrlQ: return QuickKey();
       case kCtrlK: return BlockKey();
@@ -467,7 +467,7 @@ struct EntryRun {
       case kKeyDel: Delete(LineEdit::DeleteChar); break;
       case kKeyCtrlEnd: Delete(LineEdit::DeleteToEnd); break;
       case kKeyCtrlHome: Delete(LineEdit::DeleteToStart); break;
-      case kKeyIns: insert = !insert; break;
+      case kKeyIns: Insert = !Insert; break;
       case kKeyF1: Help(); break;
       case kKeyPgUp: return End(EntryExit::PageUp, EntryExit::Done);
       case kKeyPgDn: return End(EntryExit::PageDown, EntryExit::Done);
@@ -477,7 +477,7 @@ struct EntryRun {
   }
 
   std::optional<EntryExit> HandleKey(KeyCode key) {
-    if (std::find(screen.command_keys.begin(), screen.command_keys.end(), key) != screen.command_keys.end())
+    if (std::find(Screen.CommandKeys.begin(), Screen.CommandKeys.end(), key) != Screen.CommandKeys.end())
       return Command(key);
     switch (key) {
       case kMouseLeft: return Click();
@@ -496,16 +496,16 @@ struct EntryRun {
     // help keeps the old text for editing.
     const bool help_key = key == kKeyF1;
     const bool typed = ch >= 32 && !(ch == kDelChar && scan == KeyScan(kKeyBackspace));
-    if (!typed && ch != kCtrlP && !help_key) first_key = false;
+    if (!typed && ch != kCtrlP && !help_key) FirstKey = false;
     if (typed) {
       TypeChar(ch);
       return std::nullopt;
     }
     if (ch == kCtrlP) {
-      KeyCode literal = ReadKey(crt);
+      KeyCode literal = ReadKey(Crt);
       uint8_t c = KeyChar(literal);
       if (IsMouseKey(literal) || c == 0 || (c == 0xE0 && KeyScan(literal) != 0)) {
-        first_key = false;
+        FirstKey = false;
       } else {
         TypeChar(c);
       }
@@ -519,53 +519,53 @@ struct EntryRun {
 }  // namespace
 
 bool AddTextField(EntryScreen& screen, TextFieldOptions o, std::string& target) {
-  if (!FieldFits(o.prompt, o.prompt_row, o.prompt_col, o.row, o.col, o.width)) return false;
-  EntryField f = BaseField(EntryFieldKind::Text, std::move(o.prompt), o.prompt_row, o.prompt_col, o.row, o.col,
-                           o.width, o.help_topic);
-  f.picture = std::move(o.picture);
-  f.check = std::move(o.check);
-  f.text = &target;
-  screen.fields.push_back(std::move(f));
+  if (!FieldFits(o.Prompt, o.PromptRow, o.PromptCol, o.Row, o.Col, o.Width)) return false;
+  EntryField f = BaseField(EntryFieldKind::Text, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col,
+                           o.Width, o.HelpTopic);
+  f.Picture = std::move(o.Picture);
+  f.Check = std::move(o.Check);
+  f.Text = &target;
+  screen.Fields.push_back(std::move(f));
   return true;
 }
 
 bool AddNumberField(EntryScreen& screen, NumberFieldOptions o, uint8_t& target) {
-  int width = o.picture.empty() ? kEmptyNumberWidth : static_cast<int>(o.picture.size());
-  if (!FieldFits(o.prompt, o.prompt_row, o.prompt_col, o.row, o.col, width)) return false;
-  EntryField f = BaseField(EntryFieldKind::Number, std::move(o.prompt), o.prompt_row, o.prompt_col, o.row, o.col,
-                           width, o.help_topic);
-  f.picture = std::move(o.picture);
-  f.lowest = o.lowest;
-  f.highest = o.highest;
-  f.number = &target;
-  screen.fields.push_back(std::move(f));
+  int width = o.Picture.empty() ? kEmptyNumberWidth : static_cast<int>(o.Picture.size());
+  if (!FieldFits(o.Prompt, o.PromptRow, o.PromptCol, o.Row, o.Col, width)) return false;
+  EntryField f = BaseField(EntryFieldKind::Number, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col,
+                           width, o.HelpTopic);
+  f.Picture = std::move(o.Picture);
+  f.Lowest = o.Lowest;
+  f.Highest = o.Highest;
+  f.Number = &target;
+  screen.Fields.push_back(std::move(f));
   return true;
 }
 
 bool AddChoiceField(EntryScreen& screen, ChoiceFieldOptions o, uint8_t& target) {
-  if (!FieldFits(o.prompt, o.prompt_row, o.prompt_col, o.row, o.col, o.width)) return false;
-  EntryField f = BaseField(EntryFieldKind::Choice, std::move(o.prompt), o.prompt_row, o.prompt_col, o.row, o.col,
-                           o.width, o.help_topic);
-  f.step = std::move(o.step);
-  f.choice = &target;
-  screen.fields.push_back(std::move(f));
+  if (!FieldFits(o.Prompt, o.PromptRow, o.PromptCol, o.Row, o.Col, o.Width)) return false;
+  EntryField f = BaseField(EntryFieldKind::Choice, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col,
+                           o.Width, o.HelpTopic);
+  f.Step = std::move(o.Step);
+  f.Choice = &target;
+  screen.Fields.push_back(std::move(f));
   return true;
 }
 
 void DrawEntryScreen(Crt& crt, EntryScreen& screen) {
-  for (int i = 0; i < static_cast<int>(screen.fields.size()); ++i) {
-    const EntryField& f = screen.fields[static_cast<size_t>(i)];
-    if (!f.prompt.empty()) FastWrite(crt, f.prompt, f.prompt_row, f.prompt_col, screen.prompt_attr);
-    DrawFieldText(crt, screen, f, StoredText(screen, i), screen.field_attr);
+  for (int i = 0; i < static_cast<int>(screen.Fields.size()); ++i) {
+    const EntryField& f = screen.Fields[static_cast<size_t>(i)];
+    if (!f.Prompt.empty()) FastWrite(crt, f.Prompt, f.PromptRow, f.PromptCol, screen.PromptAttr);
+    DrawFieldText(crt, screen, f, StoredText(screen, i), screen.FieldAttr);
   }
 }
 
 EntryExit EditEntryScreen(Crt& crt, EntryScreen& screen, int start, bool read_only) {
-  if (screen.fields.empty()) {
-    screen.current = 0;
+  if (screen.Fields.empty()) {
+    screen.Current = 0;
     return EntryExit::Done;
   }
-  if (start < 0 || start >= static_cast<int>(screen.fields.size())) start = 0;
+  if (start < 0 || start >= static_cast<int>(screen.Fields.size())) start = 0;
   const CursorShape shape = GetCursorShape(crt);
   EntryRun run(crt, screen, read_only);
   run.EnterField(start);

@@ -68,9 +68,9 @@ using EntryCheck = std::function<bool(const std::string& entry, EntryExit how, u
 using EntryStep = std::function<std::string(uint8_t& value, int field, int step)>;
 
 struct EntryField {
-  EntryFieldKind kind = EntryFieldKind::Text;
-  std::string prompt;
-  int prompt_row = 1, prompt_col = 1;
+  EntryFieldKind Kind = EntryFieldKind::Text;
+  std::string Prompt;
+  int PromptRow = 1, PromptCol = 1;
   // Text fields: empty means width positions of any character; otherwise
   // one character a position: 'A' a letter (also blank , - . and the
   // accented letters 128-154, 160-167), turned into a capital as typed;
@@ -78,56 +78,56 @@ struct EntryField {
   // the picture) any character. Number fields: '9's, one a digit; the width
   // is the picture's length (3 when it is empty). Choice fields: only the
   // width counts.
-  std::string picture;
-  int row = 1, col = 1, width = 1;
-  uint16_t help_topic = 0;  // 0: no help
-  EntryCheck check;         // text fields; may be empty
+  std::string Picture;
+  int Row = 1, Col = 1, Width = 1;
+  uint16_t HelpTopic = 0;  // 0: no help
+  EntryCheck Check;         // text fields; may be empty
 
   // Targets (one of them, by kind).
-  std::string* text = nullptr;
-  uint8_t* number = nullptr;
-  int lowest = 0, highest = 0;  // equal: 0 to 255
-  uint8_t* choice = nullptr;
-  EntryStep step;
+  std::string* Text = nullptr;
+  uint8_t* Number = nullptr;
+  int Lowest = 0, Highest = 0;  // equal: 0 to 255
+  uint8_t* Choice = nullptr;
+  EntryStep Step;
 
   // A left click on this field while it is edited ends the edit with Command.
-  bool click_is_command = false;
+  bool ClickIsCommand = false;
 };
 
 struct EntryScreen {
-  std::vector<EntryField> fields;
+  std::vector<EntryField> Fields;
   // The field edited now, and where the next edit starts.
-  int current = 0;
+  int Current = 0;
 
   // Called before each field is edited and after an error was shown.
-  std::function<void(Crt&, EntryScreen&)> before_field;
+  std::function<void(Crt&, EntryScreen&)> BeforeField;
   // Shows a rejection (code and message) and waits for the user.
-  std::function<void(Crt&, EntryScreen&, uint8_t code, std::string_view message)> error;
+  std::function<void(Crt&, EntryScreen&, uint8_t code, std::string_view message)> Error;
   // F1 and both buttons: unit code 4, the screen, the field's topic.
-  std::function<void(Crt&, uint8_t unit, const void* screen, uint16_t topic)> help;
+  std::function<void(Crt&, uint8_t unit, const void* screen, uint16_t topic)> Help;
 
   // Keys that end the edit with Command; the one that ended it is kept.
-  std::vector<KeyCode> command_keys;
-  KeyCode last_command_key = 0;
+  std::vector<KeyCode> CommandKeys;
+  KeyCode LastCommandKey = 0;
 
-  bool wrap = true;
-  bool beep_on_error = true;
+  bool Wrap = true;
+  bool BeepOnError = true;
   // The first character typed after a text or number field is entered
   // replaces its old contents.
-  bool clear_on_first_char = true;
+  bool ClearOnFirstChar = true;
   // Leading and trailing blanks go when a text field is left (trailing ones
   // always: they are the field's padding; leading ones stay where dropping
   // them would shift a character of a mixed picture to a position that
   // refuses it).
-  bool trim_blanks = true;
+  bool TrimBlanks = true;
   // Moving past the last position (also by typing) goes on to the next
   // field, and before the first back to the previous one.
-  bool auto_advance = true;
+  bool AutoAdvance = true;
 
-  uint8_t prompt_attr = 0x07;
-  uint8_t field_attr = 0x07;
-  uint8_t selected_attr = 0x70;
-  uint8_t ctrl_attr = 0x07;  // control characters show as code + 64 in this
+  uint8_t PromptAttr = 0x07;
+  uint8_t FieldAttr = 0x07;
+  uint8_t SelectedAttr = 0x70;
+  uint8_t CtrlAttr = 0x07;  // control characters show as code + 64 in this
 };
 
 // The unit code the screen hands to its help routine.
@@ -139,29 +139,29 @@ inline constexpr uint8_t kEntryHelpUnit = 4;
 // count from 1 on the screen. The picture holds one character a position:
 // "A" a letter (turned into a capital), "9" a digit, anything else any byte.
 struct TextFieldOptions {
-  std::string prompt{};
-  int prompt_row = 1, prompt_col = 1;
-  std::string picture{};  // empty: any byte in every position
-  int row = 1, col = 1;
-  int width = 1;
-  uint16_t help_topic = 0;
-  EntryCheck check = nullptr;  // run when the field is left
+  std::string Prompt{};
+  int PromptRow = 1, PromptCol = 1;
+  std::string Picture{};  // empty: any byte in every position
+  int Row = 1, Col = 1;
+  int Width = 1;
+  uint16_t HelpTopic = 0;
+  EntryCheck Check = nullptr;  // run when the field is left
 };
 struct NumberFieldOptions {
-  std::string prompt{};
-  int prompt_row = 1, prompt_col = 1;
-  std::string picture{};  // its length is the field's width
-  int row = 1, col = 1;
-  uint16_t help_topic = 0;
-  int lowest = 0, highest = 0;  // both 0: no range
+  std::string Prompt{};
+  int PromptRow = 1, PromptCol = 1;
+  std::string Picture{};  // its length is the field's width
+  int Row = 1, Col = 1;
+  uint16_t HelpTopic = 0;
+  int Lowest = 0, Highest = 0;  // both 0: no range
 };
 struct ChoiceFieldOptions {
-  std::string prompt{};
-  int prompt_row = 1, prompt_col = 1;
-  int width = 1;
-  int row = 1, col = 1;
-  uint16_t help_topic = 0;
-  EntryStep step = nullptr;  // moves the choice and draws it
+  std::string Prompt{};
+  int PromptRow = 1, PromptCol = 1;
+  int Width = 1;
+  int Row = 1, Col = 1;
+  uint16_t HelpTopic = 0;
+  EntryStep Step = nullptr;  // moves the choice and draws it
 };
 
 bool AddTextField(EntryScreen& screen, TextFieldOptions options, std::string& target);
@@ -173,7 +173,7 @@ bool AddChoiceField(EntryScreen& screen, ChoiceFieldOptions options, uint8_t& ta
 void DrawEntryScreen(Crt& crt, EntryScreen& screen);
 
 // Edits the screen from field start (out of range: 0). Returns how it
-// ended; screen.current is the field where it ended. A text field's entry
+// ended; screen.Current is the field where it ended. A text field's entry
 // goes to its target when the field is left (checked, blanks trimmed); a
 // number's when it is a valid number ("Invalid number format." otherwise).
 // After Esc or ^R gives a choice field back its old value, its step routine

@@ -21,23 +21,23 @@ constexpr uint8_t kRoleText = 0;
 constexpr uint8_t kRoleRef = 4;  // 1 to 3 are the highlights
 
 struct ShownCell {
-  uint8_t ch = ' ';
-  uint8_t role = kRoleText;
-  int16_t ref = -1;  // the selectable reference it belongs to
+  uint8_t Ch = ' ';
+  uint8_t Role = kRoleText;
+  int16_t Ref = -1;  // the selectable reference it belongs to
 };
 
 struct RefPlace {
-  uint16_t target = 0;
-  int line = 0;
+  uint16_t Target = 0;
+  int Line = 0;
 };
 
 // A topic laid out in lines and pages, as far as the window can show it.
 struct TopicLayout {
-  uint16_t topic = 0;
-  std::string name;
-  std::vector<std::vector<ShownCell>> lines;
-  std::vector<int> page_start;  // first line of each page
-  std::vector<RefPlace> refs;
+  uint16_t Topic = 0;
+  std::string Name;
+  std::vector<std::vector<ShownCell>> Lines;
+  std::vector<int> PageStart;  // first line of each page
+  std::vector<RefPlace> Refs;
 };
 
 uint16_t Get16(std::span<const uint8_t> b, size_t at) {
@@ -45,25 +45,25 @@ uint16_t Get16(std::span<const uint8_t> b, size_t at) {
 }
 
 size_t NameTableAt() { return help_layout::NameTableAt(); }
-size_t TopicTableAt(const HelpViewer& h) { return help_layout::TopicTableAt(h.topic_count, h.name_size); }
-size_t IndexAt(const HelpViewer& h) { return help_layout::IndexAt(h.topic_count, h.name_size); }
+size_t TopicTableAt(const HelpViewer& h) { return help_layout::TopicTableAt(h.TopicCount, h.NameSize); }
+size_t IndexAt(const HelpViewer& h) { return help_layout::IndexAt(h.TopicCount, h.NameSize); }
 
-int PageLines(const HelpViewer& h) { return h.bottom - h.top - 1; }
-int LineWidth(const HelpViewer& h) { return h.width - 4; }
-Rect Outer(const HelpViewer& h) { return Rect{h.left, h.top, h.left + h.width - 1, h.bottom}; }
+int PageLines(const HelpViewer& h) { return h.Bottom - h.Top - 1; }
+int LineWidth(const HelpViewer& h) { return h.Width - 4; }
+Rect Outer(const HelpViewer& h) { return Rect{h.Left, h.Top, h.Left + h.Width - 1, h.Bottom}; }
 
 // Reads the codes of a topic's packed text into the unpack buffer; the
 // count of bytes written, or nothing when the topic has no text here.
 bool UnpackInto(HelpViewer& help, uint16_t topic, size_t& length) {
-  if (!help.open || topic < 1 || topic > help.topic_count) return false;
-  const std::span<const uint8_t> b = help.block;
+  if (!help.Open || topic < 1 || topic > help.TopicCount) return false;
+  const std::span<const uint8_t> b = help.Block;
   const size_t entry = TopicTableAt(help) + size_t{topic - 1u} * help_layout::kTopicEntrySize;
   const uint16_t low = Get16(b, entry), high = Get16(b, entry + 2);
   if ((low | (uint32_t{high} << 16)) == help_layout::kNoText) return false;
   const size_t offset = low | (size_t{high} << 16);
   const size_t packed = Get16(b, entry + 4);
   if (packed == 0 || offset > b.size() || packed > b.size() - offset) return false;
-  std::vector<uint8_t>& out = help.unpack_buffer;
+  std::vector<uint8_t>& out = help.UnpackBuffer;
   size_t written = 0;
   auto put = [&](uint8_t byte) {
     if (written < out.size()) out[written++] = byte;
@@ -82,7 +82,7 @@ bool UnpackInto(HelpViewer& help, uint16_t topic, size_t& length) {
     } else if (code == help_layout::kEscapeCode) {
       escape = 1;
     } else {
-      put(help.char_table[code]);
+      put(help.CharTable[code]);
     }
   }
   // An escape cut off by the end of the text gives nothing.
@@ -94,9 +94,9 @@ bool UnpackInto(HelpViewer& help, uint16_t topic, size_t& length) {
 // line cut to LineWidth characters; at most kHelpMaxPages pages and
 // kHelpMaxRefs selectable references.
 void LayOut(const HelpViewer& help, std::span<const uint8_t> text, TopicLayout& layout) {
-  layout.lines.assign(1, {});
-  layout.page_start.assign(1, 0);
-  layout.refs.clear();
+  layout.Lines.assign(1, {});
+  layout.PageStart.assign(1, 0);
+  layout.Refs.clear();
   const int page_lines = std::max(PageLines(help), 1);
   const int width = LineWidth(help);
   std::array<uint8_t, kMaxNesting> nesting{};
@@ -106,9 +106,9 @@ void LayOut(const HelpViewer& help, std::span<const uint8_t> text, TopicLayout& 
   bool ref_announced = false, in_ref = false;
   int16_t ref = -1;
   auto new_page = [&]() {
-    if (static_cast<int>(layout.page_start.size()) >= kHelpMaxPages) return false;
-    layout.page_start.push_back(static_cast<int>(layout.lines.size()));
-    layout.lines.emplace_back();
+    if (static_cast<int>(layout.PageStart.size()) >= kHelpMaxPages) return false;
+    layout.PageStart.push_back(static_cast<int>(layout.Lines.size()));
+    layout.Lines.emplace_back();
     lines_on_page = 1;
     col = 0;
     return true;
@@ -125,9 +125,9 @@ void LayOut(const HelpViewer& help, std::span<const uint8_t> text, TopicLayout& 
       const uint16_t target = static_cast<uint16_t>(text[i] | (text[i + 1] << 8));
       i += 2;
       ref = -1;
-      if (static_cast<int>(layout.refs.size()) < kHelpMaxRefs) {
-        ref = static_cast<int16_t>(layout.refs.size());
-        layout.refs.push_back(RefPlace{target, static_cast<int>(layout.lines.size()) - 1});
+      if (static_cast<int>(layout.Refs.size()) < kHelpMaxRefs) {
+        ref = static_cast<int16_t>(layout.Refs.size());
+        layout.Refs.push_back(RefPlace{target, static_cast<int>(layout.Lines.size()) - 1});
       }
       ref_announced = true;
       in_ref = false;
@@ -145,7 +145,7 @@ void LayOut(const HelpViewer& help, std::span<const uint8_t> text, TopicLayout& 
       if (lines_on_page >= page_lines) {
         if (!new_page()) break;
       } else {
-        layout.lines.emplace_back();
+        layout.Lines.emplace_back();
         ++lines_on_page;
         col = 0;
       }
@@ -153,12 +153,12 @@ void LayOut(const HelpViewer& help, std::span<const uint8_t> text, TopicLayout& 
       if (col < width) {
         ShownCell cell{b, kRoleText, -1};
         if (in_ref) {
-          cell.role = kRoleRef;
-          cell.ref = ref;
+          cell.Role = kRoleRef;
+          cell.Ref = ref;
         } else if (depth > 0) {
-          cell.role = nesting[static_cast<size_t>(depth - 1)];
+          cell.Role = nesting[static_cast<size_t>(depth - 1)];
         }
-        layout.lines.back().push_back(cell);
+        layout.Lines.back().push_back(cell);
       }
       ++col;
     }
@@ -168,80 +168,80 @@ void LayOut(const HelpViewer& help, std::span<const uint8_t> text, TopicLayout& 
 bool LoadTopic(HelpViewer& help, uint16_t topic, TopicLayout& layout) {
   size_t length = 0;
   if (!UnpackInto(help, topic, length)) return false;
-  if (length == 0 || help.unpack_buffer[0] == kEnd) return false;
-  layout.topic = topic;
-  layout.name = HelpTopicNameOf(help, topic);
-  LayOut(help, std::span<const uint8_t>(help.unpack_buffer.data(), length), layout);
+  if (length == 0 || help.UnpackBuffer[0] == kEnd) return false;
+  layout.Topic = topic;
+  layout.Name = HelpTopicNameOf(help, topic);
+  LayOut(help, std::span<const uint8_t>(help.UnpackBuffer.data(), length), layout);
   return true;
 }
 
-int PageCount(const TopicLayout& t) { return static_cast<int>(t.page_start.size()); }
+int PageCount(const TopicLayout& t) { return static_cast<int>(t.PageStart.size()); }
 int PageEnd(const TopicLayout& t, int page) {
-  return page + 1 < PageCount(t) ? t.page_start[static_cast<size_t>(page + 1)] : static_cast<int>(t.lines.size());
+  return page + 1 < PageCount(t) ? t.PageStart[static_cast<size_t>(page + 1)] : static_cast<int>(t.Lines.size());
 }
 int PageOfLine(const TopicLayout& t, int line) {
   int page = 0;
-  while (page + 1 < PageCount(t) && t.page_start[static_cast<size_t>(page + 1)] <= line) ++page;
+  while (page + 1 < PageCount(t) && t.PageStart[static_cast<size_t>(page + 1)] <= line) ++page;
   return page;
 }
 
 // One help window's state while it runs.
 struct Session {
-  TopicLayout layout;
-  int page = 0;
-  int selected = -1;
+  TopicLayout Layout;
+  int Page = 0;
+  int Selected = -1;
 };
 
 int FirstRefOnPage(const TopicLayout& t, int page) {
-  const int first = t.page_start[static_cast<size_t>(page)], end = PageEnd(t, page);
-  for (size_t r = 0; r < t.refs.size(); ++r)
-    if (t.refs[r].line >= first && t.refs[r].line < end) return static_cast<int>(r);
+  const int first = t.PageStart[static_cast<size_t>(page)], end = PageEnd(t, page);
+  for (size_t r = 0; r < t.Refs.size(); ++r)
+    if (t.Refs[r].Line >= first && t.Refs[r].Line < end) return static_cast<int>(r);
   return -1;
 }
 
 void GoToPage(Session& s, int page) {
-  page = std::clamp(page, 0, PageCount(s.layout) - 1);
-  if (page == s.page) return;
-  s.page = page;
-  s.selected = FirstRefOnPage(s.layout, page);
+  page = std::clamp(page, 0, PageCount(s.Layout) - 1);
+  if (page == s.Page) return;
+  s.Page = page;
+  s.Selected = FirstRefOnPage(s.Layout, page);
 }
 
 void Select(Session& s, int ref) {
-  if (ref < 0 || ref >= static_cast<int>(s.layout.refs.size())) return;
-  s.selected = ref;
-  s.page = PageOfLine(s.layout, s.layout.refs[static_cast<size_t>(ref)].line);
+  if (ref < 0 || ref >= static_cast<int>(s.Layout.Refs.size())) return;
+  s.Selected = ref;
+  s.Page = PageOfLine(s.Layout, s.Layout.Refs[static_cast<size_t>(ref)].Line);
 }
 
 // The first reference on the nearest line before (step -1) or after (+1)
 // the selected one, or the current page when nothing is selected.
 void SelectByLine(Session& s, int step) {
-  const TopicLayout& t = s.layout;
+  const TopicLayout& t = s.Layout;
   int from;
-  if (s.selected >= 0) from = t.refs[static_cast<size_t>(s.selected)].line;
-  else from = step < 0 ? t.page_start[static_cast<size_t>(s.page)] : PageEnd(t, s.page) - 1;
+  if (s.Selected >= 0) from = t.Refs[static_cast<size_t>(s.Selected)].Line;
+  else from = step < 0 ? t.PageStart[static_cast<size_t>(s.Page)] : PageEnd(t, s.Page) - 1;
   int best = -1;
-  for (size_t r = 0; r < t.refs.size(); ++r) {
-    const int line = t.refs[r].line;
+  for (size_t r = 0; r < t.Refs.size(); ++r) {
+    const int line = t.Refs[r].Line;
     if (step < 0 ? line >= from : line <= from) continue;
-    if (best < 0 || (step < 0 ? line > t.refs[static_cast<size_t>(best)].line
-                              : line < t.refs[static_cast<size_t>(best)].line))
+    if (best < 0 || (step < 0 ? line > t.Refs[static_cast<size_t>(best)].Line
+                              : line < t.Refs[static_cast<size_t>(best)].Line))
       best = static_cast<int>(r);
   }
   Select(s, best);
 }
 
 void SelectByOrder(Session& s, int step) {
-  const TopicLayout& t = s.layout;
-  const int count = static_cast<int>(t.refs.size());
-  if (s.selected >= 0) {
-    Select(s, s.selected + step);
+  const TopicLayout& t = s.Layout;
+  const int count = static_cast<int>(t.Refs.size());
+  if (s.Selected >= 0) {
+    Select(s, s.Selected + step);
     return;
   }
   // Nothing selected: this page has no references; take the nearest beyond it.
-  const int first = t.page_start[static_cast<size_t>(s.page)];
+  const int first = t.PageStart[static_cast<size_t>(s.Page)];
   int pick = -1;
   for (int r = 0; r < count; ++r) {
-    const int line = t.refs[static_cast<size_t>(r)].line;
+    const int line = t.Refs[static_cast<size_t>(r)].Line;
     if (step > 0 && line >= first && pick < 0) pick = r;
     if (step < 0 && line < first) pick = r;
   }
@@ -249,9 +249,9 @@ void SelectByOrder(Session& s, int step) {
 }
 
 uint8_t CellAttr(const HelpViewer& help, const Session& s, const ShownCell& cell) {
-  if (cell.role == kRoleRef) return cell.ref >= 0 && cell.ref == s.selected ? help.colors[3] : help.colors[4];
-  if (cell.role >= 1 && cell.role <= 3) return help.colors[4u + cell.role];
-  return help.colors[1];
+  if (cell.Role == kRoleRef) return cell.Ref >= 0 && cell.Ref == s.Selected ? help.Colors[3] : help.Colors[4];
+  if (cell.Role >= 1 && cell.Role <= 3) return help.Colors[4u + cell.Role];
+  return help.Colors[1];
 }
 
 constexpr std::string_view kPgUpMark = "PgUp";
@@ -262,48 +262,48 @@ constexpr std::string_view kPgDnMark = "PgDn";
 // shown, so that in a narrow window neither leaves the frame nor covers the
 // other; from > to when no column is left for it.
 struct MarkSpan {
-  int from = 0, to = -1;
+  int From = 0, To = -1;
 };
 
 MarkSpan SpanFrom(const Rect& outer, int from, std::string_view mark) {
-  from = std::max(from, outer.left + 1);
-  return MarkSpan{from, std::min(from + static_cast<int>(mark.size()) - 1, outer.right - 1)};
+  from = std::max(from, outer.Left + 1);
+  return MarkSpan{from, std::min(from + static_cast<int>(mark.size()) - 1, outer.Right - 1)};
 }
-MarkSpan PgUpSpan(const Rect& outer) { return SpanFrom(outer, outer.left + 2, kPgUpMark); }
+MarkSpan PgUpSpan(const Rect& outer) { return SpanFrom(outer, outer.Left + 2, kPgUpMark); }
 MarkSpan PgDnSpan(const Rect& outer, bool pgup_shown) {
-  int from = outer.right - 1 - static_cast<int>(kPgDnMark.size());
-  if (pgup_shown) from = std::max(from, PgUpSpan(outer).to + 1);
+  int from = outer.Right - 1 - static_cast<int>(kPgDnMark.size());
+  if (pgup_shown) from = std::max(from, PgUpSpan(outer).To + 1);
   return SpanFrom(outer, from, kPgDnMark);
 }
 
 void DrawMark(Crt& crt, const HelpViewer& help, const MarkSpan& span, std::string_view mark) {
-  if (span.from > span.to) return;
-  FastWrite(crt, mark.substr(0, static_cast<size_t>(span.to - span.from + 1)), help.bottom, span.from, help.colors[0]);
+  if (span.From > span.To) return;
+  FastWrite(crt, mark.substr(0, static_cast<size_t>(span.To - span.From + 1)), help.Bottom, span.From, help.Colors[0]);
 }
 
 void Draw(Crt& crt, const HelpViewer& help, const Session& s) {
   const Rect outer = Outer(help);
-  const Rect inside{outer.left + 1, outer.top + 1, outer.right - 1, outer.bottom - 1};
-  FillRect(crt, inside, ' ', help.colors[1]);
-  DrawFrame(crt, outer, kStandardFrame, help.colors[0], " " + s.layout.name + " ", help.colors[2]);
-  const int first = s.layout.page_start[static_cast<size_t>(s.page)];
-  const int end = PageEnd(s.layout, s.page);
+  const Rect inside{outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1};
+  FillRect(crt, inside, ' ', help.Colors[1]);
+  DrawFrame(crt, outer, kStandardFrame, help.Colors[0], " " + s.Layout.Name + " ", help.Colors[2]);
+  const int first = s.Layout.PageStart[static_cast<size_t>(s.Page)];
+  const int end = PageEnd(s.Layout, s.Page);
   for (int line = first; line < end; ++line) {
-    const std::vector<ShownCell>& cells = s.layout.lines[static_cast<size_t>(line)];
-    const int row = inside.top + line - first;
+    const std::vector<ShownCell>& cells = s.Layout.Lines[static_cast<size_t>(line)];
+    const int row = inside.Top + line - first;
     for (size_t c = 0; c < cells.size(); ++c) {
-      Cell& cell = crt.screen.At(inside.left + 1 + static_cast<int>(c), row);
-      cell = Cell{cells[c].ch, CellAttr(help, s, cells[c])};
+      Cell& cell = crt.Screen.At(inside.Left + 1 + static_cast<int>(c), row);
+      cell = Cell{cells[c].Ch, CellAttr(help, s, cells[c])};
     }
   }
-  const bool up = s.page > 0;
+  const bool up = s.Page > 0;
   if (up) DrawMark(crt, help, PgUpSpan(outer), kPgUpMark);
-  if (s.page + 1 < PageCount(s.layout)) DrawMark(crt, help, PgDnSpan(outer, up), kPgDnMark);
+  if (s.Page + 1 < PageCount(s.Layout)) DrawMark(crt, help, PgDnSpan(outer, up), kPgDnMark);
 }
 
 void Remember(HelpViewer& help, const Session& s) {
-  if (static_cast<int>(help.history.size()) >= kHelpHistoryMax) help.history.erase(help.history.begin());
-  help.history.push_back(HelpPlace{s.layout.topic, s.page, s.selected});
+  if (static_cast<int>(help.History.size()) >= kHelpHistoryMax) help.History.erase(help.History.begin());
+  help.History.push_back(HelpPlace{s.Layout.Topic, s.Page, s.Selected});
 }
 
 // Shows another topic from its first page; the one left goes to the history.
@@ -311,23 +311,23 @@ void Follow(HelpViewer& help, Session& s, uint16_t topic) {
   TopicLayout next;
   if (!LoadTopic(help, topic, next)) return;
   Remember(help, s);
-  s.layout = std::move(next);
-  s.page = 0;
-  s.selected = FirstRefOnPage(s.layout, 0);
+  s.Layout = std::move(next);
+  s.Page = 0;
+  s.Selected = FirstRefOnPage(s.Layout, 0);
 }
 
 void GoBack(HelpViewer& help, Session& s) {
-  while (!help.history.empty()) {
-    const HelpPlace place = help.history.back();
-    help.history.pop_back();
+  while (!help.History.empty()) {
+    const HelpPlace place = help.History.back();
+    help.History.pop_back();
     TopicLayout earlier;
-    if (!LoadTopic(help, place.topic, earlier)) continue;
-    s.layout = std::move(earlier);
-    s.page = std::clamp(place.page, 0, PageCount(s.layout) - 1);
-    s.selected = FirstRefOnPage(s.layout, s.page);
-    if (place.selected >= 0 && place.selected < static_cast<int>(s.layout.refs.size()) &&
-        PageOfLine(s.layout, s.layout.refs[static_cast<size_t>(place.selected)].line) == s.page)
-      s.selected = place.selected;
+    if (!LoadTopic(help, place.Topic, earlier)) continue;
+    s.Layout = std::move(earlier);
+    s.Page = std::clamp(place.Page, 0, PageCount(s.Layout) - 1);
+    s.Selected = FirstRefOnPage(s.Layout, s.Page);
+    if (place.Selected >= 0 && place.Selected < static_cast<int>(s.Layout.Refs.size()) &&
+        PageOfLine(s.Layout, s.Layout.Refs[static_cast<size_t>(place.Selected)].Line) == s.Page)
+      s.Selected = place.Selected;
     return;
   }
 }
@@ -338,9 +338,9 @@ IndexResult ShowIndex(Crt& crt, HelpViewer& help, Session& s) {
   std::vector<uint16_t> entries;
   const size_t at = IndexAt(help);
   size_t longest = 0;
-  for (size_t i = 0; i < help.index_count; ++i) {
-    const uint16_t topic = Get16(help.block, at + i * 2);
-    if (topic < 1 || topic > help.topic_count) continue;
+  for (size_t i = 0; i < help.IndexCount; ++i) {
+    const uint16_t topic = Get16(help.Block, at + i * 2);
+    if (topic < 1 || topic > help.TopicCount) continue;
     entries.push_back(topic);
     longest = std::max(longest, HelpTopicNameOf(help, topic).size());
   }
@@ -351,14 +351,14 @@ IndexResult ShowIndex(Crt& crt, HelpViewer& help, Session& s) {
   };
   static const std::string kTitle = " Topics ";
   const int width = std::max(static_cast<int>(longest) + 4, static_cast<int>(kTitle.size()) + 2);
-  const Rect rect{help.left, help.top, std::min(help.left + width - 1, kScreenCols), help.bottom};
-  const PickColorSet colors = {help.colors[1], help.colors[0], help.colors[2],
-                               help.colors[3], help.colors[4], help.colors[3]};
+  const Rect rect{help.Left, help.Top, std::min(help.Left + width - 1, kScreenCols), help.Bottom};
+  const PickColorSet colors = {help.Colors[1], help.Colors[0], help.Colors[2],
+                               help.Colors[3], help.Colors[4], help.Colors[3]};
   PickOptions options;
-  options.entries_across = 1;
+  options.EntriesAcross = 1;
   uint16_t choice = 1;
   for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i] == s.layout.topic) choice = static_cast<uint16_t>(i + 1);
+    if (entries[i] == s.Layout.Topic) choice = static_cast<uint16_t>(i + 1);
   PickExit exit = PickExit::None;
   if (!PickList(crt, options, text, &help, static_cast<uint16_t>(entries.size()), rect, true, colors, kTitle, choice,
                 exit))
@@ -371,23 +371,23 @@ IndexResult ShowIndex(Crt& crt, HelpViewer& help, Session& s) {
 // A left click: a page mark pages, a reference is selected and followed.
 void Click(HelpViewer& help, Session& s, int col, int row) {
   const Rect outer = Outer(help);
-  auto on_mark = [&](const MarkSpan& span) { return row == outer.bottom && col >= span.from && col <= span.to; };
-  const bool up = s.page > 0;
+  auto on_mark = [&](const MarkSpan& span) { return row == outer.Bottom && col >= span.From && col <= span.To; };
+  const bool up = s.Page > 0;
   if (up && on_mark(PgUpSpan(outer))) {
-    GoToPage(s, s.page - 1);
+    GoToPage(s, s.Page - 1);
     return;
   }
-  if (s.page + 1 < PageCount(s.layout) && on_mark(PgDnSpan(outer, up))) {
-    GoToPage(s, s.page + 1);
+  if (s.Page + 1 < PageCount(s.Layout) && on_mark(PgDnSpan(outer, up))) {
+    GoToPage(s, s.Page + 1);
     return;
   }
-  const int line = s.layout.page_start[static_cast<size_t>(s.page)] + row - (outer.top + 1);
-  const int cell = col - (outer.left + 2);
-  if (row <= outer.top || row >= outer.bottom || line >= PageEnd(s.layout, s.page) || cell < 0) return;
-  const std::vector<ShownCell>& cells = s.layout.lines[static_cast<size_t>(line)];
-  if (cell >= static_cast<int>(cells.size()) || cells[static_cast<size_t>(cell)].ref < 0) return;
-  s.selected = cells[static_cast<size_t>(cell)].ref;
-  Follow(help, s, s.layout.refs[static_cast<size_t>(s.selected)].target);
+  const int line = s.Layout.PageStart[static_cast<size_t>(s.Page)] + row - (outer.Top + 1);
+  const int cell = col - (outer.Left + 2);
+  if (row <= outer.Top || row >= outer.Bottom || line >= PageEnd(s.Layout, s.Page) || cell < 0) return;
+  const std::vector<ShownCell>& cells = s.Layout.Lines[static_cast<size_t>(line)];
+  if (cell >= static_cast<int>(cells.size()) || cells[static_cast<size_t>(cell)].Ref < 0) return;
+  s.Selected = cells[static_cast<size_t>(cell)].Ref;
+  Follow(help, s, s.Layout.Refs[static_cast<size_t>(s.Selected)].Target);
 }
 
 }  // namespace
@@ -409,35 +409,35 @@ int OpenHelpBlock(HelpViewer& help, std::span<const uint8_t> block, int left, in
   if (name_size < 1 || width < 5 || left < 1 || left + width - 1 > kScreenCols || top < 1 ||
       bottom > kScreenRows || bottom - top < 2)
     return kHelpOpenBadLayout;
-  help.block = block;
-  help.left = left;
-  help.top = top;
-  help.bottom = bottom;
-  help.colors = colors;
-  help.topic_count = topic_count;
-  help.index_count = index_count;
-  help.name_size = name_size;
-  help.width = width;
-  std::copy_n(block.begin() + help_layout::kCharTableAt, help.char_table.size(), help.char_table.begin());
-  help.unpack_buffer.assign(unpack_size, 0);
-  help.history.clear();
-  help.open = true;
+  help.Block = block;
+  help.Left = left;
+  help.Top = top;
+  help.Bottom = bottom;
+  help.Colors = colors;
+  help.TopicCount = topic_count;
+  help.IndexCount = index_count;
+  help.NameSize = name_size;
+  help.Width = width;
+  std::copy_n(block.begin() + help_layout::kCharTableAt, help.CharTable.size(), help.CharTable.begin());
+  help.UnpackBuffer.assign(unpack_size, 0);
+  help.History.clear();
+  help.Open = true;
   return kHelpOpenOk;
 }
 
 void CloseHelpBlock(HelpViewer& help) {
-  help.open = false;
-  help.block = {};
-  help.unpack_buffer.clear();
-  help.unpack_buffer.shrink_to_fit();
-  help.history.clear();
+  help.Open = false;
+  help.Block = {};
+  help.UnpackBuffer.clear();
+  help.UnpackBuffer.shrink_to_fit();
+  help.History.clear();
 }
 
 std::string HelpTopicNameOf(const HelpViewer& help, uint16_t topic) {
-  if (!help.open || topic < 1 || topic > help.topic_count) return {};
-  const size_t at = NameTableAt() + size_t{topic - 1u} * help.name_size;
-  const size_t length = std::min<size_t>(help.block[at], help.name_size - 1u);
-  return std::string(reinterpret_cast<const char*>(help.block.data() + at + 1), length);
+  if (!help.Open || topic < 1 || topic > help.TopicCount) return {};
+  const size_t at = NameTableAt() + size_t{topic - 1u} * help.NameSize;
+  const size_t length = std::min<size_t>(help.Block[at], help.NameSize - 1u);
+  return std::string(reinterpret_cast<const char*>(help.Block.data() + at + 1), length);
 }
 
 bool UnpackHelpTopic(HelpViewer& help, uint16_t topic, std::vector<uint8_t>& text) {
@@ -445,20 +445,20 @@ bool UnpackHelpTopic(HelpViewer& help, uint16_t topic, std::vector<uint8_t>& tex
   if (!UnpackInto(help, topic, length)) return false;
   // The end byte, not a zero half of a reference's topic number.
   size_t end = 0;
-  while (end < length && help.unpack_buffer[end] != kEnd)
-    end += help.unpack_buffer[end] == kRefStart ? std::min<size_t>(3, length - end) : 1;
-  text.assign(help.unpack_buffer.begin(), help.unpack_buffer.begin() + static_cast<std::ptrdiff_t>(end));
+  while (end < length && help.UnpackBuffer[end] != kEnd)
+    end += help.UnpackBuffer[end] == kRefStart ? std::min<size_t>(3, length - end) : 1;
+  text.assign(help.UnpackBuffer.begin(), help.UnpackBuffer.begin() + static_cast<std::ptrdiff_t>(end));
   return true;
 }
 
 bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
   Session s;
-  if (!LoadTopic(help, topic, s.layout)) return false;
+  if (!LoadTopic(help, topic, s.Layout)) return false;
   Window window;
-  if (!MakeWindow(window, Outer(help), {.window_attr = help.colors[1], .frame_attr = help.colors[0], .header_attr = help.colors[2]}))
+  if (!MakeWindow(window, Outer(help), {.WindowAttr = help.Colors[1], .FrameAttr = help.Colors[0], .HeaderAttr = help.Colors[2]}))
     return false;
   if (!DisplayWindow(crt, window)) return false;
-  s.selected = FirstRefOnPage(s.layout, 0);
+  s.Selected = FirstRefOnPage(s.Layout, 0);
   bool leave = false;
   while (!leave) {
     Draw(crt, help, s);
@@ -471,17 +471,17 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
     } else if (key == kKeyAltF1) {
       GoBack(help, s);
     } else if (key == kKeyPgUp || ch == kCtrlR) {
-      GoToPage(s, s.page - 1);
+      GoToPage(s, s.Page - 1);
     } else if (key == kKeyPgDn || ch == kCtrlC) {
-      GoToPage(s, s.page + 1);
+      GoToPage(s, s.Page + 1);
     } else if (key == kKeyHome) {
       GoToPage(s, 0);
     } else if (key == kKeyEnd) {
-      GoToPage(s, PageCount(s.layout) - 1);
+      GoToPage(s, PageCount(s.Layout) - 1);
     } else if (ch == kCtrlQ) {
       const KeyCode second = ReadSecondKey(crt);
       if (second == kCtrlR) GoToPage(s, 0);
-      else if (second == kCtrlC) GoToPage(s, PageCount(s.layout) - 1);
+      else if (second == kCtrlC) GoToPage(s, PageCount(s.Layout) - 1);
     } else if (key == kKeyUp || ch == kCtrlE || ch == kCtrlW) {
       SelectByLine(s, -1);
     } else if (key == kKeyDown || ch == kCtrlX || ch == kCtrlZ) {
@@ -491,9 +491,9 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
     } else if (key == kKeyRight || ch == kCtrlD) {
       SelectByOrder(s, +1);
     } else if (ch == kEnterChar) {
-      if (s.selected >= 0) Follow(help, s, s.layout.refs[static_cast<size_t>(s.selected)].target);
+      if (s.Selected >= 0) Follow(help, s, s.Layout.Refs[static_cast<size_t>(s.Selected)].Target);
     } else if (key == kMouseLeft) {
-      Click(help, s, crt.mouse_col, crt.mouse_row);
+      Click(help, s, crt.MouseCol, crt.MouseRow);
     }
   }
   // The topic left is where Alt-F1 returns to next time.

@@ -27,9 +27,9 @@ enum HelpOpenStatus : int {
 
 // A topic shown earlier: where Alt-F1 returns to.
 struct HelpPlace {
-  uint16_t topic = 0;
-  int page = 0;      // 0-based
-  int selected = -1;  // cross-reference, -1 for none
+  uint16_t Topic = 0;
+  int Page = 0;      // 0-based
+  int Selected = -1;  // cross-reference, -1 for none
 };
 
 inline constexpr int kHelpHistoryMax = 19;
@@ -37,21 +37,21 @@ inline constexpr int kHelpMaxPages = 20;
 inline constexpr int kHelpMaxRefs = 50;
 
 struct HelpViewer {
-  bool open = false;
-  std::span<const uint8_t> block;
+  bool Open = false;
+  std::span<const uint8_t> Block;
   // The window: its width comes from the block.
-  int left = 10, top = 10, bottom = 20;
-  HelpColorSet colors{};
+  int Left = 10, Top = 10, Bottom = 20;
+  HelpColorSet Colors{};
   // From the block's header.
-  uint16_t topic_count = 0;
-  uint16_t index_count = 0;
-  uint8_t name_size = 0;
-  uint8_t width = 0;
-  std::array<uint8_t, help_layout::kCharTableSize> char_table{};
+  uint16_t TopicCount = 0;
+  uint16_t IndexCount = 0;
+  uint8_t NameSize = 0;
+  uint8_t Width = 0;
+  std::array<uint8_t, help_layout::kCharTableSize> CharTable{};
   // Receives one unpacked topic; its size is the block's own figure.
-  std::vector<uint8_t> unpack_buffer;
+  std::vector<uint8_t> UnpackBuffer;
   // Earlier topics, the latest last; kept across calls of ShowHelp.
-  std::vector<HelpPlace> history;
+  std::vector<HelpPlace> History;
 };
 
 // Opens a help block in memory (which must outlive the viewer) for a window

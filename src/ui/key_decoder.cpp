@@ -25,9 +25,9 @@ DecodeResult KeyOrDrop(KeyCode key, size_t consumed) { return key ? Key(key, con
 // ---- Keys with modifiers ---------------------------------------------------
 
 struct Mods {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
+  bool Shift = false;
+  bool Alt = false;
+  bool Ctrl = false;
 };
 
 // xterm's modifier parameter: 1 plus a mask of Shift 1, Alt 2, Ctrl 4, Meta 8.
@@ -39,14 +39,14 @@ Mods ModsFromParam(int param) {
 // A key without a character and its codes under each modifier. With several
 // modifiers Alt wins over Ctrl over Shift, as in the PC's keyboard BIOS.
 struct ModifiedKey {
-  KeyCode plain, shift, ctrl, alt;
+  KeyCode Plain, Shift, Ctrl, Alt;
 };
 
 KeyCode Pick(const ModifiedKey& key, Mods mods) {
-  if (mods.alt) return key.alt;
-  if (mods.ctrl) return key.ctrl;
-  if (mods.shift) return key.shift;
-  return key.plain;
+  if (mods.Alt) return key.Alt;
+  if (mods.Ctrl) return key.Ctrl;
+  if (mods.Shift) return key.Shift;
+  return key.Plain;
 }
 
 // Ctrl-Up, Ctrl-Down and Alt with the grey keys have the codes of the
@@ -94,7 +94,7 @@ KeyCode NumberedKey(int number, Mods mods) {
     case 23: case 24: return FunctionKey(number - 12, mods);
   }
   // rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20.
-  mods.shift = true;
+  mods.Shift = true;
   switch (number) {
     case 25: case 26: return FunctionKey(number - 22, mods);
     case 28: case 29: return FunctionKey(number - 23, mods);
@@ -157,18 +157,18 @@ KeyCode CodePointKey(int code_point, Mods mods) {
   switch (code_point) {
     case 0x08:
     case 0x7F:
-      if (mods.ctrl) return kKeyCtrlBackspace;
-      if (mods.alt) return 0x0E00;
+      if (mods.Ctrl) return kKeyCtrlBackspace;
+      if (mods.Alt) return 0x0E00;
       return code_point == 0x7F ? kKeyBackspace : PlainByteKey(0x08);
     case 0x09:
-      if (mods.alt) return 0xA500;
-      if (mods.ctrl) return 0x9400;
-      return mods.shift ? kKeyShiftTab : kKeyTab;
+      if (mods.Alt) return 0xA500;
+      if (mods.Ctrl) return 0x9400;
+      return mods.Shift ? kKeyShiftTab : kKeyTab;
     case 0x0D:
-      if (mods.alt) return 0x1C00;
-      return mods.ctrl ? 0x1C0A : kKeyEnter;
+      if (mods.Alt) return 0x1C00;
+      return mods.Ctrl ? 0x1C0A : kKeyEnter;
     case 0x1B:
-      return mods.alt ? 0x0100 : kKeyEsc;
+      return mods.Alt ? 0x0100 : kKeyEsc;
     case 0x20:
       return kKeySpace;
   }
@@ -177,9 +177,9 @@ KeyCode CodePointKey(int code_point, Mods mods) {
   if (code_point < 0x7F) {
     auto ch = static_cast<uint8_t>(code_point);
     bool letter = LetterScanCode(static_cast<char>(ch)) != 0;
-    if (mods.alt) return AltCharKey(ch);
-    if (mods.ctrl) return letter ? CtrlKey(static_cast<char>(ch)) : CtrlCharKey(ch);
-    if (mods.shift && ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
+    if (mods.Alt) return AltCharKey(ch);
+    if (mods.Ctrl) return letter ? CtrlKey(static_cast<char>(ch)) : CtrlCharKey(ch);
+    if (mods.Shift && ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
     return CharKey(ch);
   }
   auto byte = UnicodeToCp437(static_cast<char32_t>(code_point));
@@ -231,24 +231,24 @@ DecodeResult MouseReport(KeyDecoder& decoder, int code, bool press, int col, int
   if (code & (32 | 64 | 128)) return Drop(consumed);  // motion and the wheel
   int button = code & 3;
   if (button == 3) {  // the X10 format's release, which does not say of which button
-    decoder.buttons_down = 0;
+    decoder.ButtonsDown = 0;
     return Drop(consumed);
   }
   auto bit = static_cast<uint8_t>(1u << button);
   if (!press) {
-    decoder.buttons_down = static_cast<uint8_t>(decoder.buttons_down & ~bit);
+    decoder.ButtonsDown = static_cast<uint8_t>(decoder.ButtonsDown & ~bit);
     return Drop(consumed);
   }
   KeyCode key = kMouseCentre;
   if (button != 1) {
     uint8_t other = button == 0 ? 4 : 1;
-    if (decoder.buttons_down & other) {
+    if (decoder.ButtonsDown & other) {
       key = kMouseBoth;
     } else {
       key = button == 0 ? kMouseLeft : kMouseRight;
     }
   }
-  decoder.buttons_down = static_cast<uint8_t>(decoder.buttons_down | bit);
+  decoder.ButtonsDown = static_cast<uint8_t>(decoder.ButtonsDown | bit);
   if (col < 1 || row < 1) return Drop(consumed);
   return DecodeResult{DecodeStatus::Key, consumed,
                       InputEvent{key, static_cast<uint8_t>(std::min(col, 255)),
@@ -266,12 +266,12 @@ DecodeResult DecodeX10Mouse(KeyDecoder& decoder, std::string_view s, bool timed_
 
 // A parsed ESC [ sequence.
 struct Csi {
-  uint8_t marker = 0;  // a private marker before the numbers: '<', '=', '>' or '?'
-  std::array<int, 4> params{};
-  int count = 0;  // numbers given; absent ones read as 0
-  bool intermediate = false;
-  uint8_t final = 0;
-  size_t length = 0;  // from the ESC through the final byte; for a broken one, the bytes to drop
+  uint8_t Marker = 0;  // a private marker before the numbers: '<', '=', '>' or '?'
+  std::array<int, 4> Params{};
+  int Count = 0;  // numbers given; absent ones read as 0
+  bool Intermediate = false;
+  uint8_t Final = 0;
+  size_t Length = 0;  // from the ESC through the final byte; for a broken one, the bytes to drop
 };
 
 enum class Scan : uint8_t { Complete, Unfinished, Broken };
@@ -281,15 +281,15 @@ enum class Scan : uint8_t { Complete, Unfinished, Broken };
 // an endless one is ended by the timeout.
 Scan ScanCsi(std::string_view s, Csi& csi) {
   size_t i = 2;
-  if (i < s.size() && s[i] >= 0x3C && s[i] <= 0x3F) csi.marker = static_cast<uint8_t>(s[i++]);
+  if (i < s.size() && s[i] >= 0x3C && s[i] <= 0x3F) csi.Marker = static_cast<uint8_t>(s[i++]);
   size_t index = 0;
   bool sub_param = false;
   bool any = false;
   for (; i < s.size(); ++i) {
     auto b = static_cast<uint8_t>(s[i]);
     if (b >= '0' && b <= '9') {
-      if (!sub_param && index < csi.params.size()) {
-        int& p = csi.params[index];
+      if (!sub_param && index < csi.Params.size()) {
+        int& p = csi.Params[index];
         p = std::min(p * 10 + (b - '0'), 99999);
       }
       any = true;
@@ -300,57 +300,57 @@ Scan ScanCsi(std::string_view s, Csi& csi) {
     } else if (b == ':') {
       sub_param = true;  // kitty's sub-parameters: only the first value counts
     } else if (b == '$' || (b >= 0x40 && b <= 0x7E)) {
-      csi.final = b;
-      csi.length = i + 1;
-      csi.count = any ? static_cast<int>(index) + 1 : 0;
+      csi.Final = b;
+      csi.Length = i + 1;
+      csi.Count = any ? static_cast<int>(index) + 1 : 0;
       return Scan::Complete;
     } else if (b >= 0x20 && b <= 0x3F) {
-      csi.intermediate = true;
+      csi.Intermediate = true;
     } else {
-      csi.length = i;
+      csi.Length = i;
       return Scan::Broken;
     }
   }
   return Scan::Unfinished;
 }
 
-int Param(const Csi& csi, int i) { return i < csi.count ? csi.params[static_cast<size_t>(i)] : 0; }
+int Param(const Csi& csi, int i) { return i < csi.Count ? csi.Params[static_cast<size_t>(i)] : 0; }
 
 DecodeResult DecodeNumberedKey(KeyDecoder& decoder, const Csi& csi) {
   int number = Param(csi, 0);
   Mods mods = ModsFromParam(Param(csi, 1));
-  switch (csi.final) {
-    case '^': mods.ctrl = true; break;  // rxvt's Ctrl, Ctrl-Shift and Shift forms
-    case '@': mods.ctrl = mods.shift = true; break;
-    case '$': mods.shift = true; break;
+  switch (csi.Final) {
+    case '^': mods.Ctrl = true; break;  // rxvt's Ctrl, Ctrl-Shift and Shift forms
+    case '@': mods.Ctrl = mods.Shift = true; break;
+    case '$': mods.Shift = true; break;
     default: break;
   }
-  if (csi.final == '~') {
+  if (csi.Final == '~') {
     // Bracketed paste: the markers go, the text between decodes as typed.
     if (number == 200 || number == 201) {
-      decoder.in_paste = number == 200;
-      decoder.paste_after_cr = false;
-      return Drop(csi.length);
+      decoder.InPaste = number == 200;
+      decoder.PasteAfterCr = false;
+      return Drop(csi.Length);
     }
-    if (number == 27) return KeyOrDrop(CodePointKey(Param(csi, 2), mods), csi.length);
+    if (number == 27) return KeyOrDrop(CodePointKey(Param(csi, 2), mods), csi.Length);
   }
-  return KeyOrDrop(NumberedKey(number, mods), csi.length);
+  return KeyOrDrop(NumberedKey(number, mods), csi.Length);
 }
 
 DecodeResult DecodeCsi(KeyDecoder& decoder, const Csi& csi) {
-  size_t n = csi.length;
-  if (csi.marker == '<' && !csi.intermediate && csi.count == 3 && (csi.final == 'M' || csi.final == 'm'))
-    return MouseReport(decoder, Param(csi, 0), csi.final == 'M', Param(csi, 1), Param(csi, 2), n);
-  if (csi.marker || csi.intermediate) return Drop(n);
+  size_t n = csi.Length;
+  if (csi.Marker == '<' && !csi.Intermediate && csi.Count == 3 && (csi.Final == 'M' || csi.Final == 'm'))
+    return MouseReport(decoder, Param(csi, 0), csi.Final == 'M', Param(csi, 1), Param(csi, 2), n);
+  if (csi.Marker || csi.Intermediate) return Drop(n);
   Mods mods = ModsFromParam(Param(csi, 1));
-  switch (csi.final) {
+  switch (csi.Final) {
     case 'A': return Key(Pick(kUp, mods), n);
     case 'B': return Key(Pick(kDown, mods), n);
     case 'C': return Key(Pick(kRight, mods), n);
     case 'D': return Key(Pick(kLeft, mods), n);
     case 'H': return Key(Pick(kHome, mods), n);
     case 'F': return Key(Pick(kEnd, mods), n);
-    case 'P': case 'Q': case 'R': case 'S': return Key(FunctionKey(csi.final - 'P' + 1, mods), n);
+    case 'P': case 'Q': case 'R': case 'S': return Key(FunctionKey(csi.Final - 'P' + 1, mods), n);
     case 'Z': return Key(kKeyShiftTab, n);
     // rxvt's Shift-arrows.
     case 'a': return Key(kKeyUp, n);
@@ -360,7 +360,7 @@ DecodeResult DecodeCsi(KeyDecoder& decoder, const Csi& csi) {
     case '~': case '^': case '@': case '$': return DecodeNumberedKey(decoder, csi);
     case 'u': return KeyOrDrop(CodePointKey(Param(csi, 0), mods), n);
     case 'M':  // urxvt's mouse format: the X10 numbers in decimal
-      if (csi.count == 3) return MouseReport(decoder, Param(csi, 0) - 32, true, Param(csi, 1), Param(csi, 2), n);
+      if (csi.Count == 3) return MouseReport(decoder, Param(csi, 0) - 32, true, Param(csi, 1), Param(csi, 2), n);
       break;
     default: break;
   }
@@ -383,7 +383,7 @@ DecodeResult DecodeCsiFront(KeyDecoder& decoder, std::string_view s, bool timed_
   Csi csi;
   switch (ScanCsi(s, csi)) {
     case Scan::Unfinished: return timed_out ? Drop(s.size()) : NeedMore();
-    case Scan::Broken: return Drop(csi.length);
+    case Scan::Broken: return Drop(csi.Length);
     case Scan::Complete: break;
   }
   return DecodeCsi(decoder, csi);
@@ -400,10 +400,10 @@ KeyCode Ss3Key(uint8_t final, Mods mods) {
     case 'H': return Pick(kHome, mods);
     case 'F': return Pick(kEnd, mods);
     case 'P': case 'Q': case 'R': case 'S': return FunctionKey(final - 'P' + 1, mods);
-    case 'a': return kUp.ctrl;
-    case 'b': return kDown.ctrl;
-    case 'c': return kRight.ctrl;
-    case 'd': return kLeft.ctrl;
+    case 'a': return kUp.Ctrl;
+    case 'b': return kDown.Ctrl;
+    case 'c': return kRight.Ctrl;
+    case 'd': return kLeft.Ctrl;
     case 'M': return kKeyEnter;
     case 'I': return kKeyTab;
     case 'X': return CharKey('=');
@@ -441,15 +441,15 @@ DecodeResult DecodeEscape(KeyDecoder& decoder, std::string_view s, bool timed_ou
 
 DecodeResult DecodeFront(KeyDecoder& decoder, std::string_view pending, bool timed_out) {
   auto b = static_cast<uint8_t>(pending[0]);
-  bool after_cr = decoder.paste_after_cr;
-  decoder.paste_after_cr = false;
-  if (decoder.in_paste && (b == '\r' || b == '\n')) {
+  bool after_cr = decoder.PasteAfterCr;
+  decoder.PasteAfterCr = false;
+  if (decoder.InPaste && (b == '\r' || b == '\n')) {
     if (b == '\n' && after_cr) return Drop(1);
-    decoder.paste_after_cr = b == '\r';
+    decoder.PasteAfterCr = b == '\r';
     return Key(kKeyEnter, 1);
   }
   // Pasted, DEL is a character, not the Backspace key terminals send it for.
-  if (decoder.in_paste && b == 0x7F) return Key(CharKey(b), 1);
+  if (decoder.InPaste && b == 0x7F) return Key(CharKey(b), 1);
   if (b == kEscByte) return DecodeEscape(decoder, pending, timed_out);
   if (b >= 0x80) return DecodeUtf8(pending, timed_out);
   return Key(PlainByteKey(b), 1);
@@ -461,7 +461,7 @@ DecodeResult DecodeInput(KeyDecoder& decoder, std::string_view pending, bool tim
   if (pending.empty()) return NeedMore();
   DecodeResult result = DecodeFront(decoder, pending, timed_out);
   // A mouse button pressed during a paste is still the user's own.
-  if (result.status == DecodeStatus::Key && !IsMouseKey(result.event.key)) result.event.pasted = decoder.in_paste;
+  if (result.Status == DecodeStatus::Key && !IsMouseKey(result.Event.Key)) result.Event.Pasted = decoder.InPaste;
   return result;
 }
 

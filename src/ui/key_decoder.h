@@ -15,11 +15,11 @@ namespace ui {
 struct KeyDecoder {
   // Mouse buttons held down (bit 0 left, 1 middle, 2 right), so a press of
   // the second of left and right reads as both buttons.
-  uint8_t buttons_down = 0;
+  uint8_t ButtonsDown = 0;
   // Inside a bracketed paste the keys are marked pasted, CR and LF are both
   // Enter (CR LF is one Enter) and DEL is a character.
-  bool in_paste = false;
-  bool paste_after_cr = false;
+  bool InPaste = false;
+  bool PasteAfterCr = false;
 };
 
 enum class DecodeStatus : uint8_t {
@@ -29,9 +29,9 @@ enum class DecodeStatus : uint8_t {
 };
 
 struct DecodeResult {
-  DecodeStatus status = DecodeStatus::NeedMore;
-  size_t consumed = 0;  // bytes to remove from the front of the pending input
-  InputEvent event;
+  DecodeStatus Status = DecodeStatus::NeedMore;
+  size_t Consumed = 0;  // bytes to remove from the front of the pending input
+  InputEvent Event;
 };
 
 // Decodes the front of pending. With timed_out set (the first pending byte

@@ -8,7 +8,7 @@ void KeyReader::Feed(std::string_view bytes, uint64_t now_ms) {
   if (bytes.empty()) return;
   if (front_ > 0) {
     pending_.erase(0, front_);
-    for (Arrival& a : arrivals_) a.end -= front_;
+    for (Arrival& a : arrivals_) a.End -= front_;
     front_ = 0;
   }
   pending_.append(bytes);
@@ -16,44 +16,44 @@ void KeyReader::Feed(std::string_view bytes, uint64_t now_ms) {
   last_feed_ms_ = now_ms;
 }
 
-uint64_t KeyReader::HeadArrival() const { return arrivals_.empty() ? last_feed_ms_ : arrivals_.front().at_ms; }
+uint64_t KeyReader::HeadArrival() const { return arrivals_.empty() ? last_feed_ms_ : arrivals_.front().AtMs; }
 
 void KeyReader::EndPaste() {
-  decoder_.in_paste = false;
-  decoder_.paste_after_cr = false;
+  decoder_.InPaste = false;
+  decoder_.PasteAfterCr = false;
   paste_bytes_ = 0;
   paste_overflow_ = false;
 }
 
 KeyReader::Step KeyReader::TakeFront(bool timed_out, InputEvent& event) {
-  const bool was_in_paste = decoder_.in_paste;
+  const bool was_in_paste = decoder_.InPaste;
   DecodeResult result = DecodeInput(decoder_, Pending(), timed_out);
-  if (result.status == DecodeStatus::NeedMore) return Step::NeedMore;
-  front_ += result.consumed;
-  while (!arrivals_.empty() && arrivals_.front().end <= front_) arrivals_.pop_front();
+  if (result.Status == DecodeStatus::NeedMore) return Step::NeedMore;
+  front_ += result.Consumed;
+  while (!arrivals_.empty() && arrivals_.front().End <= front_) arrivals_.pop_front();
   if (front_ >= pending_.size()) {
     pending_.clear();
     front_ = 0;
     arrivals_.clear();
   }
 
-  if (was_in_paste && !decoder_.in_paste) {
+  if (was_in_paste && !decoder_.InPaste) {
     // Its end marker.
     EndPaste();
   } else if (was_in_paste) {
-    paste_bytes_ += result.consumed;
+    paste_bytes_ += result.Consumed;
     if (paste_bytes_ > kPasteLimitBytes) paste_overflow_ = true;
   }
-  if (result.status != DecodeStatus::Key) return Step::Nothing;
+  if (result.Status != DecodeStatus::Key) return Step::Nothing;
 
-  if (decoder_.in_paste && timed_out && result.event.key == kKeyEsc) {
+  if (decoder_.InPaste && timed_out && result.Event.Key == kKeyEsc) {
     // The user's Esc key after a paste that stopped short of its end.
     EndPaste();
-    result.event.pasted = false;
+    result.Event.Pasted = false;
   }
   // A mouse button is the user's own, overflow or not.
-  if (paste_overflow_ && decoder_.in_paste && !IsMouseKey(result.event.key)) return Step::Nothing;
-  event = result.event;
+  if (paste_overflow_ && decoder_.InPaste && !IsMouseKey(result.Event.Key)) return Step::Nothing;
+  event = result.Event;
   return Step::Event;
 }
 
@@ -75,7 +75,7 @@ bool KeyReader::Next(InputEvent& event) {
 
 std::optional<uint64_t> KeyReader::WakeAt() const {
   if (!Pending().empty()) return HeadArrival() + kEscTimeoutMs;
-  if (decoder_.in_paste) return last_feed_ms_ + kPasteIdleMs;
+  if (decoder_.InPaste) return last_feed_ms_ + kPasteIdleMs;
   return std::nullopt;
 }
 
@@ -85,7 +85,7 @@ void KeyReader::Settle(uint64_t now_ms) {
     if (now_ms < HeadArrival() + kEscTimeoutMs) return;
     InputEvent event;
     if (TakeFront(true, event) == Step::Event) settled_ = event;
-  } else if (decoder_.in_paste && now_ms >= last_feed_ms_ + kPasteIdleMs) {
+  } else if (decoder_.InPaste && now_ms >= last_feed_ms_ + kPasteIdleMs) {
     EndPaste();
   }
 }

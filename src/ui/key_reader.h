@@ -50,12 +50,12 @@ class KeyReader {
   void Settle(uint64_t now_ms);
 
   // Inside a bracketed paste: its keys come marked pasted.
-  bool InPaste() const { return decoder_.in_paste; }
+  bool InPaste() const { return decoder_.InPaste; }
 
  private:
   struct Arrival {
-    size_t end;    // offset in pending_ just past the bytes of one Feed
-    uint64_t at_ms;
+    size_t End;    // offset in pending_ just past the bytes of one Feed
+    uint64_t AtMs;
   };
 
   std::string_view Pending() const { return std::string_view(pending_).substr(front_); }

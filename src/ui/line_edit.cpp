@@ -22,21 +22,21 @@ bool IsWordChar(uint8_t ch, WordChars words) {
 
 LineEditResult EditLine(std::string& text, int& cursor, LineEdit edit, const LineRules& rules) {
   const int size = Size(text);
-  auto word_at = [&](int i) { return IsWordChar(static_cast<uint8_t>(text[static_cast<size_t>(i)]), rules.words); };
+  auto word_at = [&](int i) { return IsWordChar(static_cast<uint8_t>(text[static_cast<size_t>(i)]), rules.Words); };
   switch (edit) {
     case LineEdit::CharLeft:
       if (cursor <= 0) return LineEditResult::NothingLeft;
       --cursor;
       return LineEditResult::Kept;
     case LineEdit::CharRight:
-      if (cursor >= rules.last_pos) return LineEditResult::NothingRight;
+      if (cursor >= rules.LastPos) return LineEditResult::NothingRight;
       ++cursor;
       return LineEditResult::Kept;
     case LineEdit::LineStart:
       cursor = 0;
       return LineEditResult::Kept;
     case LineEdit::LineEnd:
-      cursor = std::min(rules.trailing_blanks_pad ? TextEnd(text) : size, rules.last_pos);
+      cursor = std::min(rules.TrailingBlanksPad ? TextEnd(text) : size, rules.LastPos);
       return LineEditResult::Kept;
     case LineEdit::WordLeft: {
       int i = std::clamp(cursor, 0, size);
@@ -56,11 +56,11 @@ LineEditResult EditLine(std::string& text, int& cursor, LineEdit edit, const Lin
         while (i < size && !word_at(i)) ++i;
       }
       // A word past last_pos is out of the cursor's reach.
-      if (i < size && i <= rules.last_pos) {
+      if (i < size && i <= rules.LastPos) {
         cursor = i;
         return LineEditResult::Kept;
       }
-      cursor = std::min(size, rules.last_pos);
+      cursor = std::min(size, rules.LastPos);
       return LineEditResult::NothingRight;
     }
     case LineEdit::DeleteLeft:

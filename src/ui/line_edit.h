@@ -36,13 +36,13 @@ enum class LineEdit : uint8_t {
 
 // How the line is edited by one user.
 struct LineRules {
-  WordChars words = WordChars::LettersAndDigits;
+  WordChars Words = WordChars::LettersAndDigits;
   // The last position the cursor may take: a prompt's is its text's length,
   // a fixed-width field's its last cell, the memo editor's the line limit.
-  int last_pos = 0;
+  int LastPos = 0;
   // The text is a fixed-width field whose trailing blanks are padding:
   // LineEnd goes just past its last other character.
-  bool trailing_blanks_pad = false;
+  bool TrailingBlanksPad = false;
 };
 
 enum class LineEditResult : uint8_t {

@@ -77,84 +77,84 @@ enum class MemoRedraw : uint8_t { None, Line, Window };
 
 // What the status line shows.
 struct MemoStatus {
-  int line = 1;
-  int column = 1;
-  uint32_t text_length = 1;  // raised by the growth of the line being edited
-  uint32_t buffer_size = kMemoMaxBufferSize;
-  bool insert = true;
-  bool modified = false;
+  int Line = 1;
+  int Column = 1;
+  uint32_t TextLength = 1;  // raised by the growth of the line being edited
+  uint32_t BufferSize = kMemoMaxBufferSize;
+  bool Insert = true;
+  bool Modified = false;
 };
 
 struct MemoBinding {
-  uint8_t command = 0;
-  int key_count = 1;
-  KeyCode first = 0;
-  KeyCode second = 0;
+  uint8_t Command = 0;
+  int KeyCount = 1;
+  KeyCode First = 0;
+  KeyCode Second = 0;
 };
 
 struct Memo {
   // Editing window on the screen, 1-based, no frame.
-  int left = 1, top = 4, right = kScreenCols, bottom = kScreenRows;
-  uint8_t* buffer = nullptr;
-  uint16_t buffer_size = 0;
-  int16_t max_lines = 0x7FFF;
+  int Left = 1, Top = 4, Right = kScreenCols, Bottom = kScreenRows;
+  uint8_t* Buffer = nullptr;
+  uint16_t BufferSize = 0;
+  int16_t MaxLines = 0x7FFF;
   // Bytes up to and including the end mark.
-  uint16_t text_length = 1;
-  int16_t line_count = 1;
-  int top_line = 1;
-  uint32_t top_pos = 0;
-  int current_line = 1;
-  uint32_t current_pos = 0;
-  int current_column = 1;  // 1 to 128
-  int horizontal_offset = 0;
-  uint8_t text_attr = 0x0A;
-  uint8_t ctrl_attr = 0x1C;
-  bool insert = true;
-  bool auto_indent = true;
-  bool read_only = false;
-  bool word_wrap = true;
-  bool modified = false;
-  uint8_t tab_size = 8;
-  uint8_t right_margin = 78;
-  uint16_t help_index = 0;
-  bool mouse = false;
+  uint16_t TextLength = 1;
+  int16_t LineCount = 1;
+  int TopLine = 1;
+  uint32_t TopPos = 0;
+  int CurrentLine = 1;
+  uint32_t CurrentPos = 0;
+  int CurrentColumn = 1;  // 1 to 128
+  int HorizontalOffset = 0;
+  uint8_t TextAttr = 0x0A;
+  uint8_t CtrlAttr = 0x1C;
+  bool Insert = true;
+  bool AutoIndent = true;
+  bool ReadOnly = false;
+  bool WordWrap = true;
+  bool Modified = false;
+  uint8_t TabSize = 8;
+  uint8_t RightMargin = 78;
+  uint16_t HelpIndex = 0;
+  bool Mouse = false;
 
   // The program's routines: the status line (called before each key), the
   // error display and the editor's own help command.
-  std::function<void(Crt&, const MemoStatus&, std::string_view file_name, bool short_form)> status_routine;
-  std::function<void(Crt&, uint8_t code)> error_routine;
-  std::function<void(Crt&, uint16_t help_index)> help_routine;
+  std::function<void(Crt&, const MemoStatus&, std::string_view file_name, bool short_form)> StatusRoutine;
+  std::function<void(Crt&, uint8_t code)> ErrorRoutine;
+  std::function<void(Crt&, uint16_t help_index)> HelpRoutine;
 
-  std::vector<MemoBinding> commands;
+  std::vector<MemoBinding> Commands;
 
   // Working state of the line being edited.
-  std::string line;           // the current line while loaded
-  bool line_loaded = false;
-  uint32_t line_stored_length = 0;  // its length in the block
-  std::string line_on_arrival;      // for restore line
-  MemoRedraw redraw = MemoRedraw::Window;
-  bool commands_ready = false;      // the default table is in place
+  std::string Line;           // the current line while loaded
+  bool LineLoaded = false;
+  uint32_t LineStoredLength = 0;  // its length in the block
+  std::string LineOnArrival;      // for restore line
+  MemoRedraw Redraw = MemoRedraw::Window;
+  bool CommandsReady = false;      // the default table is in place
   // While a pasted key is taken: auto-indent and word wrap are held back so
   // that pasted text arrives as it was.
-  bool pasting = false;
+  bool Pasting = false;
   // The pasted line outgrew the line limit: it is word-wrapped to its end.
-  bool paste_wrap = false;
+  bool PasteWrap = false;
 };
 
 // Fills the settings and the default command table. right_margin 0 means the
 // window width; it is never more than kMemoLineLimit. max_lines <= 0 means 32,767.
 // Bindings added before it, the routines and the mouse setting stay.
 struct MemoOptions {
-  int left = 1, top = 1, right = 80, bottom = 25;  // the window, on the screen
-  uint8_t text_attr = 0x07;
-  uint8_t ctrl_attr = 0x07;  // control characters show as code + 64 in this
-  bool insert = true;
-  bool auto_indent = true;
-  bool word_wrap = true;
-  uint8_t tab_size = 8;
-  uint16_t help_index = 0;
-  int right_margin = 0;
-  int max_lines = 0;
+  int Left = 1, Top = 1, Right = 80, Bottom = 25;  // the window, on the screen
+  uint8_t TextAttr = 0x07;
+  uint8_t CtrlAttr = 0x07;  // control characters show as code + 64 in this
+  bool Insert = true;
+  bool AutoIndent = true;
+  bool WordWrap = true;
+  uint8_t TabSize = 8;
+  uint16_t HelpIndex = 0;
+  int RightMargin = 0;
+  int MaxLines = 0;
 };
 void InitMemo(Memo& memo, const MemoOptions& options, uint16_t buffer_size, uint8_t* buffer);
 // Binds a sequence of one or two keys to a command; a sequence already bound
@@ -211,7 +211,7 @@ void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name);
 // cannot be shown), and so is any other control character but the end mark
 // (dropped when they cannot be shown); other keys are dropped. A pasted line that would pass
 // kMemoLineLimit is word-wrapped from there to its end. An error during a
-// paste (a full text) drops the rest of the paste (crt.drop_paste), so it
+// paste (a full text) drops the rest of the paste (crt.DropPaste), so it
 // is reported once.
 uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted = false);
 // Runs one command of the table; returns its code when it ends the editor, else 0.

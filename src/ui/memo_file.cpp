@@ -145,7 +145,7 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
     case platform::SaveStep::kRename:
       return kMemoRenameError;
   }
-  memo.modified = false;
+  memo.Modified = false;
   return kMemoFileOk;
 }
 

@@ -21,15 +21,15 @@ struct ScriptExhausted : std::runtime_error {
 class MemoryBackend : public Backend {
  public:
   struct SleepRecord {
-    uint64_t at_ms;
-    int ms;
-    Screen screen;  // what was shown while sleeping
+    uint64_t AtMs;
+    int Ms;
+    ui::Screen Screen;  // what was shown while sleeping
   };
   struct BeepRecord {
-    uint64_t at_ms;
-    int frequency_hz;
-    int duration_ms;
-    Screen screen;  // what was shown while it sounded
+    uint64_t AtMs;
+    int FrequencyHz;
+    int DurationMs;
+    ui::Screen Screen;  // what was shown while it sounded
   };
 
   explicit MemoryBackend(bool color = true) : color_(color) {}

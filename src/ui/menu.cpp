@@ -15,87 +15,87 @@ int TextLength(const std::string& s) { return static_cast<int>(s.size()); }
 
 int LongestItem(const MenuLevel& level) {
   int longest = 0;
-  for (const MenuItem& item : level.items) longest = std::max(longest, TextLength(item.text));
+  for (const MenuItem& item : level.Items) longest = std::max(longest, TextLength(item.Text));
   return longest;
 }
 
 // The first cell inside the frame (the level's corner when it has none).
-int InsideLeft(const MenuLevel& level) { return level.left + (MenuLevelFramed(level) ? 1 : 0); }
-int InsideTop(const MenuLevel& level) { return level.top + (MenuLevelFramed(level) ? 1 : 0); }
+int InsideLeft(const MenuLevel& level) { return level.Left + (MenuLevelFramed(level) ? 1 : 0); }
+int InsideTop(const MenuLevel& level) { return level.Top + (MenuLevelFramed(level) ? 1 : 0); }
 
 Rect ClipToScreen(Rect r) {
-  r.left = std::clamp(r.left, 1, kScreenCols);
-  r.right = std::clamp(r.right, r.left, kScreenCols);
-  r.top = std::clamp(r.top, 1, kScreenRows);
-  r.bottom = std::clamp(r.bottom, r.top, kScreenRows);
+  r.Left = std::clamp(r.Left, 1, kScreenCols);
+  r.Right = std::clamp(r.Right, r.Left, kScreenCols);
+  r.Top = std::clamp(r.Top, 1, kScreenRows);
+  r.Bottom = std::clamp(r.Bottom, r.Top, kScreenRows);
   return r;
 }
 
-bool HelpRowOnScreen(const MenuLevel& level) { return level.help_row >= 1 && level.help_row <= kScreenRows; }
-Rect HelpRowRect(const MenuLevel& level) { return Rect{1, level.help_row, kScreenCols, level.help_row}; }
+bool HelpRowOnScreen(const MenuLevel& level) { return level.HelpRow >= 1 && level.HelpRow <= kScreenRows; }
+Rect HelpRowRect(const MenuLevel& level) { return Rect{1, level.HelpRow, kScreenCols, level.HelpRow}; }
 
 bool HasSubMenu(const Menu& menu, const MenuItem& item) {
-  return item.sublevel >= 0 && !menu.levels[static_cast<size_t>(item.sublevel)].items.empty();
+  return item.Sublevel >= 0 && !menu.Levels[static_cast<size_t>(item.Sublevel)].Items.empty();
 }
 
 int SelectChar(const MenuItem& item) {
-  if (item.select_pos < 1 || item.select_pos > TextLength(item.text)) return -1;
-  return static_cast<uint8_t>(item.text[static_cast<size_t>(item.select_pos - 1)]);
+  if (item.SelectPos < 1 || item.SelectPos > TextLength(item.Text)) return -1;
+  return static_cast<uint8_t>(item.Text[static_cast<size_t>(item.SelectPos - 1)]);
 }
 
-MenuLevel& LevelAt(Menu& menu, int index) { return menu.levels[static_cast<size_t>(index)]; }
+MenuLevel& LevelAt(Menu& menu, int index) { return menu.Levels[static_cast<size_t>(index)]; }
 
 void DrawItem(Crt& crt, const MenuLevel& level, int index, bool highlighted) {
-  const MenuItem& item = level.items[static_cast<size_t>(index)];
+  const MenuItem& item = level.Items[static_cast<size_t>(index)];
   Rect span = MenuItemSpan(level, index);
-  uint8_t attr = highlighted ? level.colors[3] : level.colors[2];
-  int text_col = span.left;
-  if (level.orientation == MenuOrientation::Vertical) {
-    FastWrite(crt, std::string(static_cast<size_t>(span.Width()), ' '), span.top, span.left, attr);
-    text_col = span.left + 1;
+  uint8_t attr = highlighted ? level.Colors[3] : level.Colors[2];
+  int text_col = span.Left;
+  if (level.Orientation == MenuOrientation::Vertical) {
+    FastWrite(crt, std::string(static_cast<size_t>(span.Width()), ' '), span.Top, span.Left, attr);
+    text_col = span.Left + 1;
   }
-  FastWrite(crt, item.text, span.top, text_col, attr);
+  FastWrite(crt, item.Text, span.Top, text_col, attr);
   if (!highlighted && SelectChar(item) >= 0)
-    ChangeAttribute(crt, 1, span.top, text_col + item.select_pos - 1, level.colors[4]);
+    ChangeAttribute(crt, 1, span.Top, text_col + item.SelectPos - 1, level.Colors[4]);
 }
 
 void WriteHelp(Crt& crt, const MenuLevel& level) {
-  if (level.items.empty()) return;
-  std::string line = level.items[static_cast<size_t>(level.highlighted)].help;
+  if (level.Items.empty()) return;
+  std::string line = level.Items[static_cast<size_t>(level.Highlighted)].Help;
   line.resize(kScreenCols, ' ');
-  FastWrite(crt, line, level.help_row, 1, level.colors[5]);
+  FastWrite(crt, line, level.HelpRow, 1, level.Colors[5]);
 }
 
 void DrawLevel(Crt& crt, Menu& menu, int index) {
   MenuLevel& level = LevelAt(menu, index);
-  level.highlighted = std::clamp(level.highlighted, 0, std::max(static_cast<int>(level.items.size()) - 1, 0));
-  level.area = ClipToScreen(MenuLevelArea(level));
+  level.Highlighted = std::clamp(level.Highlighted, 0, std::max(static_cast<int>(level.Items.size()) - 1, 0));
+  level.Area = ClipToScreen(MenuLevelArea(level));
   // Both are saved before anything is drawn, so restoring them in either
   // order gives back the same screen even where they overlap.
-  level.saved_help_row = HelpRowOnScreen(level) ? SaveRect(crt, HelpRowRect(level)) : std::vector<Cell>{};
-  level.saved_area = SaveRect(crt, level.area);
-  FillRect(crt, level.area, ' ', level.colors[2]);
-  if (MenuLevelFramed(level)) DrawFrame(crt, level.area, level.frame, level.colors[0], level.header, level.colors[1]);
-  for (int i = 0; i < static_cast<int>(level.items.size()); ++i) DrawItem(crt, level, i, i == level.highlighted);
+  level.SavedHelpRow = HelpRowOnScreen(level) ? SaveRect(crt, HelpRowRect(level)) : std::vector<Cell>{};
+  level.SavedArea = SaveRect(crt, level.Area);
+  FillRect(crt, level.Area, ' ', level.Colors[2]);
+  if (MenuLevelFramed(level)) DrawFrame(crt, level.Area, level.Frame, level.Colors[0], level.Header, level.Colors[1]);
+  for (int i = 0; i < static_cast<int>(level.Items.size()); ++i) DrawItem(crt, level, i, i == level.Highlighted);
   WriteHelp(crt, level);
-  menu.open.push_back(index);
+  menu.Open.push_back(index);
 }
 
 void EraseTopLevel(Crt& crt, Menu& menu) {
-  if (menu.open.empty()) return;
-  MenuLevel& level = LevelAt(menu, menu.open.back());
-  RestoreRect(crt, level.area, level.saved_area);
-  if (!level.saved_help_row.empty()) RestoreRect(crt, HelpRowRect(level), level.saved_help_row);
-  level.saved_area.clear();
-  level.saved_help_row.clear();
-  menu.open.pop_back();
-  if (menu.open.empty()) menu.redraw_pending = false;
+  if (menu.Open.empty()) return;
+  MenuLevel& level = LevelAt(menu, menu.Open.back());
+  RestoreRect(crt, level.Area, level.SavedArea);
+  if (!level.SavedHelpRow.empty()) RestoreRect(crt, HelpRowRect(level), level.SavedHelpRow);
+  level.SavedArea.clear();
+  level.SavedHelpRow.clear();
+  menu.Open.pop_back();
+  if (menu.Open.empty()) menu.RedrawPending = false;
 }
 
 // Moves an open level's highlight, redrawing only the two items and the help row.
 void Highlight(Crt& crt, MenuLevel& level, int index) {
-  if (index != level.highlighted) DrawItem(crt, level, level.highlighted, false);
-  level.highlighted = index;
+  if (index != level.Highlighted) DrawItem(crt, level, level.Highlighted, false);
+  level.Highlighted = index;
   DrawItem(crt, level, index, true);
   WriteHelp(crt, level);
 }
@@ -144,80 +144,80 @@ int SelectValue(KeyCode key) {
 
 // Finds the way from the bar to the item with key: (level, item) pairs, bar first.
 bool FindPath(const Menu& menu, int level_index, uint32_t key, std::vector<std::pair<int, int>>& path) {
-  const MenuLevel& level = menu.levels[static_cast<size_t>(level_index)];
-  for (int i = 0; i < static_cast<int>(level.items.size()); ++i) {
-    const MenuItem& item = level.items[static_cast<size_t>(i)];
+  const MenuLevel& level = menu.Levels[static_cast<size_t>(level_index)];
+  for (int i = 0; i < static_cast<int>(level.Items.size()); ++i) {
+    const MenuItem& item = level.Items[static_cast<size_t>(i)];
     path.emplace_back(level_index, i);
-    if (item.key == key) return true;
-    if (item.sublevel >= 0 && FindPath(menu, item.sublevel, key, path)) return true;
+    if (item.Key == key) return true;
+    if (item.Sublevel >= 0 && FindPath(menu, item.Sublevel, key, path)) return true;
     path.pop_back();
   }
   return false;
 }
 
-// The choice in progress: the open levels live in menu.open.
+// The choice in progress: the open levels live in menu.Open.
 struct Choice {
-  Crt& crt;
-  Menu& menu;
-  bool done = false;
-  uint32_t chosen_key = 0;
-  uint8_t select_key = 0;
-  bool quick_prefix = false;  // Ctrl-Q seen, waiting for R or C
+  ui::Crt& Crt;
+  ui::Menu& Menu;
+  bool Done = false;
+  uint32_t ChosenKey = 0;
+  uint8_t SelectKey = 0;
+  bool QuickPrefix = false;  // Ctrl-Q seen, waiting for R or C
 
-  MenuLevel& Top() { return LevelAt(menu, menu.open.back()); }
-  bool OnBottomLevel() const { return menu.open.size() == 1; }
+  MenuLevel& Top() { return LevelAt(Menu, Menu.Open.back()); }
+  bool OnBottomLevel() const { return Menu.Open.size() == 1; }
 
   void Finish(uint32_t item_key, uint8_t how) {
-    done = true;
-    chosen_key = item_key;
-    select_key = how;
+    Done = true;
+    ChosenKey = item_key;
+    SelectKey = how;
   }
 
   // Enter on the highlighted item of the top level.
   void Act(uint8_t how) {
     MenuLevel& level = Top();
-    const MenuItem& item = level.items[static_cast<size_t>(level.highlighted)];
-    if (HasSubMenu(menu, item)) {
-      DrawLevel(crt, menu, item.sublevel);
+    const MenuItem& item = level.Items[static_cast<size_t>(level.Highlighted)];
+    if (HasSubMenu(Menu, item)) {
+      DrawLevel(Crt, Menu, item.Sublevel);
     } else {
-      Finish(item.key, how);
+      Finish(item.Key, how);
     }
   }
 
   void Escape() {
     if (OnBottomLevel()) {
       const MenuLevel& level = Top();
-      Finish(level.items[static_cast<size_t>(level.highlighted)].key, kEscChar);
+      Finish(level.Items[static_cast<size_t>(level.Highlighted)].Key, kEscChar);
     } else {
-      EraseTopLevel(crt, menu);
+      EraseTopLevel(Crt, Menu);
     }
   }
 
   void Step(MenuLevel& level, int delta) {
-    Highlight(crt, level, Wrapped(level.highlighted + delta, static_cast<int>(level.items.size())));
+    Highlight(Crt, level, Wrapped(level.Highlighted + delta, static_cast<int>(level.Items.size())));
   }
 
   // Left or Right in a vertical level: close down to the nearest horizontal
   // level, move along it and open the neighbour's sub-menu.
   void Sideways(int delta) {
     int bar = -1;
-    for (int i = static_cast<int>(menu.open.size()) - 2; i >= 0 && bar < 0; --i)
-      if (LevelAt(menu, menu.open[static_cast<size_t>(i)]).orientation == MenuOrientation::Horizontal) bar = i;
+    for (int i = static_cast<int>(Menu.Open.size()) - 2; i >= 0 && bar < 0; --i)
+      if (LevelAt(Menu, Menu.Open[static_cast<size_t>(i)]).Orientation == MenuOrientation::Horizontal) bar = i;
     if (bar < 0) return;
-    while (static_cast<int>(menu.open.size()) > bar + 1) EraseTopLevel(crt, menu);
+    while (static_cast<int>(Menu.Open.size()) > bar + 1) EraseTopLevel(Crt, Menu);
     Step(Top(), delta);
     const MenuLevel& level = Top();
-    const MenuItem& item = level.items[static_cast<size_t>(level.highlighted)];
-    if (HasSubMenu(menu, item)) DrawLevel(crt, menu, item.sublevel);
+    const MenuItem& item = level.Items[static_cast<size_t>(level.Highlighted)];
+    if (HasSubMenu(Menu, item)) DrawLevel(Crt, Menu, item.Sublevel);
   }
 
   void DoMove(Move move) {
     MenuLevel& level = Top();
-    bool across = level.orientation == MenuOrientation::Horizontal;
+    bool across = level.Orientation == MenuOrientation::Horizontal;
     switch (move) {
       case Move::None: break;
-      case Move::First: Highlight(crt, level, 0); break;
-      case Move::Last: Highlight(crt, level, static_cast<int>(level.items.size()) - 1); break;
+      case Move::First: Highlight(Crt, level, 0); break;
+      case Move::Last: Highlight(Crt, level, static_cast<int>(level.Items.size()) - 1); break;
       case Move::Prev:
       case Move::Next: {
         int delta = move == Move::Prev ? -1 : 1;
@@ -233,8 +233,8 @@ struct Choice {
         if (!across) {
           Step(level, move == Move::Up ? -1 : 1);
         } else {
-          const MenuItem& item = level.items[static_cast<size_t>(level.highlighted)];
-          if (HasSubMenu(menu, item)) DrawLevel(crt, menu, item.sublevel);
+          const MenuItem& item = level.Items[static_cast<size_t>(level.Highlighted)];
+          if (HasSubMenu(Menu, item)) DrawLevel(Crt, Menu, item.Sublevel);
         }
         break;
     }
@@ -243,10 +243,10 @@ struct Choice {
   void SelectCharacter(uint8_t ch) {
     MenuLevel& level = Top();
     uint8_t wanted = UpperCaseCp437(ch);
-    for (int i = 0; i < static_cast<int>(level.items.size()); ++i) {
-      int select = SelectChar(level.items[static_cast<size_t>(i)]);
+    for (int i = 0; i < static_cast<int>(level.Items.size()); ++i) {
+      int select = SelectChar(level.Items[static_cast<size_t>(i)]);
       if (select >= 0 && UpperCaseCp437(static_cast<uint8_t>(select)) == wanted) {
-        Highlight(crt, level, i);
+        Highlight(Crt, level, i);
         Act(ch);
         return;
       }
@@ -255,13 +255,13 @@ struct Choice {
 
   void LeftClick(int col, int row) {
     // The top-most level covering the cell takes the click.
-    for (int depth = static_cast<int>(menu.open.size()) - 1; depth >= 0; --depth) {
-      MenuLevel& level = LevelAt(menu, menu.open[static_cast<size_t>(depth)]);
-      if (!level.area.Contains(col, row)) continue;
-      for (int i = 0; i < static_cast<int>(level.items.size()); ++i) {
+    for (int depth = static_cast<int>(Menu.Open.size()) - 1; depth >= 0; --depth) {
+      MenuLevel& level = LevelAt(Menu, Menu.Open[static_cast<size_t>(depth)]);
+      if (!level.Area.Contains(col, row)) continue;
+      for (int i = 0; i < static_cast<int>(level.Items.size()); ++i) {
         if (!MenuItemSpan(level, i).Contains(col, row)) continue;
-        while (static_cast<int>(menu.open.size()) > depth + 1) EraseTopLevel(crt, menu);
-        Highlight(crt, level, i);
+        while (static_cast<int>(Menu.Open.size()) > depth + 1) EraseTopLevel(Crt, Menu);
+        Highlight(Crt, level, i);
         Act(kEnterChar);
         return;
       }
@@ -270,21 +270,21 @@ struct Choice {
   }
 
   void Handle(KeyCode key) {
-    if (quick_prefix) {
-      quick_prefix = false;
+    if (QuickPrefix) {
+      QuickPrefix = false;
       DoMove(DecodeQuickMove(key));
       return;
     }
     if (IsMouseKey(key)) {
-      if (!menu.mouse) return;
-      if (key == kMouseLeft) LeftClick(crt.mouse_col, crt.mouse_row);
+      if (!Menu.Mouse) return;
+      if (key == kMouseLeft) LeftClick(Crt.MouseCol, Crt.MouseRow);
       if (key == kMouseRight) Escape();
       return;
     }
     int value = SelectValue(key);
-    if (value >= 0 && menu.select_keys.test(static_cast<size_t>(value))) {
+    if (value >= 0 && Menu.SelectKeys.test(static_cast<size_t>(value))) {
       const MenuLevel& level = Top();
-      Finish(level.items[static_cast<size_t>(level.highlighted)].key, static_cast<uint8_t>(value));
+      Finish(level.Items[static_cast<size_t>(level.Highlighted)].Key, static_cast<uint8_t>(value));
       return;
     }
     uint8_t ch = KeyChar(key);
@@ -294,7 +294,7 @@ struct Choice {
     } else if (ch == kEnterChar) {
       Act(kEnterChar);
     } else if (ch == kCtrlQ) {
-      quick_prefix = true;
+      QuickPrefix = true;
     } else if (move != Move::None) {
       DoMove(move);
     } else if (ch >= 0x20 && ch != 0x7F) {
@@ -305,30 +305,30 @@ struct Choice {
 
 }  // namespace
 
-bool MenuLevelFramed(const MenuLevel& level) { return level.frame != kNoFrame; }
+bool MenuLevelFramed(const MenuLevel& level) { return level.Frame != kNoFrame; }
 
 Rect MenuLevelArea(const MenuLevel& level) {
   int frame = MenuLevelFramed(level) ? 1 : 0;
   int last_pos = 1;
-  int right = level.left;
-  if (level.orientation == MenuOrientation::Horizontal) {
-    for (const MenuItem& item : level.items)
-      right = std::max(right, InsideLeft(level) + item.display_pos - 1 + TextLength(item.text) - 1);
-    return Rect{level.left, level.top, right + frame, level.top + 2 * frame};
+  int right = level.Left;
+  if (level.Orientation == MenuOrientation::Horizontal) {
+    for (const MenuItem& item : level.Items)
+      right = std::max(right, InsideLeft(level) + item.DisplayPos - 1 + TextLength(item.Text) - 1);
+    return Rect{level.Left, level.Top, right + frame, level.Top + 2 * frame};
   }
-  for (const MenuItem& item : level.items) last_pos = std::max(last_pos, item.display_pos);
-  return Rect{level.left, level.top, level.left + LongestItem(level) + 1 + 2 * frame,
-              level.top + last_pos - 1 + 2 * frame};
+  for (const MenuItem& item : level.Items) last_pos = std::max(last_pos, item.DisplayPos);
+  return Rect{level.Left, level.Top, level.Left + LongestItem(level) + 1 + 2 * frame,
+              level.Top + last_pos - 1 + 2 * frame};
 }
 
 Rect MenuItemSpan(const MenuLevel& level, int index) {
-  const MenuItem& item = level.items[static_cast<size_t>(index)];
-  if (level.orientation == MenuOrientation::Horizontal) {
-    int col = InsideLeft(level) + item.display_pos - 1;
+  const MenuItem& item = level.Items[static_cast<size_t>(index)];
+  if (level.Orientation == MenuOrientation::Horizontal) {
+    int col = InsideLeft(level) + item.DisplayPos - 1;
     int row = InsideTop(level);
-    return Rect{col, row, col + std::max(TextLength(item.text), 1) - 1, row};
+    return Rect{col, row, col + std::max(TextLength(item.Text), 1) - 1, row};
   }
-  int row = InsideTop(level) + item.display_pos - 1;
+  int row = InsideTop(level) + item.DisplayPos - 1;
   return Rect{InsideLeft(level), row, InsideLeft(level) + LongestItem(level) + 1, row};
 }
 
@@ -337,99 +337,99 @@ void NewMenu(Menu& menu) { menu = Menu{}; }
 void AddMenuLevel(Menu& menu, int left, int top, int help_row, MenuOrientation orientation,
                   const FrameChars& frame, const MenuColorSet& colors, std::string header) {
   MenuLevel level;
-  level.left = left;
-  level.top = top;
-  level.help_row = help_row;
-  level.orientation = orientation;
-  level.frame = frame;
-  level.colors = colors;
-  level.header = std::move(header);
-  int index = static_cast<int>(menu.levels.size());
-  if (!menu.building.empty()) {
-    MenuLevel& parent = LevelAt(menu, menu.building.back());
-    level.parent = menu.building.back();
+  level.Left = left;
+  level.Top = top;
+  level.HelpRow = help_row;
+  level.Orientation = orientation;
+  level.Frame = frame;
+  level.Colors = colors;
+  level.Header = std::move(header);
+  int index = static_cast<int>(menu.Levels.size());
+  if (!menu.Building.empty()) {
+    MenuLevel& parent = LevelAt(menu, menu.Building.back());
+    level.Parent = menu.Building.back();
     // A sub-menu needs an item to hang from; one without stays unreachable.
-    if (parent.items.empty() || parent.items.back().sublevel >= 0) {
-      menu.error = true;
+    if (parent.Items.empty() || parent.Items.back().Sublevel >= 0) {
+      menu.Error = true;
     } else {
-      parent.items.back().sublevel = index;
+      parent.Items.back().Sublevel = index;
     }
-  } else if (!menu.levels.empty()) {
-    menu.error = true;  // a second bar
+  } else if (!menu.Levels.empty()) {
+    menu.Error = true;  // a second bar
   }
-  menu.levels.push_back(std::move(level));
-  menu.building.push_back(index);
+  menu.Levels.push_back(std::move(level));
+  menu.Building.push_back(index);
 }
 
 void AddMenuItem(Menu& menu, std::string text, int display_pos, int select_pos, uint32_t key, std::string help) {
-  if (menu.building.empty()) {
-    menu.error = true;
+  if (menu.Building.empty()) {
+    menu.Error = true;
     return;
   }
   MenuItem item;
-  item.text = std::move(text);
-  item.display_pos = display_pos;
-  item.select_pos = select_pos;
-  item.key = key;
-  item.help = std::move(help);
-  LevelAt(menu, menu.building.back()).items.push_back(std::move(item));
+  item.Text = std::move(text);
+  item.DisplayPos = display_pos;
+  item.SelectPos = select_pos;
+  item.Key = key;
+  item.Help = std::move(help);
+  LevelAt(menu, menu.Building.back()).Items.push_back(std::move(item));
 }
 
 void EndMenuLevel(Menu& menu) {
-  if (!menu.building.empty()) menu.building.pop_back();
+  if (!menu.Building.empty()) menu.Building.pop_back();
 }
 
 void ResetMenu(Menu& menu) {
-  for (MenuLevel& level : menu.levels) level.highlighted = 0;
-  if (!menu.open.empty()) menu.redraw_pending = true;
+  for (MenuLevel& level : menu.Levels) level.Highlighted = 0;
+  if (!menu.Open.empty()) menu.RedrawPending = true;
 }
 
-void SetMenuSelectKeys(Menu& menu, const std::bitset<256>& keys) { menu.select_keys = keys; }
+void SetMenuSelectKeys(Menu& menu, const std::bitset<256>& keys) { menu.SelectKeys = keys; }
 
-void EnableMenuMouse(Menu& menu, bool on) { menu.mouse = on; }
+void EnableMenuMouse(Menu& menu, bool on) { menu.Mouse = on; }
 
-bool MenuOnScreen(const Menu& menu) { return !menu.open.empty(); }
+bool MenuOnScreen(const Menu& menu) { return !menu.Open.empty(); }
 
 uint32_t MenuChoice(Crt& crt, Menu& menu, uint8_t& select_key) {
   select_key = 0;
-  if (menu.error || menu.levels.empty() || menu.levels[0].items.empty()) return 0;
-  if (menu.redraw_pending) {
-    while (!menu.open.empty()) EraseTopLevel(crt, menu);
+  if (menu.Error || menu.Levels.empty() || menu.Levels[0].Items.empty()) return 0;
+  if (menu.RedrawPending) {
+    while (!menu.Open.empty()) EraseTopLevel(crt, menu);
   }
   CursorShape shape = GetCursorShape(crt);
   HiddenCursor(crt);
-  if (menu.open.empty()) {
+  if (menu.Open.empty()) {
     DrawLevel(crt, menu, 0);
   } else {
     // Whatever ran since the last choice may have written over the help row
     // (the help key line does): show the highlighted item again.
-    MenuLevel& level = LevelAt(menu, menu.open.back());
-    Highlight(crt, level, level.highlighted);
+    MenuLevel& level = LevelAt(menu, menu.Open.back());
+    Highlight(crt, level, level.Highlighted);
   }
   Choice choice{crt, menu};
-  while (!choice.done) choice.Handle(ReadKey(crt));
+  while (!choice.Done) choice.Handle(ReadKey(crt));
   SetCursorShape(crt, shape);
-  select_key = choice.select_key;
-  return choice.chosen_key;
+  select_key = choice.SelectKey;
+  return choice.ChosenKey;
 }
 
 void EraseMenuOpenLevel(Crt& crt, Menu& menu) { EraseTopLevel(crt, menu); }
 
 void SelectMenuItem(Crt& crt, Menu& menu, uint32_t key) {
-  if (menu.levels.empty()) return;
+  if (menu.Levels.empty()) return;
   std::vector<std::pair<int, int>> path;
   if (!FindPath(menu, 0, key, path)) return;
-  bool drawn = !menu.open.empty() && !menu.redraw_pending;
+  bool drawn = !menu.Open.empty() && !menu.RedrawPending;
   if (!drawn) {
-    for (auto [level, item] : path) LevelAt(menu, level).highlighted = item;
+    for (auto [level, item] : path) LevelAt(menu, level).Highlighted = item;
     return;
   }
   // Keep the open levels that lie on the way; the rest close.
   size_t keep = 0;
-  while (keep < menu.open.size() && keep < path.size() && menu.open[keep] == path[keep].first) ++keep;
-  while (menu.open.size() > keep) EraseTopLevel(crt, menu);
+  while (keep < menu.Open.size() && keep < path.size() && menu.Open[keep] == path[keep].first) ++keep;
+  while (menu.Open.size() > keep) EraseTopLevel(crt, menu);
   if (keep == 0) {
-    for (auto [level, item] : path) LevelAt(menu, level).highlighted = item;
+    for (auto [level, item] : path) LevelAt(menu, level).Highlighted = item;
     return;
   }
   // Below the top kept level the highlights already lead along the way.
@@ -439,7 +439,7 @@ void SelectMenuItem(Crt& crt, Menu& menu, uint32_t key) {
     if (i + 1 == keep) {
       Highlight(crt, level, item);
     } else {
-      level.highlighted = item;
+      level.Highlighted = item;
       DrawLevel(crt, menu, level_index);
     }
   }

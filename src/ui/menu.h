@@ -23,39 +23,39 @@ using MenuColorSet = std::array<uint8_t, 8>;
 inline constexpr FrameChars kNoFrame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 struct MenuItem {
-  std::string text;
+  std::string Text;
   // Horizontal level: column counted from the level's left column (on a bar
   // at column 1, the screen column); vertical: row below the top frame line.
-  int display_pos = 1;
-  int select_pos = 1;   // the select character's position in text, from 1
-  uint32_t key = 0;
-  std::string help;
-  int sublevel = -1;  // index into Menu::levels, or -1
+  int DisplayPos = 1;
+  int SelectPos = 1;   // the select character's position in text, from 1
+  uint32_t Key = 0;
+  std::string Help;
+  int Sublevel = -1;  // index into Menu::levels, or -1
 };
 
 struct MenuLevel {
-  int left = 1, top = 1, help_row = 1;
-  MenuOrientation orientation = MenuOrientation::Vertical;
-  FrameChars frame = kSingleFrame;
-  MenuColorSet colors{};
-  std::string header;
-  std::vector<MenuItem> items;
-  int parent = -1;     // level index of the parent, -1 for the bar
-  int highlighted = 0;  // index into items
+  int Left = 1, Top = 1, HelpRow = 1;
+  MenuOrientation Orientation = MenuOrientation::Vertical;
+  FrameChars Frame = kSingleFrame;
+  MenuColorSet Colors{};
+  std::string Header;
+  std::vector<MenuItem> Items;
+  int Parent = -1;     // level index of the parent, -1 for the bar
+  int Highlighted = 0;  // index into items
   // Working state while drawn.
-  Rect area;
-  std::vector<Cell> saved_area;
-  std::vector<Cell> saved_help_row;
+  Rect Area;
+  std::vector<Cell> SavedArea;
+  std::vector<Cell> SavedHelpRow;
 };
 
 struct Menu {
-  std::vector<MenuLevel> levels;   // levels[0] is the bar
-  std::vector<int> building;       // levels being added to, innermost last
-  std::vector<int> open;           // levels on screen, bar first
-  std::bitset<256> select_keys;    // leaving keys besides Enter and Esc
-  bool mouse = false;
-  bool error = false;         // a level or item added in the wrong place
-  bool redraw_pending = false;  // reset while on screen: the next choice draws afresh
+  std::vector<MenuLevel> Levels;   // levels[0] is the bar
+  std::vector<int> Building;       // levels being added to, innermost last
+  std::vector<int> Open;           // levels on screen, bar first
+  std::bitset<256> SelectKeys;    // leaving keys besides Enter and Esc
+  bool Mouse = false;
+  bool Error = false;         // a level or item added in the wrong place
+  bool RedrawPending = false;  // reset while on screen: the next choice draws afresh
 };
 
 // A level with frame kNoFrame has none: its items sit on its top row (or

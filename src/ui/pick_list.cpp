@@ -25,76 +25,76 @@ int SearchLetter(const std::string& text) {
 
 // One run of a list; entries and rows count from 1.
 struct PickRun {
-  Crt& crt;
-  const PickOptions& options;
-  const PickText& text;
-  const void* identity;
-  int count;
-  int across;
-  int rows;       // rows the whole list needs
-  Rect outer;
-  Rect interior;
-  int view_rows;  // rows the window shows
-  int col_width;
-  bool framed;
-  const PickColorSet& colors;
-  int highlighted;
-  int first_row = 1;  // list row shown at the top of the window
-  bool quick_prefix = false;
-  bool done = false;
-  PickExit exit = PickExit::Escaped;
+  ui::Crt& Crt;
+  const PickOptions& Options;
+  const PickText& Text;
+  const void* Identity;
+  int Count;
+  int Across;
+  int Rows;       // rows the whole list needs
+  Rect Outer;
+  Rect Interior;
+  int ViewRows;  // rows the window shows
+  int ColWidth;
+  bool Framed;
+  const PickColorSet& Colors;
+  int Highlighted;
+  int FirstRow = 1;  // list row shown at the top of the window
+  bool QuickPrefix = false;
+  bool Done = false;
+  PickExit Exit = PickExit::Escaped;
 
-  bool Scrolls() const { return rows > view_rows; }
-  int RowOf(int entry) const { return (entry - 1) % rows + 1; }
-  int ColumnOf(int entry) const { return (entry - 1) / rows + 1; }
-  int EntryAt(int column, int row) const { return (column - 1) * rows + row; }
+  bool Scrolls() const { return Rows > ViewRows; }
+  int RowOf(int entry) const { return (entry - 1) % Rows + 1; }
+  int ColumnOf(int entry) const { return (entry - 1) / Rows + 1; }
+  int EntryAt(int column, int row) const { return (column - 1) * Rows + row; }
   // The last row holding an entry in a column (the last column may be short).
-  int LastRowOf(int column) const { return std::min(rows, count - (column - 1) * rows); }
+  int LastRowOf(int column) const { return std::min(Rows, Count - (column - 1) * Rows); }
 
   void DrawCell(int column, int view_row) {
-    int entry = EntryAt(column, first_row + view_row - 1);
-    std::string cell = entry <= count ? text(static_cast<uint16_t>(entry)) : std::string();
-    cell.resize(static_cast<size_t>(col_width), ' ');
-    uint8_t attr = entry == highlighted ? colors[3] : colors[0];
-    FastWrite(crt, cell, interior.top + view_row - 1, interior.left + (column - 1) * col_width, attr);
+    int entry = EntryAt(column, FirstRow + view_row - 1);
+    std::string cell = entry <= Count ? Text(static_cast<uint16_t>(entry)) : std::string();
+    cell.resize(static_cast<size_t>(ColWidth), ' ');
+    uint8_t attr = entry == Highlighted ? Colors[3] : Colors[0];
+    FastWrite(Crt, cell, Interior.Top + view_row - 1, Interior.Left + (column - 1) * ColWidth, attr);
   }
 
   void DrawEntry(int entry) {
-    int view_row = RowOf(entry) - first_row + 1;
-    if (view_row >= 1 && view_row <= view_rows) DrawCell(ColumnOf(entry), view_row);
+    int view_row = RowOf(entry) - FirstRow + 1;
+    if (view_row >= 1 && view_row <= ViewRows) DrawCell(ColumnOf(entry), view_row);
   }
 
   void DrawMoreMark() {
-    if (!framed || !Scrolls() || interior.Width() <= 5) return;
+    if (!Framed || !Scrolls() || Interior.Width() <= 5) return;
     std::string mark(kMoreMark);
-    mark[1] = static_cast<char>(first_row > 1 ? kUpArrow : ' ');
-    mark[2] = static_cast<char>(first_row + view_rows - 1 < rows ? kDownArrow : ' ');
-    if (interior.Width() <= 14) mark.resize(4);
-    FastWrite(crt, mark, outer.bottom, interior.right - static_cast<int>(mark.size()), colors[1]);
+    mark[1] = static_cast<char>(FirstRow > 1 ? kUpArrow : ' ');
+    mark[2] = static_cast<char>(FirstRow + ViewRows - 1 < Rows ? kDownArrow : ' ');
+    if (Interior.Width() <= 14) mark.resize(4);
+    FastWrite(Crt, mark, Outer.Bottom, Interior.Right - static_cast<int>(mark.size()), Colors[1]);
   }
 
   void DrawAll() {
-    for (int view_row = 1; view_row <= view_rows; ++view_row)
-      for (int column = 1; column <= across; ++column) DrawCell(column, view_row);
+    for (int view_row = 1; view_row <= ViewRows; ++view_row)
+      for (int column = 1; column <= Across; ++column) DrawCell(column, view_row);
     DrawMoreMark();
   }
 
   // Scrolls as little as needed to show the highlighted entry; true when it scrolled.
   bool ShowHighlighted() {
-    int row = RowOf(highlighted);
-    int top = first_row;
+    int row = RowOf(Highlighted);
+    int top = FirstRow;
     if (row < top) top = row;
-    if (row > top + view_rows - 1) top = row - view_rows + 1;
-    if (top == first_row) return false;
-    first_row = top;
+    if (row > top + ViewRows - 1) top = row - ViewRows + 1;
+    if (top == FirstRow) return false;
+    FirstRow = top;
     return true;
   }
 
   void MoveTo(int entry, int new_first_row) {
-    int old = highlighted;
-    highlighted = entry;
-    bool scrolled = new_first_row != first_row;
-    first_row = new_first_row;
+    int old = Highlighted;
+    Highlighted = entry;
+    bool scrolled = new_first_row != FirstRow;
+    FirstRow = new_first_row;
     if (ShowHighlighted() || scrolled) {
       DrawAll();
     } else if (old != entry) {
@@ -102,63 +102,63 @@ struct PickRun {
       DrawEntry(entry);
     }
   }
-  void MoveTo(int entry) { MoveTo(entry, first_row); }
+  void MoveTo(int entry) { MoveTo(entry, FirstRow); }
 
   // A list that fits its window wraps around at the ends; one that scrolls stops.
   void Next() {
-    if (highlighted < count) {
-      MoveTo(highlighted + 1);
+    if (Highlighted < Count) {
+      MoveTo(Highlighted + 1);
     } else if (!Scrolls()) {
       MoveTo(1);
     }
   }
   void Prev() {
-    if (highlighted > 1) {
-      MoveTo(highlighted - 1);
+    if (Highlighted > 1) {
+      MoveTo(Highlighted - 1);
     } else if (!Scrolls()) {
-      MoveTo(count);
+      MoveTo(Count);
     }
   }
   void Right() {
-    int target = highlighted + rows;
-    if (target <= count) {
+    int target = Highlighted + Rows;
+    if (target <= Count) {
       MoveTo(target);
-    } else if (ColumnOf(highlighted) < ColumnOf(count)) {
-      MoveTo(count);  // the next column is shorter than this row
+    } else if (ColumnOf(Highlighted) < ColumnOf(Count)) {
+      MoveTo(Count);  // the next column is shorter than this row
     } else if (!Scrolls()) {
-      MoveTo(RowOf(highlighted));
+      MoveTo(RowOf(Highlighted));
     }
   }
   void Left() {
-    int target = highlighted - rows;
+    int target = Highlighted - Rows;
     if (target >= 1) {
       MoveTo(target);
     } else if (!Scrolls()) {
-      int entry = EntryAt(ColumnOf(count), RowOf(highlighted));
-      while (entry > count) entry -= rows;
+      int entry = EntryAt(ColumnOf(Count), RowOf(Highlighted));
+      while (entry > Count) entry -= Rows;
       MoveTo(entry);
     }
   }
   // A window's height within the column, the view moving with it.
   void PageDown() {
-    int column = ColumnOf(highlighted);
-    int row = std::min(RowOf(highlighted) + view_rows, LastRowOf(column));
-    int top = std::min(first_row + view_rows, rows - view_rows + 1);
+    int column = ColumnOf(Highlighted);
+    int row = std::min(RowOf(Highlighted) + ViewRows, LastRowOf(column));
+    int top = std::min(FirstRow + ViewRows, Rows - ViewRows + 1);
     MoveTo(EntryAt(column, row), top);
   }
   void PageUp() {
-    int column = ColumnOf(highlighted);
-    int row = std::max(RowOf(highlighted) - view_rows, 1);
-    int top = std::max(first_row - view_rows, 1);
+    int column = ColumnOf(Highlighted);
+    int row = std::max(RowOf(Highlighted) - ViewRows, 1);
+    int top = std::max(FirstRow - ViewRows, 1);
     MoveTo(EntryAt(column, row), top);
   }
 
   // Each key is a search of its own, starting after the highlighted entry.
   void Search(uint8_t ch) {
     int wanted = UpperCaseCp437(ch);
-    for (int i = 1; i < count; ++i) {
-      int entry = (highlighted - 1 + i) % count + 1;
-      if (SearchLetter(text(static_cast<uint16_t>(entry))) == wanted) {
+    for (int i = 1; i < Count; ++i) {
+      int entry = (Highlighted - 1 + i) % Count + 1;
+      if (SearchLetter(Text(static_cast<uint16_t>(entry))) == wanted) {
         MoveTo(entry);
         return;
       }
@@ -166,24 +166,24 @@ struct PickRun {
   }
 
   void Finish(PickExit how) {
-    done = true;
-    exit = how;
+    Done = true;
+    Exit = how;
   }
 
   void Help() {
-    if (!options.help) return;
-    options.help(crt, kPickHelpUnit, identity, static_cast<uint16_t>(highlighted));
+    if (!Options.Help) return;
+    Options.Help(Crt, kPickHelpUnit, Identity, static_cast<uint16_t>(Highlighted));
     DrawAll();  // in case the help routine wrote over the list
   }
 
   void Click(int col, int row) {
-    if (!interior.Contains(col, row)) return;
-    int column = (col - interior.left) / col_width + 1;
-    int list_row = first_row + row - interior.top;
-    if (column > across || list_row > rows) return;
+    if (!Interior.Contains(col, row)) return;
+    int column = (col - Interior.Left) / ColWidth + 1;
+    int list_row = FirstRow + row - Interior.Top;
+    if (column > Across || list_row > Rows) return;
     int entry = EntryAt(column, list_row);
-    if (entry > count) return;
-    if (entry == highlighted) {
+    if (entry > Count) return;
+    if (entry == Highlighted) {
       Finish(PickExit::Chosen);
     } else {
       MoveTo(entry);
@@ -191,15 +191,15 @@ struct PickRun {
   }
 
   void Handle(KeyCode key) {
-    if (quick_prefix) {
-      quick_prefix = false;
+    if (QuickPrefix) {
+      QuickPrefix = false;
       const KeyCode second = SecondKey(key);
       if (second == kCtrlR) MoveTo(1);
-      if (second == kCtrlC) MoveTo(count);
+      if (second == kCtrlC) MoveTo(Count);
       return;
     }
     switch (key) {
-      case kMouseLeft: Click(crt.mouse_col, crt.mouse_row); return;
+      case kMouseLeft: Click(Crt.MouseCol, Crt.MouseRow); return;
       case kMouseRight: Finish(PickExit::Escaped); return;
       case kMouseBoth:
       case kKeyF1: Help(); return;
@@ -210,7 +210,7 @@ struct PickRun {
       case kKeyPgUp: PageUp(); return;
       case kKeyPgDn: PageDown(); return;
       case kKeyHome: MoveTo(1); return;
-      case kKeyEnd: MoveTo(count); return;
+      case kKeyEnd: MoveTo(Count); return;
       default: break;
     }
     uint8_t ch = KeyChar(key);
@@ -226,9 +226,9 @@ struct PickRun {
       case kCtrlD: Right(); return;
       case kCtrlR: PageUp(); return;
       case kCtrlC: PageDown(); return;
-      case kCtrlQ: quick_prefix = true; return;
+      case kCtrlQ: QuickPrefix = true; return;
       default:
-        if (ch >= 32 && ch <= 127 && options.letter_search) Search(ch);
+        if (ch >= 32 && ch <= 127 && Options.LetterSearch) Search(ch);
         return;
     }
   }
@@ -240,17 +240,17 @@ bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const 
               uint16_t count, Rect rect, bool framed, const PickColorSet& colors, const std::string& title,
               uint16_t& choice, PickExit& exit) {
   exit = PickExit::Escaped;
-  int across = std::max(options.entries_across, 1);
+  int across = std::max(options.EntriesAcross, 1);
   int n = count;
   int rows = (n + across - 1) / across;
   int frame = framed ? 1 : 0;
   // The window never grows, but loses the rows the list cannot fill.
-  rect.bottom = std::min(rect.bottom, rect.top + 2 * frame + rows - 1);
+  rect.Bottom = std::min(rect.Bottom, rect.Top + 2 * frame + rows - 1);
   int interior_width = rect.Width() - 2 * frame;
   if (n == 0 || interior_width / across < 1) return false;
 
   Window window;
-  if (!MakeWindow(window, rect, {.framed = framed, .window_attr = colors[0], .frame_attr = colors[1], .header_attr = colors[2], .header = title})) return false;
+  if (!MakeWindow(window, rect, {.Framed = framed, .WindowAttr = colors[0], .FrameAttr = colors[1], .HeaderAttr = colors[2], .Header = title})) return false;
   if (!DisplayWindow(crt, window)) {
     DisposeWindow(window);
     return false;
@@ -262,12 +262,12 @@ bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const 
               interior_width / across, framed, colors, start};
   run.ShowHighlighted();
   run.DrawAll();
-  while (!run.done) run.Handle(ReadKey(crt));
+  while (!run.Done) run.Handle(ReadKey(crt));
 
   EraseTopWindow(crt);
   DisposeWindow(window);
-  choice = static_cast<uint16_t>(run.highlighted);
-  exit = run.exit;
+  choice = static_cast<uint16_t>(run.Highlighted);
+  exit = run.Exit;
   return true;
 }
 

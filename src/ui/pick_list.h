@@ -21,10 +21,10 @@ inline constexpr uint8_t kPickHelpUnit = 1;
 
 // Options of the next pick lists; they stay set until changed.
 struct PickOptions {
-  int entries_across = 1;
-  bool letter_search = true;
+  int EntriesAcross = 1;
+  bool LetterSearch = true;
   // F1 or both mouse buttons: unit code, the list's identity, highlighted entry.
-  std::function<void(Crt&, uint8_t unit, const void* list, uint16_t entry)> help;
+  std::function<void(Crt&, uint8_t unit, const void* list, uint16_t entry)> Help;
 };
 
 enum class PickExit : uint8_t { None, Chosen, Escaped };

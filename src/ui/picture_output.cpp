@@ -21,14 +21,14 @@ constexpr int kCellHigh = 2;
 
 uint8_t MostUsedColour(const Picture& picture) {
   std::array<size_t, 16> counts{};
-  for (uint8_t p : picture.pixels) ++counts[p & 15];
+  for (uint8_t p : picture.Pixels) ++counts[p & 15];
   return static_cast<uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
 // Where the pen of the terminal stands while the picture is written.
 struct Pen {
-  int fg = -1;
-  int bg = -1;
+  int Fg = -1;
+  int Bg = -1;
 };
 
 void AppendColour(std::string& out, bool foreground, uint8_t colour, PictureColours colours) {
@@ -36,7 +36,7 @@ void AppendColour(std::string& out, bool foreground, uint8_t colour, PictureColo
   if (colours == PictureColours::TrueColour) {
     const Rgb& rgb = kEgaPalette[colour];
     out += foreground ? "38;2;" : "48;2;";
-    out += std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
+    out += std::to_string(rgb.R) + ';' + std::to_string(rgb.G) + ';' + std::to_string(rgb.B);
     return;
   }
   int ansi = kAnsiColour[colour & 7];
@@ -46,16 +46,16 @@ void AppendColour(std::string& out, bool foreground, uint8_t colour, PictureColo
 
 // One SGR for what the cell needs and the pen lacks; want_fg < 0: any.
 void SetPen(std::string& out, Pen& pen, int want_fg, int want_bg, PictureColours colours) {
-  bool fg = want_fg >= 0 && pen.fg != want_fg;
-  bool bg = pen.bg != want_bg;
+  bool fg = want_fg >= 0 && pen.Fg != want_fg;
+  bool bg = pen.Bg != want_bg;
   if (!fg && !bg) return;
   out += "\x1b[";
   if (fg) AppendColour(out, true, static_cast<uint8_t>(want_fg), colours);
   if (fg && bg) out += ';';
   if (bg) AppendColour(out, false, static_cast<uint8_t>(want_bg), colours);
   out += 'm';
-  if (fg) pen.fg = want_fg;
-  pen.bg = want_bg;
+  if (fg) pen.Fg = want_fg;
+  pen.Bg = want_bg;
 }
 
 }  // namespace
@@ -66,25 +66,25 @@ PictureArea PictureAreaFor(int cols, int rows) {
   // The monitor is 4:3, so cols wide takes cols * 3 / 4 cell widths of
   // height, which is cols * 3 / 8 cells; rounded to the nearest. As wide as
   // the terminal, unless that makes it too tall.
-  area.cols = cols;
-  area.rows = (cols * 3 + 4) / 8;
-  if (area.rows > rows) {
-    area.rows = rows;
-    area.cols = std::min(cols, (rows * 8 + 1) / 3);
+  area.Cols = cols;
+  area.Rows = (cols * 3 + 4) / 8;
+  if (area.Rows > rows) {
+    area.Rows = rows;
+    area.Cols = std::min(cols, (rows * 8 + 1) / 3);
   }
-  area.rows = std::max(area.rows, 1);
-  area.cols = std::max(area.cols, 1);
-  area.left = (cols - area.cols) / 2;
-  area.top = (rows - area.rows) / 2;
+  area.Rows = std::max(area.Rows, 1);
+  area.Cols = std::max(area.Cols, 1);
+  area.Left = (cols - area.Cols) / 2;
+  area.Top = (rows - area.Rows) / 2;
   return area;
 }
 
 PixelGrid ScalePicture(const Picture& picture, int width, int height) {
   PixelGrid grid;
   if (width <= 0 || height <= 0) return grid;
-  grid.width = width;
-  grid.height = height;
-  grid.pixels.assign(static_cast<size_t>(width * height), 0);
+  grid.Width = width;
+  grid.Height = height;
+  grid.Pixels.assign(static_cast<size_t>(width * height), 0);
   const uint8_t background = MostUsedColour(picture);
   for (int oy = 0; oy < height; ++oy) {
     int y0 = oy * Picture::kHeight / height;
@@ -104,7 +104,7 @@ PixelGrid ScalePicture(const Picture& picture, int width, int height) {
       }
       int area = (y1 - y0) * (x1 - x0);
       int chosen = figure >= 0 && counts[static_cast<size_t>(figure)] * 3 >= area ? figure : most;
-      grid.pixels[static_cast<size_t>(oy * width + ox)] = static_cast<uint8_t>(chosen);
+      grid.Pixels[static_cast<size_t>(oy * width + ox)] = static_cast<uint8_t>(chosen);
     }
   }
   return grid;
@@ -114,7 +114,7 @@ std::string EncodePicture(const Picture& picture, int cols, int rows, PictureCol
   std::string out;
   if (cols <= 0 || rows <= 0) return out;
   const PictureArea area = PictureAreaFor(cols, rows);
-  const PixelGrid grid = ScalePicture(picture, area.cols, area.rows * kCellHigh);
+  const PixelGrid grid = ScalePicture(picture, area.Cols, area.Rows * kCellHigh);
   out.reserve(static_cast<size_t>(cols * rows) * 8);
   // Held back by terminals that know synchronised output, so the picture
   // appears at once; others ignore the request.
@@ -124,8 +124,8 @@ std::string EncodePicture(const Picture& picture, int cols, int rows, PictureCol
     out += "\x1b[" + std::to_string(row + 1) + "H";
     for (int col = 0; col < cols; ++col) {
       uint8_t upper = 0, lower = 0;
-      int ax = col - area.left, ay = row - area.top;
-      if (ax >= 0 && ax < area.cols && ay >= 0 && ay < area.rows) {
+      int ax = col - area.Left, ay = row - area.Top;
+      if (ax >= 0 && ax < area.Cols && ay >= 0 && ay < area.Rows) {
         upper = grid.At(ax, ay * kCellHigh);
         lower = grid.At(ax, ay * kCellHigh + 1);
       }

@@ -13,7 +13,7 @@
 namespace ui {
 
 struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
+  uint8_t R = 0, G = 0, B = 0;
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
@@ -24,7 +24,7 @@ extern const std::array<Rgb, 16> kEgaPalette;
 // of the monitor's 4:3 shape, taking a cell as twice as tall as wide,
 // centred. left and top are 0-based.
 struct PictureArea {
-  int left = 0, top = 0, cols = 0, rows = 0;
+  int Left = 0, Top = 0, Cols = 0, Rows = 0;
   friend bool operator==(const PictureArea&, const PictureArea&) = default;
 };
 PictureArea PictureAreaFor(int cols, int rows);
@@ -35,9 +35,9 @@ PictureArea PictureAreaFor(int cols, int rows);
 // covers a third of them: lines thinner than a pixel of the result still
 // show.
 struct PixelGrid {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;
+  uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y * Width + x)]; }
 };
 PixelGrid ScalePicture(const Picture& picture, int width, int height);
 

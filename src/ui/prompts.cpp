@@ -18,21 +18,21 @@ constexpr std::string_view kInvalidNumber = "Invalid number. Press any key...";
 
 // Where a prompt's field sits on the screen.
 struct Field {
-  int row = 1;         // absolute
-  int col = 1;         // absolute column of the first field cell
-  int width = 1;       // visible cells
-  int max_length = 0;  // characters the text may hold
-  uint8_t text_attr = 0x07;
-  uint8_t ctrl_attr = 0x07;
+  int Row = 1;         // absolute
+  int Col = 1;         // absolute column of the first field cell
+  int Width = 1;       // visible cells
+  int MaxLength = 0;  // characters the text may hold
+  uint8_t TextAttr = 0x07;
+  uint8_t CtrlAttr = 0x07;
 };
 
 // The area positions count from, and the column a field may not pass.
-Rect PromptArea(const Crt& crt) { return crt.prompt_options.window_relative ? ActiveArea(crt) : kFullScreen; }
+Rect PromptArea(const Crt& crt) { return crt.PromptOptions.WindowRelative ? ActiveArea(crt) : kFullScreen; }
 
 // A field that would run past the right edge of the area (or the screen) is
 // narrowed to fit; the text scrolls inside it instead.
 int VisibleWidth(const Crt& crt, int field_col, int wanted) {
-  int right = std::min(PromptArea(crt).right, kScreenCols);
+  int right = std::min(PromptArea(crt).Right, kScreenCols);
   return std::max(1, std::min(wanted, right - field_col + 1));
 }
 
@@ -50,31 +50,31 @@ std::string Trimmed(const std::string& text) {
 
 void PutCell(Crt& crt, int col, int row, uint8_t ch, uint8_t attr) {
   if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
-  crt.screen.At(col, row) = Cell{ch, attr};
+  crt.Screen.At(col, row) = Cell{ch, attr};
 }
 
 void DrawField(Crt& crt, const Field& f, const std::string& text, int scroll) {
-  for (int i = 0; i < f.width; ++i) {
+  for (int i = 0; i < f.Width; ++i) {
     size_t at = static_cast<size_t>(scroll + i);
     if (at >= text.size()) {
-      PutCell(crt, f.col + i, f.row, ' ', f.text_attr);
+      PutCell(crt, f.Col + i, f.Row, ' ', f.TextAttr);
       continue;
     }
     uint8_t ch = static_cast<uint8_t>(text[at]);
     if (ch < 32)
-      PutCell(crt, f.col + i, f.row, static_cast<uint8_t>(ch + 64), f.ctrl_attr);
+      PutCell(crt, f.Col + i, f.Row, static_cast<uint8_t>(ch + 64), f.CtrlAttr);
     else
-      PutCell(crt, f.col + i, f.row, ch, f.text_attr);
+      PutCell(crt, f.Col + i, f.Row, ch, f.TextAttr);
   }
 }
 
 // Keeps the cursor inside the field. It may stand on the cell just past the
 // field only when the text is full, so a full field shows all of itself.
 int ScrollFor(const Field& f, int len, int pos, int scroll) {
-  int reach = pos < f.max_length ? pos + 1 : pos;
-  int max_scroll = std::max(0, std::max(len, reach) - f.width);
+  int reach = pos < f.MaxLength ? pos + 1 : pos;
+  int max_scroll = std::max(0, std::max(len, reach) - f.Width);
   scroll = std::min(scroll, max_scroll);
-  int limit = pos < f.max_length ? f.width - 1 : f.width;
+  int limit = pos < f.MaxLength ? f.Width - 1 : f.Width;
   if (pos < scroll) scroll = pos;
   if (pos - scroll > limit) scroll = pos - limit;
   return std::max(scroll, 0);
@@ -85,26 +85,26 @@ enum class EditEnd { Accepted, Escaped };
 // Edits text in the field until Enter or Esc, with the prompt options in
 // force. The text is edited in place; the caller keeps the original.
 EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string& text) {
-  const PromptOptions& opt = crt.prompt_options;
-  if (static_cast<int>(text.size()) > f.max_length) text.resize(static_cast<size_t>(f.max_length));
+  const PromptOptions& opt = crt.PromptOptions;
+  if (static_cast<int>(text.size()) > f.MaxLength) text.resize(static_cast<size_t>(f.MaxLength));
   const std::string original = text;
   auto len = [&] { return static_cast<int>(text.size()); };
-  int pos = opt.cursor_at_end ? len() : 0;
-  bool insert = !opt.start_in_overtype;
+  int pos = opt.CursorAtEnd ? len() : 0;
+  bool insert = !opt.StartInOvertype;
   bool first_key = true;
   int scroll = 0;
   // The cursor goes up to just past the text.
   auto edit = [&](LineEdit e) {
     LineRules rules;
-    rules.words = WordChars::LettersAndDigits;
-    rules.last_pos = len();
+    rules.Words = WordChars::LettersAndDigits;
+    rules.LastPos = len();
     EditLine(text, pos, e, rules);
   };
 
   for (;;) {
     scroll = ScrollFor(f, len(), pos, scroll);
     DrawField(crt, f, text, scroll);
-    GotoXY(crt, f.col + pos - scroll, f.row);
+    GotoXY(crt, f.Col + pos - scroll, f.Row);
     SetCursorShape(crt, insert ? CursorShape::Thick : CursorShape::Normal);
 
     KeyCode key = ReadKey(crt);
@@ -127,14 +127,14 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
     first_key = false;
 
     if (literal || IsTypedChar(ch)) {
-      if (was_first && opt.clear_on_first_char) {
+      if (was_first && opt.ClearOnFirstChar) {
         text.clear();
         pos = 0;
       }
       if (!accept(ch)) continue;
-      if (opt.force_upper_case) ch = UpperCaseCp437(ch);
+      if (opt.ForceUpperCase) ch = UpperCaseCp437(ch);
       const bool overtype = !insert && pos < len();
-      if (overtype || len() < f.max_length) TypeIntoLine(text, pos, ch, insert);
+      if (overtype || len() < f.MaxLength) TypeIntoLine(text, pos, ch, insert);
       continue;
     }
 
@@ -145,7 +145,7 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
         case kCtrlY: edit(LineEdit::DeleteToEnd); break;
         case kCtrlL:
           text = original;
-          pos = opt.cursor_at_end ? len() : 0;
+          pos = opt.CursorAtEnd ? len() : 0;
           break;
         default: break;
       }
@@ -173,7 +173,7 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
         case kCtrlV: insert = !insert; break;
         case kCtrlR:
           text = original;
-          pos = opt.cursor_at_end ? len() : 0;
+          pos = opt.CursorAtEnd ? len() : 0;
           break;
         default: break;  // other control characters are not typed
       }
@@ -197,15 +197,15 @@ EditEnd EditField(Crt& crt, const Field& f, bool (*accept)(uint8_t), std::string
 
 // The cursor as it was before a prompt, put back when it ends.
 struct SavedCursor {
-  int col, row;
-  CursorShape shape;
+  int Col, Row;
+  CursorShape Shape;
 };
 
 SavedCursor SaveCursor(const Crt& crt) { return {WhereXAbs(crt), WhereYAbs(crt), GetCursorShape(crt)}; }
 
 void RestoreCursor(Crt& crt, const SavedCursor& c) {
-  GotoXY(crt, c.col, c.row);
-  SetCursorShape(crt, c.shape);
+  GotoXY(crt, c.Col, c.Row);
+  SetCursorShape(crt, c.Shape);
 }
 
 // Whole number in 16 bits, within lowest..highest unless they are equal.
@@ -244,15 +244,15 @@ void ReadString(Crt& crt, std::string_view prompt, int row, int col, int max_len
   const SavedCursor cursor = SaveCursor(crt);
   Rect area = PromptArea(crt);
   Field f;
-  f.row = area.top + row - 1;
-  f.col = area.left + col - 1 + static_cast<int>(prompt.size());
-  f.max_length = std::clamp(max_length, 0, kMaxText);
-  int wanted = crt.prompt_options.field_width > 0 ? crt.prompt_options.field_width : f.max_length;
-  f.width = VisibleWidth(crt, f.col, wanted);
-  f.text_attr = text_attr;
-  f.ctrl_attr = ctrl_attr;
+  f.Row = area.Top + row - 1;
+  f.Col = area.Left + col - 1 + static_cast<int>(prompt.size());
+  f.MaxLength = std::clamp(max_length, 0, kMaxText);
+  int wanted = crt.PromptOptions.FieldWidth > 0 ? crt.PromptOptions.FieldWidth : f.MaxLength;
+  f.Width = VisibleWidth(crt, f.Col, wanted);
+  f.TextAttr = text_attr;
+  f.CtrlAttr = ctrl_attr;
 
-  FastWrite(crt, prompt, f.row, area.left + col - 1, prompt_attr);
+  FastWrite(crt, prompt, f.Row, area.Left + col - 1, prompt_attr);
   std::string edit = text;
   escaped = EditField(crt, f, AnyChar, edit) == EditEnd::Escaped;
   if (!escaped) text = Trimmed(edit);
@@ -264,16 +264,16 @@ void ReadInteger(Crt& crt, std::string_view prompt, int row, int col, int field_
                  uint8_t text_attr, int lowest, int highest, bool& escaped, int16_t& value) {
   const SavedCursor cursor = SaveCursor(crt);
   Rect area = PromptArea(crt);
-  const int prompt_row = area.top + row - 1;
-  const int prompt_col = area.left + col - 1;
+  const int prompt_row = area.Top + row - 1;
+  const int prompt_col = area.Left + col - 1;
   const int width = field_width > 0 ? std::min(field_width, kMaxText) : kMaxNumberWidth;
   Field f;
-  f.row = prompt_row;
-  f.col = prompt_col + static_cast<int>(prompt.size());
-  f.max_length = width;
-  f.width = VisibleWidth(crt, f.col, width);
-  f.text_attr = text_attr;
-  f.ctrl_attr = text_attr;
+  f.Row = prompt_row;
+  f.Col = prompt_col + static_cast<int>(prompt.size());
+  f.MaxLength = width;
+  f.Width = VisibleWidth(crt, f.Col, width);
+  f.TextAttr = text_attr;
+  f.CtrlAttr = text_attr;
   const int message_width = static_cast<int>(prompt.size()) + width + 1;
 
   FastWrite(crt, prompt, prompt_row, prompt_col, prompt_attr);
@@ -298,7 +298,7 @@ void ReadInteger(Crt& crt, std::string_view prompt, int row, int col, int field_
     Rect under{std::max(prompt_col, 1), prompt_row, std::min(prompt_col + message_width - 1, kScreenCols),
                prompt_row};
     std::vector<Cell> saved;
-    bool on_screen = prompt_row >= 1 && prompt_row <= kScreenRows && under.left <= under.right;
+    bool on_screen = prompt_row >= 1 && prompt_row <= kScreenRows && under.Left <= under.Right;
     if (on_screen) saved = SaveRect(crt, under);
     std::string message(kInvalidNumber);
     message.resize(static_cast<size_t>(message_width), ' ');
@@ -323,8 +323,8 @@ bool YesOrNo(Crt& crt, std::string_view prompt, int row, int col, uint8_t attr, 
     shown += "] ";
   }
   Rect area = PromptArea(crt);
-  int abs_row = area.top + row - 1;
-  int abs_col = area.left + col - 1;
+  int abs_row = area.Top + row - 1;
+  int abs_col = area.Left + col - 1;
   FastWrite(crt, shown + " ", abs_row, abs_col, attr);
   GotoXY(crt, abs_col + static_cast<int>(shown.size()), abs_row);
   NormalCursor(crt);

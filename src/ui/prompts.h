@@ -1,5 +1,5 @@
 // One-line prompts: a text, a number, or a yes/no answer. Positions count
-// from the active window when crt.prompt_options.window_relative is on.
+// from the active window when crt.PromptOptions.WindowRelative is on.
 //
 // Editing keys of the text and number fields: Left/Right (Ctrl-S/Ctrl-D),
 // Home/End (Ctrl-Q S/Ctrl-Q D), Ctrl-Left/Ctrl-Right (Ctrl-A/Ctrl-F) by words,
@@ -24,7 +24,7 @@ namespace ui {
 // the edit (escaped false); Esc leaves text unchanged (escaped true).
 // The answer has its leading and trailing blanks removed. Characters below
 // 32 show as the character 64 higher in ctrl_attr. The visible field is
-// prompt_options.field_width (0: max_length) wide, narrowed so that it ends
+// prompt_options.FieldWidth (0: max_length) wide, narrowed so that it ends
 // at the right edge of the area the prompt counts from; a longer text
 // scrolls sideways in it. When the prompt ends the field shows the answer
 // (or, after Esc, the text as it was) from its start.

@@ -11,8 +11,8 @@ inline constexpr int kScreenCols = 80;
 inline constexpr int kScreenRows = 25;
 
 struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;  // high nibble background, low nibble foreground, bit 7 blink
+  uint8_t Ch = ' ';
+  uint8_t Attr = 0x07;  // high nibble background, low nibble foreground, bit 7 blink
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -24,15 +24,15 @@ enum class CursorShape : uint8_t {
 };
 
 struct Screen {
-  std::array<Cell, kScreenCols * kScreenRows> cells{};
-  int cursor_col = 1;  // 1-based
-  int cursor_row = 1;
-  CursorShape cursor_shape = CursorShape::Normal;
+  std::array<Cell, kScreenCols * kScreenRows> Cells{};
+  int CursorCol = 1;  // 1-based
+  int CursorRow = 1;
+  ui::CursorShape CursorShape = CursorShape::Normal;
 
   // 1-based column and row; callers keep them on the screen.
-  Cell& At(int col, int row) { return cells[static_cast<size_t>((row - 1) * kScreenCols + col - 1)]; }
+  Cell& At(int col, int row) { return Cells[static_cast<size_t>((row - 1) * kScreenCols + col - 1)]; }
   const Cell& At(int col, int row) const {
-    return cells[static_cast<size_t>((row - 1) * kScreenCols + col - 1)];
+    return Cells[static_cast<size_t>((row - 1) * kScreenCols + col - 1)];
   }
 
   // The characters of one row (CP437 bytes), for tests and diagnostics.

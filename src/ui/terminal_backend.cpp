@@ -63,12 +63,12 @@ bool TerminalBackend::Start(std::string& error) {
   const char* no_color = std::getenv("NO_COLOR");
   std::optional<int> colours = TerminfoColours();
   color_ = !(no_color && *no_color) && (!colours || *colours >= 8);
-  output_.monochrome = !color_;
+  output_.Monochrome = !color_;
   const char* colour_term = std::getenv("COLORTERM");
   true_colour_ = colour_term && (std::string_view(colour_term) == "truecolor" ||
                                  std::string_view(colour_term) == "24bit");
 
-  if (tcgetattr(STDIN_FILENO, &modes_->saved) != 0) {
+  if (tcgetattr(STDIN_FILENO, &modes_->Saved) != 0) {
     error = "Cannot read the terminal's settings.";
     return false;
   }
@@ -77,8 +77,8 @@ bool TerminalBackend::Start(std::string& error) {
     return false;
   }
 
-  modes_->raw = RawModes(modes_->saved);
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes_->raw) != 0) {
+  modes_->Raw = RawModes(modes_->Saved);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modes_->Raw) != 0) {
     error = "Cannot put the terminal into raw mode.";
     return false;
   }
@@ -95,7 +95,7 @@ bool TerminalBackend::Start(std::string& error) {
   static bool exit_hook = false;
   if (!exit_hook) exit_hook = std::atexit(terminal::RestoreActiveTerminal) == 0;
   InstallSignalHandlers();
-  Write(modes_->enter_bytes);
+  Write(modes_->EnterBytes);
   QuerySize();
   return true;
 }

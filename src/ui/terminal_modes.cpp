@@ -52,7 +52,7 @@ using terminal::Unblock;
 using terminal::WriteAll;
 
 void TerminalBackend::ListModes() {
-  modes_->undo.push_back(Modes::Undo{{}, true});
+  modes_->Undo.push_back(Modes::UndoStep{{}, true});
   const std::pair<const char*, const char*> kModes[] = {
       {"\x1b[?1049h", "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"},     // alternate screen, cleared on leaving
       {"\x1b[?2004h", "\x1b[?2004l"},                         // bracketed paste
@@ -61,8 +61,8 @@ void TerminalBackend::ListModes() {
       {"", "\x1b[?25h"},                                      // cursor shown
   };
   for (const auto& [on, off] : kModes) {
-    modes_->enter_bytes += on;
-    modes_->undo.push_back(Modes::Undo{off, false});
+    modes_->EnterBytes += on;
+    modes_->Undo.push_back(Modes::UndoStep{off, false});
   }
 }
 
@@ -74,11 +74,11 @@ void TerminalBackend::UndoModes() {
 }
 
 void TerminalBackend::GiveTerminalBack() {
-  for (auto it = modes_->undo.rbegin(); it != modes_->undo.rend(); ++it) {
-    if (it->termios) {
-      tcsetattr(STDIN_FILENO, TCSANOW, &modes_->saved);
+  for (auto it = modes_->Undo.rbegin(); it != modes_->Undo.rend(); ++it) {
+    if (it->Termios) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &modes_->Saved);
     } else {
-      WriteAll(STDOUT_FILENO, it->bytes.data(), it->bytes.size());
+      WriteAll(STDOUT_FILENO, it->Bytes.data(), it->Bytes.size());
     }
   }
 }
@@ -122,15 +122,15 @@ void TerminalBackend::TakeTerminalBack() {
       sigset_t all, old;
       sigfillset(&all);
       sigprocmask(SIG_BLOCK, &all, &old);  // the fatal handler reads them
-      modes_->saved = found;
-      modes_->raw = RawModes(found);
+      modes_->Saved = found;
+      modes_->Raw = RawModes(found);
       sigprocmask(SIG_SETMASK, &old, nullptr);
     }
     given_back_ = false;
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes_->raw);
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes_->Raw);
   suspended_ = 0;
-  Write(modes_->enter_bytes);
+  Write(modes_->EnterBytes);
 }
 
 }  // namespace ui

@@ -15,16 +15,16 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // How a cell looks: the pen, and whether its character shows at all.
 struct Look {
-  TerminalPen pen;
-  bool blank = false;
+  TerminalPen Pen;
+  bool Blank = false;
 };
 
 Look ColourLook(uint8_t attr) {
   Look look;
   int fg = attr & 0x0F;
-  look.pen.fg = fg < 8 ? 30 + kAnsiColour[static_cast<size_t>(fg)] : 90 + kAnsiColour[static_cast<size_t>(fg - 8)];
-  look.pen.bg = 40 + kAnsiColour[static_cast<size_t>((attr >> 4) & 7)];
-  look.pen.blink = (attr & 0x80) != 0;
+  look.Pen.Fg = fg < 8 ? 30 + kAnsiColour[static_cast<size_t>(fg)] : 90 + kAnsiColour[static_cast<size_t>(fg - 8)];
+  look.Pen.Bg = 40 + kAnsiColour[static_cast<size_t>((attr >> 4) & 7)];
+  look.Pen.Blink = (attr & 0x80) != 0;
   return look;
 }
 
@@ -36,47 +36,47 @@ Look MonochromeLook(uint8_t attr) {
   int fg = attr & 7;
   int bg = (attr >> 4) & 7;
   if (fg == 0 && bg == 0) {
-    look.blank = true;
+    look.Blank = true;
     return look;
   }
-  look.pen.reverse = bg != 0;
-  look.pen.underline = bg == 0 && fg == 1;
-  look.pen.bold = (attr & 0x08) != 0;
-  look.pen.blink = (attr & 0x80) != 0;
+  look.Pen.Reverse = bg != 0;
+  look.Pen.Underline = bg == 0 && fg == 1;
+  look.Pen.Bold = (attr & 0x08) != 0;
+  look.Pen.Blink = (attr & 0x80) != 0;
   return look;
 }
 
 // One SGR with only what differs from the terminal's pen.
 void ChangePen(std::string& out, TerminalOutput& state, const TerminalPen& to) {
-  if (state.pen_known && state.pen == to) return;
+  if (state.PenKnown && state.Pen == to) return;
   std::string codes;
   auto add = [&codes](int code) {
     if (!codes.empty()) codes += ';';
     AppendNumber(codes, code);
   };
-  TerminalPen from = state.pen;
-  if (!state.pen_known) {
+  TerminalPen from = state.Pen;
+  if (!state.PenKnown) {
     add(0);
     from = TerminalPen{};
   }
-  if (to.bold != from.bold) add(to.bold ? 1 : 22);
-  if (to.underline != from.underline) add(to.underline ? 4 : 24);
-  if (to.blink != from.blink) add(to.blink ? 5 : 25);
-  if (to.reverse != from.reverse) add(to.reverse ? 7 : 27);
-  if (to.fg != from.fg) add(to.fg < 0 ? 39 : to.fg);
-  if (to.bg != from.bg) add(to.bg < 0 ? 49 : to.bg);
+  if (to.Bold != from.Bold) add(to.Bold ? 1 : 22);
+  if (to.Underline != from.Underline) add(to.Underline ? 4 : 24);
+  if (to.Blink != from.Blink) add(to.Blink ? 5 : 25);
+  if (to.Reverse != from.Reverse) add(to.Reverse ? 7 : 27);
+  if (to.Fg != from.Fg) add(to.Fg < 0 ? 39 : to.Fg);
+  if (to.Bg != from.Bg) add(to.Bg < 0 ? 49 : to.Bg);
   if (!codes.empty()) out += "\x1b[" + codes + "m";
-  state.pen = to;
-  state.pen_known = true;
+  state.Pen = to;
+  state.PenKnown = true;
 }
 
 // Moves the terminal's cursor: forward along the row when it can (never
 // longer than an absolute move on 80 columns), else to the absolute cell.
 void MoveTo(std::string& out, TerminalOutput& state, int col, int row) {
-  if (state.cursor_col == col && state.cursor_row == row) return;
+  if (state.CursorCol == col && state.CursorRow == row) return;
   out += "\x1b[";
-  if (state.cursor_row == row && state.cursor_col > 0 && col > state.cursor_col) {
-    if (col - state.cursor_col > 1) AppendNumber(out, col - state.cursor_col);
+  if (state.CursorRow == row && state.CursorCol > 0 && col > state.CursorCol) {
+    if (col - state.CursorCol > 1) AppendNumber(out, col - state.CursorCol);
     out += 'C';
   } else {
     if (row != 1 || col != 1) AppendNumber(out, row);
@@ -86,23 +86,23 @@ void MoveTo(std::string& out, TerminalOutput& state, int col, int row) {
     }
     out += 'H';
   }
-  state.cursor_col = col;
-  state.cursor_row = row;
+  state.CursorCol = col;
+  state.CursorRow = row;
 }
 
 void Clear(std::string& out, TerminalOutput& state) {
   out += "\x1b[0m\x1b[H\x1b[2J";
-  state.pen = TerminalPen{};
-  state.pen_known = true;
-  state.cursor_col = 1;
-  state.cursor_row = 1;
+  state.Pen = TerminalPen{};
+  state.PenKnown = true;
+  state.CursorCol = 1;
+  state.CursorRow = 1;
 }
 
 void SetCursorVisible(std::string& out, TerminalOutput& state, bool visible) {
   Tristate want = visible ? Tristate::Yes : Tristate::No;
-  if (state.cursor_visible == want) return;
+  if (state.CursorVisible == want) return;
   out += visible ? "\x1b[?25h" : "\x1b[?25l";
-  state.cursor_visible = want;
+  state.CursorVisible = want;
 }
 
 // The PC's cursor blinks. A terminal has no thicker underline, so the thick
@@ -111,47 +111,47 @@ void SetCursorVisible(std::string& out, TerminalOutput& state, bool visible) {
 void SetCursorStyle(std::string& out, TerminalOutput& state, CursorShape shape) {
   const bool large = shape == CursorShape::Block || shape == CursorShape::Thick;
   TerminalCursorStyle want = large ? TerminalCursorStyle::Block : TerminalCursorStyle::Underline;
-  if (state.cursor_style == want) return;
+  if (state.CursorStyle == want) return;
   out += want == TerminalCursorStyle::Block ? "\x1b[1 q" : "\x1b[3 q";
-  state.cursor_style = want;
+  state.CursorStyle = want;
 }
 
 }  // namespace
 
 void ForgetTerminal(TerminalOutput& out) {
-  out.synced = false;
-  out.cursor_col = 0;
-  out.cursor_row = 0;
-  out.pen_known = false;
-  out.cursor_visible = Tristate::Unknown;
-  out.cursor_style = TerminalCursorStyle::Unknown;
+  out.Synced = false;
+  out.CursorCol = 0;
+  out.CursorRow = 0;
+  out.PenKnown = false;
+  out.CursorVisible = Tristate::Unknown;
+  out.CursorStyle = TerminalCursorStyle::Unknown;
 }
 
 std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
   std::string bytes;
-  bool full = !out.synced;
+  bool full = !out.Synced;
   if (full) Clear(bytes, out);
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
       const Cell& cell = screen.At(col, row);
-      if (!full && cell == out.shown.At(col, row)) continue;
-      Look look = out.monochrome ? MonochromeLook(cell.attr) : ColourLook(cell.attr);
+      if (!full && cell == out.Shown.At(col, row)) continue;
+      Look look = out.Monochrome ? MonochromeLook(cell.Attr) : ColourLook(cell.Attr);
       MoveTo(bytes, out, col, row);
-      ChangePen(bytes, out, look.pen);
+      ChangePen(bytes, out, look.Pen);
       // Every byte has its glyph, so no control byte reaches the terminal.
-      AppendUtf8(bytes, look.blank ? U' ' : Cp437ToUnicode(cell.ch));
+      AppendUtf8(bytes, look.Blank ? U' ' : Cp437ToUnicode(cell.Ch));
       // After the last column terminals differ (pending wrap or not): move anew.
-      out.cursor_col = col < kScreenCols ? col + 1 : 0;
+      out.CursorCol = col < kScreenCols ? col + 1 : 0;
     }
   }
-  out.shown.cells = screen.cells;
-  out.synced = true;
+  out.Shown.Cells = screen.Cells;
+  out.Synced = true;
 
-  if (screen.cursor_shape == CursorShape::Hidden) {
+  if (screen.CursorShape == CursorShape::Hidden) {
     SetCursorVisible(bytes, out, false);
   } else {
-    MoveTo(bytes, out, screen.cursor_col, screen.cursor_row);
-    SetCursorStyle(bytes, out, screen.cursor_shape);
+    MoveTo(bytes, out, screen.CursorCol, screen.CursorRow);
+    SetCursorStyle(bytes, out, screen.CursorShape);
     SetCursorVisible(bytes, out, true);
   }
   return bytes;

@@ -11,12 +11,12 @@ namespace ui {
 
 // The terminal's drawing state as far as the encoder knows it.
 struct TerminalPen {
-  int fg = -1;  // SGR colour codes (30-37, 90-97 / 40-47); -1 the terminal's default
-  int bg = -1;
-  bool bold = false;
-  bool underline = false;
-  bool blink = false;
-  bool reverse = false;
+  int Fg = -1;  // SGR colour codes (30-37, 90-97 / 40-47); -1 the terminal's default
+  int Bg = -1;
+  bool Bold = false;
+  bool Underline = false;
+  bool Blink = false;
+  bool Reverse = false;
   friend bool operator==(const TerminalPen&, const TerminalPen&) = default;
 };
 
@@ -25,18 +25,18 @@ enum class TerminalCursorStyle : uint8_t { Unknown, Underline, Block };
 
 struct TerminalOutput {
   // No colours: attributes as a monochrome monitor shows them.
-  bool monochrome = false;
+  bool Monochrome = false;
   // False until the terminal holds a frame of ours; the next frame then
   // clears it and draws every cell.
-  bool synced = false;
-  Screen shown;  // the cells the terminal shows, when synced
+  bool Synced = false;
+  Screen Shown;  // the cells the terminal shows, when synced
   // Where the terminal's cursor is (0: unknown, as after writing the last column).
-  int cursor_col = 0;
-  int cursor_row = 0;
-  bool pen_known = false;
-  TerminalPen pen;
-  Tristate cursor_visible = Tristate::Unknown;
-  TerminalCursorStyle cursor_style = TerminalCursorStyle::Unknown;
+  int CursorCol = 0;
+  int CursorRow = 0;
+  bool PenKnown = false;
+  TerminalPen Pen;
+  Tristate CursorVisible = Tristate::Unknown;
+  TerminalCursorStyle CursorStyle = TerminalCursorStyle::Unknown;
 };
 
 // Forgets what the terminal shows, so the next frame repaints it whole

@@ -41,15 +41,15 @@ void WriteAll(int fd, const char* data, size_t size);
 
 struct TerminalBackend::Modes {
   // Something to undo at Restore: bytes to write, or the saved termios.
-  struct Undo {
-    std::string bytes;
-    bool termios = false;
+  struct UndoStep {
+    std::string Bytes;
+    bool Termios = false;
   };
-  termios saved{};
-  termios raw{};
-  std::vector<Undo> undo;   // run in reverse
-  std::string enter_bytes;  // the modes turned on, sent again after a stop
-  std::vector<std::pair<int, struct sigaction>> old_actions;
+  termios Saved{};
+  termios Raw{};
+  std::vector<UndoStep> Undo;   // run in reverse
+  std::string EnterBytes;  // the modes turned on, sent again after a stop
+  std::vector<std::pair<int, struct sigaction>> OldActions;
 };
 
 }  // namespace ui

@@ -91,14 +91,14 @@ void TerminalBackend::InstallSignalHandlers() {
   action.sa_handler = OnWakeSignal;
   for (int signal : kWakeSignals) {
     struct sigaction old {};
-    if (sigaction(signal, &action, &old) == 0) modes_->old_actions.emplace_back(signal, old);
+    if (sigaction(signal, &action, &old) == 0) modes_->OldActions.emplace_back(signal, old);
   }
   // Signals ignored by whoever started us (nohup, a shell without job
   // control) are kept ignored.
   auto install = [this](int signal, const struct sigaction& handler) {
     struct sigaction old {};
     if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-    if (sigaction(signal, &handler, &old) == 0) modes_->old_actions.emplace_back(signal, old);
+    if (sigaction(signal, &handler, &old) == 0) modes_->OldActions.emplace_back(signal, old);
   };
   install(SIGTSTP, action);
 
@@ -121,9 +121,9 @@ void TerminalBackend::InstallSignalHandlers() {
 }
 
 void TerminalBackend::RestoreSignalHandlers() {
-  for (auto it = modes_->old_actions.rbegin(); it != modes_->old_actions.rend(); ++it)
+  for (auto it = modes_->OldActions.rbegin(); it != modes_->OldActions.rend(); ++it)
     sigaction(it->first, &it->second, nullptr);
-  modes_->old_actions.clear();
+  modes_->OldActions.clear();
 }
 
 void TerminalBackend::SetHangUpRoutine(std::function<void(int signal)> routine) {

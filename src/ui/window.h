@@ -18,25 +18,25 @@ inline constexpr FrameChars kStandardFrame = {0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xB3
 inline constexpr FrameChars kSingleFrame = {0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3};
 
 struct Window {
-  Rect outer;
-  bool framed = true;
-  bool clear = true;
-  bool keep_contents = false;
-  uint8_t window_attr = 0x0F;
-  uint8_t frame_attr = 0x0E;
-  uint8_t header_attr = 0x02;
-  std::string header;
-  FrameChars frame = kStandardFrame;
+  Rect Outer;
+  bool Framed = true;
+  bool Clear = true;
+  bool KeepContents = false;
+  uint8_t WindowAttr = 0x0F;
+  uint8_t FrameAttr = 0x0E;
+  uint8_t HeaderAttr = 0x02;
+  std::string Header;
+  FrameChars Frame = kStandardFrame;
 
   // Working state.
-  bool made = false;
-  bool on_screen = false;
-  std::vector<Cell> under;     // the screen beneath, while shown
-  std::vector<Cell> contents;  // its own cells, kept while hidden
-  bool has_contents = false;
+  bool Made = false;
+  bool OnScreen = false;
+  std::vector<Cell> Under;     // the screen beneath, while shown
+  std::vector<Cell> Contents;  // its own cells, kept while hidden
+  bool HasContents = false;
   // What comes back when it is erased.
-  int saved_cursor_col = 1, saved_cursor_row = 1;
-  CursorShape saved_cursor_shape = CursorShape::Normal;
+  int SavedCursorCol = 1, SavedCursorRow = 1;
+  CursorShape SavedCursorShape = CursorShape::Normal;
 };
 
 // The window's inside: one in from each side when framed.
@@ -46,13 +46,13 @@ Rect WindowInterior(const Window& w);
 // is displayed, what it held when it was erased; a cleared one starts
 // blank in window_attr.
 struct WindowOptions {
-  bool framed = true;
-  bool clear = true;
-  bool keep_contents = false;
-  uint8_t window_attr = 0x07;
-  uint8_t frame_attr = 0x07;
-  uint8_t header_attr = 0x07;
-  std::string header{};  // centred on the top line of the frame
+  bool Framed = true;
+  bool Clear = true;
+  bool KeepContents = false;
+  uint8_t WindowAttr = 0x07;
+  uint8_t FrameAttr = 0x07;
+  uint8_t HeaderAttr = 0x07;
+  std::string Header{};  // centred on the top line of the frame
 };
 
 // Reserves a window; false for a rectangle that does not fit the screen.

@@ -13,21 +13,21 @@ using namespace ui;
 
 struct ProgramTest : ::testing::Test {
   // Start-up works on the scratch letter of the current directory.
-  testing_support::InTempDir temp{"inkpost-program"};
-  MemoryBackend backend;
-  Program program;
-  std::vector<uint16_t> topics;
+  testing_support::InTempDir Temp{"inkpost-program"};
+  MemoryBackend Backend;
+  ::Program Program;
+  std::vector<uint16_t> Topics;
 
-  void SetUp() override { StartUp(program, backend); }
+  void SetUp() override { StartUp(Program, Backend); }
   // Pretends a help viewer is installed and records what it was asked for.
   void RecordHelp() {
-    program.Shell.ShowTopic = [this](Crt&, uint16_t topic) {
-      topics.push_back(topic);
+    Program.Shell.ShowTopic = [this](Crt&, uint16_t topic) {
+      Topics.push_back(topic);
       return true;
     };
   }
   // The screen just before scripted key i was delivered.
-  const Screen& Before(size_t i) const { return backend.ShownAtWaits().at(i); }
+  const Screen& Before(size_t i) const { return Backend.ShownAtWaits().at(i); }
 };
 
 std::string Padded(std::string text) {
@@ -36,8 +36,8 @@ std::string Padded(std::string text) {
 }
 
 TEST_F(ProgramTest, FirstScreenShowsTheBarItsHelpLineAndTheStatusRow) {
-  backend.Script({'q', 'q'});
-  MainLoop(program);
+  Backend.Script({'q', 'q'});
+  MainLoop(Program);
   const Screen& s = Before(0);
   EXPECT_EQ(s.RowText(1), Padded("Select a person's address for the letter."));
   std::string bar(80, ' ');
@@ -49,19 +49,19 @@ TEST_F(ProgramTest, FirstScreenShowsTheBarItsHelpLineAndTheStatusRow) {
   EXPECT_EQ(s.RowText(2), bar);
   EXPECT_EQ(s.RowText(3), "V01" + std::string(36, ' ') + "File:   INKPO.TMP    F1:HELP  " + std::string(11, ' '));
   for (int r = 4; r <= 25; ++r) EXPECT_EQ(s.RowText(r), std::string(80, ' ')) << "row " << r;
-  EXPECT_EQ(s.At(1, 1).attr, 0x0C);   // help line
-  EXPECT_EQ(s.At(5, 2).attr, 0x0F);   // highlighted Address
-  EXPECT_EQ(s.At(26, 2).attr, 0x0E);  // select character W
-  EXPECT_EQ(s.At(27, 2).attr, 0x01);  // menu body
-  EXPECT_EQ(s.At(1, 3).attr, 0x1F);   // status row
-  EXPECT_EQ(s.cursor_shape, CursorShape::Hidden);
-  EXPECT_EQ(program.Letter.LetterFileName, program.Letter.WorkDirectory + "INKPO.TMP");
-  EXPECT_EQ(program.Letter.WorkDirectory.back(), '/');
+  EXPECT_EQ(s.At(1, 1).Attr, 0x0C);   // help line
+  EXPECT_EQ(s.At(5, 2).Attr, 0x0F);   // highlighted Address
+  EXPECT_EQ(s.At(26, 2).Attr, 0x0E);  // select character W
+  EXPECT_EQ(s.At(27, 2).Attr, 0x01);  // menu body
+  EXPECT_EQ(s.At(1, 3).Attr, 0x1F);   // status row
+  EXPECT_EQ(s.CursorShape, CursorShape::Hidden);
+  EXPECT_EQ(Program.Letter.LetterFileName, Program.Letter.WorkDirectory + "INKPO.TMP");
+  EXPECT_EQ(Program.Letter.WorkDirectory.back(), '/');
 }
 
 TEST_F(ProgramTest, F1OnEveryItemAsksForTheTopicOfItsCommand) {
   RecordHelp();
-  backend.Script({kKeyF1,                                                         // Address
+  Backend.Script({kKeyF1,                                                         // Address
                   kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1,
                   kKeyEsc, kKeyRight, kKeyF1,                                     // Write
                   kKeyRight, kKeyF1,                                              // Save
@@ -71,11 +71,11 @@ TEST_F(ProgramTest, F1OnEveryItemAsksForTheTopicOfItsCommand) {
                   kKeyEsc, kKeyRight, kKeyF1,                                     // Quit
                   kKeyDown, kKeyF1, kKeyDown, kKeyF1,
                   kKeyUp, kKeyEnter});
-  MainLoop(program);
+  MainLoop(Program);
   std::vector<uint16_t> expected;
   for (uint16_t t = 1; t <= 19; ++t) expected.push_back(t);
-  EXPECT_EQ(topics, expected);
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  EXPECT_EQ(Topics, expected);
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
 }
 
 TEST_F(ProgramTest, F1OnEveryItemShowsItsTopicUnderItsName) {
@@ -94,13 +94,13 @@ TEST_F(ProgramTest, F1OnEveryItemShowsItsTopicUnderItsName) {
   std::vector<size_t> in_help;  // index of the key that leaves each topic
   size_t keys = 0;
   for (const auto& move : moves) {
-    for (KeyCode k : move) backend.Script(k);
-    backend.Script({kKeyF1, kKeyEsc});
+    for (KeyCode k : move) Backend.Script(k);
+    Backend.Script({kKeyF1, kKeyEsc});
     keys += move.size() + 2;
     in_help.push_back(keys - 1);
   }
-  backend.Script({kKeyUp, kKeyEnter});
-  MainLoop(program);
+  Backend.Script({kKeyUp, kKeyEnter});
+  MainLoop(Program);
   ASSERT_EQ(in_help.size(), 19u);
   for (size_t i = 0; i < in_help.size(); ++i) {
     const Screen& s = Before(in_help[i]);
@@ -109,18 +109,18 @@ TEST_F(ProgramTest, F1OnEveryItemShowsItsTopicUnderItsName) {
     EXPECT_NE(frame.find(std::string(" ") + names[i] + " "), std::string::npos)
         << "topic " << i + 1 << ": " << frame;
   }
-  EXPECT_TRUE(backend.Beeps().empty());
+  EXPECT_TRUE(Backend.Beeps().empty());
 }
 
 TEST_F(ProgramTest, HelpKeyLineGivesWayToTheItemsHelpTextAgain) {
   // F1 on "Save to..." opens its topic under the help key line; Esc leaves
   // help and the menu goes on where it was.
-  backend.Script({'s', kKeyDown, kKeyF1, kKeyEsc, kKeyEsc, kKeyEsc, 'q', 'q'});
-  MainLoop(program);
-  EXPECT_TRUE(backend.Beeps().empty());
+  Backend.Script({'s', kKeyDown, kKeyF1, kKeyEsc, kKeyEsc, kKeyEsc, 'q', 'q'});
+  MainLoop(Program);
+  EXPECT_TRUE(Backend.Beeps().empty());
   const Screen& help = Before(3);
   EXPECT_EQ(help.RowText(1).substr(0, 14), "<ESC>- exit   ");
-  EXPECT_EQ(help.At(1, 1).attr, 0x4E);
+  EXPECT_EQ(help.At(1, 1).Attr, 0x4E);
   EXPECT_NE(help.RowText(10).find(" Save to... "), std::string::npos);
   // The Save sub-menu is still open on "Save to..." after help, and row 1
   // shows that item's help text again.
@@ -130,45 +130,45 @@ TEST_F(ProgramTest, HelpKeyLineGivesWayToTheItemsHelpTextAgain) {
 }
 
 TEST_F(ProgramTest, OrvanInfoReturnsToTheQuitMenuAsItWas) {
-  backend.Script({'q', 'o', kKeyF1, 'q'});
-  MainLoop(program);
+  Backend.Script({'q', 'o', kKeyF1, 'q'});
+  MainLoop(Program);
   const Screen& info = Before(2);
   EXPECT_EQ(info.RowText(3).substr(34, 12), " Orvan Info ");
   const Screen& after = Before(3);
   EXPECT_EQ(after.RowText(1), Padded("Information about the creators of Inkpost."));
   for (int r = 2; r <= 25; ++r) EXPECT_EQ(after.RowText(r), Before(1).RowText(r)) << "row " << r;
-  EXPECT_TRUE(program.Shell.QuitRequested);
+  EXPECT_TRUE(Program.Shell.QuitRequested);
 }
 
 TEST_F(ProgramTest, EscOnTheBarIsAChoiceThatOnlyWriteActsOn) {
   // Esc on Address, Save, Load and Quit leaves everything as it was.
-  backend.Script({kKeyEsc, kKeyRight, kKeyRight, kKeyEsc, 'q', 'q'});
-  MainLoop(program);
+  Backend.Script({kKeyEsc, kKeyRight, kKeyRight, kKeyEsc, 'q', 'q'});
+  MainLoop(Program);
   EXPECT_EQ(Before(1).RowText(2), Before(0).RowText(2));
   EXPECT_EQ(Before(4).RowText(1), Padded("Save the letter to a file on disk."));
 }
 
 TEST_F(ProgramTest, QuitClearsTheScreenInTheStartUpAttribute) {
-  backend.Script({'q', kKeyEnter});
-  MainLoop(program);
-  ShutDown(program);
-  const Screen& s = backend.Shown();
+  Backend.Script({'q', kKeyEnter});
+  MainLoop(Program);
+  ShutDown(Program);
+  const Screen& s = Backend.Shown();
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(s.RowText(r), std::string(80, ' ')) << "row " << r;
     for (uint8_t a : s.RowAttrs(r)) ASSERT_EQ(a, 0x07) << "row " << r;
   }
-  EXPECT_EQ(s.cursor_shape, CursorShape::Normal);
+  EXPECT_EQ(s.CursorShape, CursorShape::Normal);
 }
 
 TEST_F(ProgramTest, MonochromeDisplayTakesTheMonochromeSet) {
   MemoryBackend mono(false);
-  Program p;
+  ::Program p;
   StartUp(p, mono);
   mono.Script({'q', 'q'});
   MainLoop(p);
-  EXPECT_EQ(mono.ShownAtWaits().at(0).At(1, 1).attr, 0x70);  // help line
-  EXPECT_EQ(mono.ShownAtWaits().at(0).At(5, 2).attr, 0x70);  // highlighted item
-  EXPECT_EQ(mono.ShownAtWaits().at(0).At(1, 3).attr, 0x70);  // status row
+  EXPECT_EQ(mono.ShownAtWaits().at(0).At(1, 1).Attr, 0x70);  // help line
+  EXPECT_EQ(mono.ShownAtWaits().at(0).At(5, 2).Attr, 0x70);  // highlighted item
+  EXPECT_EQ(mono.ShownAtWaits().at(0).At(1, 3).Attr, 0x70);  // status row
 }
 
 }  // namespace

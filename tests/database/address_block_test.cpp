@@ -28,10 +28,10 @@ Lines Build(const AddressFields& fields, uint16_t kind, const MemberExtras* extr
 }
 
 struct BlockCase {
-  const char* what;
-  std::function<void(AddressFields&)> change;
-  uint16_t kind;
-  Lines lines;
+  const char* What;
+  std::function<void(AddressFields&)> Change;
+  uint16_t Kind;
+  ::Lines Lines;
 };
 
 TEST(AddressBlock, LayoutsAndTheirEdgeCases) {
@@ -77,18 +77,18 @@ TEST(AddressBlock, LayoutsAndTheirEdgeCases) {
   };
   for (const BlockCase& c : cases) {
     AddressFields f = Senator();
-    if (c.change) c.change(f);
-    EXPECT_EQ(Build(f, c.kind), c.lines) << c.what;
+    if (c.Change) c.Change(f);
+    EXPECT_EQ(Build(f, c.Kind), c.Lines) << c.What;
   }
 }
 
 // A senator's fax is on 202-228, whatever the database holds besides.
 TEST(AddressBlock, FaxNumbersAreOnTheirChambersExchange) {
   struct Case {
-    const char* what;
-    uint8_t job;
-    std::string phone, fax;
-    Lines lines;
+    const char* What;
+    uint8_t Job;
+    std::string Phone, Fax;
+    ::Lines Lines;
   };
   const Case cases[] = {
       {"a senator", 'S', "3841", "0026",
@@ -101,13 +101,13 @@ TEST(AddressBlock, FaxNumbersAreOnTheirChambersExchange) {
        {"Senator Adam Schiff", "DC Phone: ", "DC Fax: 202-228-0026", "", ""}},
   };
   for (const Case& c : cases) {
-    AddressFields f = Member("Adam", "Schiff", "CA", c.job, 'D');
-    f.PhoneExt = c.phone;
-    f.FaxExt = c.fax;
-    EXPECT_EQ(Build(f, 3), c.lines) << c.what;
+    AddressFields f = Member("Adam", "Schiff", "CA", c.Job, 'D');
+    f.PhoneExt = c.Phone;
+    f.FaxExt = c.Fax;
+    EXPECT_EQ(Build(f, 3), c.Lines) << c.What;
     AddressRecord record;
     EncodeAddressRecord(f, record);
-    EXPECT_EQ("DC Fax: " + FaxNumber(record), c.lines[2]) << c.what;
+    EXPECT_EQ("DC Fax: " + FaxNumber(record), c.Lines[2]) << c.What;
   }
 }
 
@@ -130,11 +130,11 @@ MemberExtras WholeSurname(std::string last, std::string middle = "") {
 }
 
 struct ExtrasCase {
-  const char* what;
-  std::function<AddressFields()> fields;
-  MemberExtras extras;
-  uint16_t kind;
-  Lines lines;
+  const char* What;
+  std::function<AddressFields()> Fields;
+  MemberExtras Extras;
+  uint16_t Kind;
+  ::Lines Lines;
 };
 
 TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
@@ -221,7 +221,7 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
       {"the phone layout takes only the name from the extras", murkowski, everything, 3,
        {"Senator Lisa Murkowski Smith", "DC Phone: 202-224-1234", "DC Fax: ", "", ""}},
   };
-  for (const ExtrasCase& c : cases) EXPECT_EQ(Build(c.fields(), c.kind, &c.extras), c.lines) << c.what;
+  for (const ExtrasCase& c : cases) EXPECT_EQ(Build(c.Fields(), c.Kind, &c.Extras), c.Lines) << c.What;
 }
 
 // Extras with every value empty are no extras at all.
@@ -240,9 +240,9 @@ TEST(AddressBlock, EmptyExtrasChangeNoLayoutButTheUnknownOffice) {
 
 TEST(AddressBlock, NameLineTakesMiddleNameAndSuffixOnlyWhenThere) {
   struct Case {
-    std::string first, middle, last, suffix;
-    uint8_t job;
-    std::string line;
+    std::string First, Middle, Last, Suffix;
+    uint8_t Job;
+    std::string Line;
   };
   const Case cases[] = {
       {"Jane", "", "Doe", "", 'S', "Senator Jane Doe"},
@@ -255,14 +255,14 @@ TEST(AddressBlock, NameLineTakesMiddleNameAndSuffixOnlyWhenThere) {
   };
   for (const Case& c : cases) {
     AddressFields f = Senator();
-    f.FirstName = c.first;
-    f.MiddleName = c.middle;
-    f.LastName = c.last;
-    f.Suffix = c.suffix;
-    f.Job = c.job;
+    f.FirstName = c.First;
+    f.MiddleName = c.Middle;
+    f.LastName = c.Last;
+    f.Suffix = c.Suffix;
+    f.Job = c.Job;
     AddressRecord record;
     EncodeAddressRecord(f, record);
-    EXPECT_EQ(NameLine(record, nullptr), c.line);
+    EXPECT_EQ(NameLine(record, nullptr), c.Line);
   }
 }
 
@@ -288,24 +288,24 @@ TEST(AddressBlock, ABuildLeavesNothingOfThePreviousRecord) {
 // 16 to 23, columns 2 to 59.
 class ShowBlockTest : public ::testing::Test {
  protected:
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ui::Window window;
-  AddressRecord record;
-  AddressBlock block;
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ui::Window Window;
+  AddressRecord Record;
+  AddressBlock Block;
 
   void SetUp() override {
-    ui::InitCrt(crt, backend);
-    ASSERT_TRUE(ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " DataBase Info "}));
-    ASSERT_TRUE(ui::DisplayWindow(crt, window));
+    ui::InitCrt(Crt, Backend);
+    ASSERT_TRUE(ui::MakeWindow(Window, ui::Rect{1, 15, 60, 24}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}));
+    ASSERT_TRUE(ui::DisplayWindow(Crt, Window));
   }
   void Show(const AddressFields& fields, uint16_t kind, const MemberExtras* extras = nullptr) {
-    EncodeAddressRecord(fields, record);
-    ShowAddressBlock(crt, record, extras, kind, block);
+    EncodeAddressRecord(fields, Record);
+    ShowAddressBlock(Crt, Record, extras, kind, Block);
   }
   // Interior row r from interior column 1, trailing blanks dropped.
   std::string Row(int r) const {
-    std::string row = crt.screen.RowText(15 + r).substr(1, 58);
+    std::string row = Crt.Screen.RowText(15 + r).substr(1, 58);
     row.erase(row.find_last_not_of(' ') + 1);
     return row;
   }
@@ -313,8 +313,8 @@ class ShowBlockTest : public ::testing::Test {
 
 TEST_F(ShowBlockTest, LinesGoToTheirRowsFromColumnTwo) {
   struct Case {
-    uint16_t kind;
-    std::array<std::string, 6> rows;
+    uint16_t Kind;
+    std::array<std::string, 6> Rows;
   };
   const Case cases[] = {
       {1, {" Senator Jane Doe", " 12 Oak St", " Apt 4", " Rear", " Austin, TX 78701", ""}},
@@ -325,9 +325,9 @@ TEST_F(ShowBlockTest, LinesGoToTheirRowsFromColumnTwo) {
   AddressFields f = Senator();
   f.Street = "12 Oak St, Apt 4, Rear";
   for (const Case& c : cases) {
-    ui::ClearWindow(crt);
-    Show(f, c.kind);
-    for (int r = 1; r <= 6; ++r) EXPECT_EQ(Row(r), c.rows[static_cast<size_t>(r - 1)]) << "kind " << c.kind << " row " << r;
+    ui::ClearWindow(Crt);
+    Show(f, c.Kind);
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(Row(r), c.Rows[static_cast<size_t>(r - 1)]) << "kind " << c.Kind << " row " << r;
     EXPECT_EQ(Row(7), "");
     EXPECT_EQ(Row(8), "");
   }
@@ -340,22 +340,22 @@ TEST_F(ShowBlockTest, TheShownBlockIsTheBlockOfTheExtras) {
   EXPECT_EQ(Row(1), " Senator Lisa Blunt Rochester");
   EXPECT_EQ(Row(2), " 1 Russell Senate Office Building");
   EXPECT_EQ(Row(3), " Washington, D.C. 20510");
-  EXPECT_EQ(block.Lines[1], "1 Russell Senate Office Building");
+  EXPECT_EQ(Block.Lines[1], "1 Russell Senate Office Building");
 }
 
 TEST_F(ShowBlockTest, ShownCopyStopsAtTheInteriorEdgeAndKeepsTheColours) {
   AddressFields f = Senator();
   f.Street = std::string(70, 'x');
   // The text writes keep what is there: a mark in the colours shows it.
-  ui::ChangeAttribute(crt, 3, 17, 3, 0x1E);
+  ui::ChangeAttribute(Crt, 3, 17, 3, 0x1E);
   Show(f, 1);
-  EXPECT_EQ(block.Lines[1], std::string(70, 'x'));  // the stored line is whole
-  EXPECT_EQ(crt.screen.RowText(17).substr(2, 57), std::string(57, 'x'));
-  EXPECT_EQ(crt.screen.At(60, 17).ch, 0xB3);  // the frame is untouched
-  EXPECT_EQ(crt.screen.At(61, 17).ch, ' ');
-  EXPECT_EQ(crt.screen.At(3, 17).attr, 0x1E);
-  EXPECT_EQ(crt.screen.At(6, 17).attr, 0x0F);
-  EXPECT_EQ(crt.screen.At(3, 16).attr, 0x0F);
+  EXPECT_EQ(Block.Lines[1], std::string(70, 'x'));  // the stored line is whole
+  EXPECT_EQ(Crt.Screen.RowText(17).substr(2, 57), std::string(57, 'x'));
+  EXPECT_EQ(Crt.Screen.At(60, 17).Ch, 0xB3);  // the frame is untouched
+  EXPECT_EQ(Crt.Screen.At(61, 17).Ch, ' ');
+  EXPECT_EQ(Crt.Screen.At(3, 17).Attr, 0x1E);
+  EXPECT_EQ(Crt.Screen.At(6, 17).Attr, 0x0F);
+  EXPECT_EQ(Crt.Screen.At(3, 16).Attr, 0x0F);
 }
 
 TEST_F(ShowBlockTest, ControlBytesOfARecordReachTheScreenAsTheyAre) {

@@ -29,13 +29,13 @@ MemberExtras Extras(std::string last, std::string other_first = "", std::string 
 
 TEST(CompanionFile, OrdinalsAndTheEndOfACongress) {
   struct Case {
-    int n;
-    const char* ordinal;
+    int N;
+    const char* Ordinal;
   };
   for (const Case& c : {Case{1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {11, "11th"}, {12, "12th"}, {13, "13th"},
                         {21, "21st"}, {100, "100th"}, {101, "101st"}, {102, "102nd"}, {103, "103rd"}, {111, "111th"},
                         {112, "112th"}, {113, "113th"}, {119, "119th"}, {121, "121st"}, {122, "122nd"}, {211, "211th"}})
-    EXPECT_EQ(OrdinalNumber(c.n), c.ordinal);
+    EXPECT_EQ(OrdinalNumber(c.N), c.Ordinal);
   EXPECT_EQ(CongressEndYear(1), 1791);
   EXPECT_EQ(CongressEndYear(119), 2027);
   // The Congress ends on January 3 of its end year.
@@ -69,7 +69,7 @@ TEST(CompanionFile, EntriesKeepTheirValuesAndLengthBytesPastAFieldReadOnlyTheFie
   EXPECT_EQ(back.ZipExt, "6665");
   for (const RecordField f : {extras_field::LastName, extras_field::MiddleName, extras_field::OtherFirstName,
                               extras_field::DcOffice, extras_field::MailState, extras_field::ZipExt})
-    entry[f.offset] = 0xFF;
+    entry[f.Offset] = 0xFF;
   back = DecodeExtrasEntry(entry);
   EXPECT_EQ(back.LastName.size(), 30u);
   EXPECT_EQ(back.MiddleName, std::string("Mid", 3) + std::string(17, '\0'));
@@ -77,7 +77,7 @@ TEST(CompanionFile, EntriesKeepTheirValuesAndLengthBytesPastAFieldReadOnlyTheFie
   EXPECT_EQ(back.MailState, "DC");
   EXPECT_EQ(back.ZipExt, "6665");
   // The last field ends inside the entry.
-  EXPECT_LE(extras_field::ZipExt.offset + 1 + extras_field::ZipExt.capacity, kExtrasRecordSize);
+  EXPECT_LE(extras_field::ZipExt.Offset + 1 + extras_field::ZipExt.Capacity, kExtrasRecordSize);
 }
 
 class CompanionSearchTest : public ::testing::Test, public DatabaseInMemory {
@@ -87,24 +87,24 @@ class CompanionSearchTest : public ::testing::Test, public DatabaseInMemory {
                   Member("Ted", "Cruz", "TX", 'S', 'R')});
     WriteCommittees({{"Senate Committee on Finance", 'S'}});
     ASSERT_TRUE(SetUpDatabase());
-    letter.LetterFileName = dir + "letter.txt";
+    Letter.LetterFileName = Dir + "letter.txt";
   }
   void WriteCompanion(uint16_t congress = 119, const std::string& as_of = "2026-06-15") {
-    testing_support::WriteCompanionFile(dir + "PASMEN.DAT",
+    testing_support::WriteCompanionFile(Dir + "PASMEN.DAT",
                                         {Extras("Blunt Rochester"), Extras("", "David", "1 Russell Courtyard")},
                                         congress, as_of);
   }
   // The search viewing each match; the last name of the entry given with
   // the record shown at each wait ("-" for none).
   std::vector<std::string> ExtrasAtWaits(std::initializer_list<ui::KeyCode> keys) {
-    backend.Script(keys);
+    Backend.Script(keys);
     std::vector<std::string> seen;
-    crt.key_source = [&](ui::Crt& c) {
-      seen.push_back(db.Extras == nullptr ? "-" : db.Extras->LastName + "/" + db.Extras->OtherFirstName);
+    Crt.KeySource = [&](ui::Crt& c) {
+      seen.push_back(Db.Extras == nullptr ? "-" : Db.Extras->LastName + "/" + Db.Extras->OtherFirstName);
       return ui::ReadKeyFromBackend(c);
     };
-    SearchCommand(crt, shell, letter, db);
-    crt.key_source = nullptr;
+    SearchCommand(Crt, Shell, Letter, Db);
+    Crt.KeySource = nullptr;
     return seen;
   }
 };
@@ -113,17 +113,17 @@ TEST_F(CompanionSearchTest, EachRecordReadGetsItsEntry) {
   WriteCompanion();
   EXPECT_EQ(ExtrasAtWaits({kNext, kNext, kNext, kKeyEsc}),
             (std::vector<std::string>{"Blunt Rochester/", "/David", "/", "Blunt Rochester/"}));
-  ASSERT_TRUE(db.Companion.Loaded);
-  EXPECT_EQ(db.Companion.Congress, 119);
-  EXPECT_EQ(db.Companion.AsOf, "2026-06-15");
-  EXPECT_EQ(db.Companion.Entries.size(), 3u);
-  EXPECT_EQ(db.Companion.Entries[1].DcOffice, "1 Russell Courtyard");
+  ASSERT_TRUE(Db.Companion.Loaded);
+  EXPECT_EQ(Db.Companion.Congress, 119);
+  EXPECT_EQ(Db.Companion.AsOf, "2026-06-15");
+  EXPECT_EQ(Db.Companion.Entries.size(), 3u);
+  EXPECT_EQ(Db.Companion.Entries[1].DcOffice, "1 Russell Courtyard");
 }
 
 TEST_F(CompanionSearchTest, WithoutACompanionThereAreNoExtras) {
   EXPECT_EQ(ExtrasAtWaits({kNext, kKeyEsc}), (std::vector<std::string>{"-", "-"}));
-  EXPECT_FALSE(db.Companion.Loaded);
-  EXPECT_TRUE(db.Companion.Entries.empty());
+  EXPECT_FALSE(Db.Companion.Loaded);
+  EXPECT_TRUE(Db.Companion.Entries.empty());
   EXPECT_TRUE(TimedMessages().empty());
 }
 
@@ -135,24 +135,24 @@ TEST_F(CompanionSearchTest, TheCompanionIsTheOneBesideThePasmenFound) {
                                                             Member("Dave", "McCormick", "PA", 'S', 'R'),
                                                             Member("Ted", "Cruz", "TX", 'S', 'R')});
   testing_support::WriteCompanionFile(program / "PASMEN.DAT", {Extras("Blunt Rochester")});
-  db.ProgramDirectory = program.Path();
+  Db.ProgramDirectory = program.Path();
   EXPECT_EQ(ExtrasAtWaits({kKeyEsc}), (std::vector<std::string>{"-"}));
-  EXPECT_FALSE(db.Companion.Loaded);
+  EXPECT_FALSE(Db.Companion.Loaded);
 
   // Without the current directory's PASMEN.DAT, the program's pair is used.
-  std::filesystem::remove(dir + "PASMEN.DAT");
+  std::filesystem::remove(Dir + "PASMEN.DAT");
   EXPECT_EQ(ExtrasAtWaits({kKeyEsc}), (std::vector<std::string>{"Blunt Rochester/"}));
-  EXPECT_EQ(db.MemberFilePath, program / "PASMEN.DAT");
+  EXPECT_EQ(Db.MemberFilePath, program / "PASMEN.DAT");
   // And the search run that finds no PASMEN.DAT has none.
   std::filesystem::remove(program / "PASMEN.DAT");
-  SearchCommand(crt, shell, letter, db);
-  EXPECT_FALSE(db.Companion.Loaded);
-  EXPECT_EQ(db.Extras, nullptr);
+  SearchCommand(Crt, Shell, Letter, Db);
+  EXPECT_FALSE(Db.Companion.Loaded);
+  EXPECT_EQ(Db.Extras, nullptr);
 }
 
 TEST_F(CompanionSearchTest, DataOfAnEndedCongressIsToldOnceARunAndTheSearchGoesOn) {
   WriteCompanion(100, "1988-06-01");
-  crt.screen.At(1, 1) = ui::Cell{'H', 0x0F};
+  Crt.Screen.At(1, 1) = ui::Cell{'H', 0x0F};
   EXPECT_EQ(ExtrasAtWaits({kKeyEsc}), (std::vector<std::string>{"Blunt Rochester/"}));
   const std::string told = "Data of the 100th Congress, which ended on January 3, 1989 - see man inkpost.";
   EXPECT_EQ(TimedMessages(), (std::vector<std::pair<std::string, int>>{{told, kDataAgeMessageMs}}));
@@ -167,19 +167,19 @@ TEST_F(CompanionSearchTest, DataOfAnEndedCongressIsToldOnceARunAndTheSearchGoesO
 
 TEST_F(CompanionSearchTest, TheAgeIsToldFromTheDayTheCongressEnds) {
   struct Case {
-    uint16_t congress;
-    ui::CalendarDate today;
-    bool told;
+    uint16_t Congress;
+    ui::CalendarDate Today;
+    bool Told;
   };
   for (const Case& c : {Case{119, {2027, 1, 2}, false}, Case{119, {2027, 1, 3}, true}, Case{200, {2026, 6, 15}, false},
                         Case{0, {2100, 1, 1}, false}}) {
-    WriteCompanion(c.congress);
-    db.DataAgeTold = false;
-    backend.SetToday(c.today);
+    WriteCompanion(c.Congress);
+    Db.DataAgeTold = false;
+    Backend.SetToday(c.Today);
     const size_t before = TimedMessages().size();
     ExtrasAtWaits({kKeyEsc});
-    EXPECT_EQ(TimedMessages().size(), before + (c.told ? 1 : 0)) << c.congress << " " << c.today.year;
-    EXPECT_TRUE(db.Companion.Loaded);
+    EXPECT_EQ(TimedMessages().size(), before + (c.Told ? 1 : 0)) << c.Congress << " " << c.Today.Year;
+    EXPECT_TRUE(Db.Companion.Loaded);
   }
 }
 

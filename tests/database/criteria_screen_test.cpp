@@ -30,12 +30,12 @@ class CriteriaScreenTest : public ::testing::Test, public DatabaseInMemory {
   }
   // Opens the screen on the keys given, which must leave it.
   void Edit(std::initializer_list<ui::KeyCode> keys) {
-    backend.Script(keys);
-    EditSearchCriteria(crt, shell, db);
+    Backend.Script(keys);
+    EditSearchCriteria(Crt, Shell, Db);
   }
   // Every text shown on row 21 at a wait for a key.
   bool PromptRowShowed(const std::string& text) const {
-    for (const auto& s : backend.ShownAtWaits())
+    for (const auto& s : Backend.ShownAtWaits())
       if (s.RowText(21).find(text) != std::string::npos) return true;
     return false;
   }
@@ -43,7 +43,7 @@ class CriteriaScreenTest : public ::testing::Test, public DatabaseInMemory {
 
 TEST_F(CriteriaScreenTest, FirstOpeningShowsTheStartingValuesInTheFramedWindow) {
   Edit({kKeyEsc});
-  const ui::Screen& s = backend.ShownAtWaits().at(0);
+  const ui::Screen& s = Backend.ShownAtWaits().at(0);
   EXPECT_NE(s.RowText(6).find(" Enter the search criteria for the database "), std::string::npos);
   EXPECT_EQ(s.RowText(7).substr(12, 10), "First Name");
   EXPECT_EQ(s.RowText(9).substr(17, 9), "State  NU");
@@ -58,9 +58,9 @@ TEST_F(CriteriaScreenTest, FirstOpeningShowsTheStartingValuesInTheFramedWindow) 
 
 TEST_F(CriteriaScreenTest, StateEntryRules) {
   struct Case {
-    const char* typed;
-    const char* message;  // nullptr: accepted
-    const char* state;
+    const char* Typed;
+    const char* Message;  // nullptr: accepted
+    const char* State;
   } cases[] = {
       {"tx", nullptr, "TX"},
       {"NU", nullptr, "NU"},
@@ -68,48 +68,48 @@ TEST_F(CriteriaScreenTest, StateEntryRules) {
       {"t ", "Partial entries not allowed here.", "NU"},
   };
   for (const Case& c : cases) {
-    db.Criteria.State = "NU";
-    db.Entry.current = 2;
-    backend.ScriptText(c.typed);
-    if (c.message != nullptr) {
-      backend.Script({ui::kKeyEnter /* the key the message waits for */, kKeyEsc});
+    Db.Criteria.State = "NU";
+    Db.Entry.Current = 2;
+    Backend.ScriptText(c.Typed);
+    if (c.Message != nullptr) {
+      Backend.Script({ui::kKeyEnter /* the key the message waits for */, kKeyEsc});
     } else {
-      backend.Script({kKeyEsc});
+      Backend.Script({kKeyEsc});
     }
-    EditSearchCriteria(crt, shell, db);
-    EXPECT_EQ(db.Criteria.State, c.state) << c.typed;
-    if (c.message != nullptr) {
-      EXPECT_TRUE(PromptRowShowed(std::string(c.message) + " Press any key...")) << c.typed;
+    EditSearchCriteria(Crt, Shell, Db);
+    EXPECT_EQ(Db.Criteria.State, c.State) << c.Typed;
+    if (c.Message != nullptr) {
+      EXPECT_TRUE(PromptRowShowed(std::string(c.Message) + " Press any key...")) << c.Typed;
     } else {
-      EXPECT_EQ(db.Entry.current, 3) << c.typed;  // on to the district by itself
+      EXPECT_EQ(Db.Entry.Current, 3) << c.Typed;  // on to the district by itself
     }
   }
 }
 
 TEST_F(CriteriaScreenTest, EmptiedStateIsRefusedAndEscKeepsTheOldValue) {
-  db.Entry.current = 2;
+  Db.Entry.Current = 2;
   Edit({kCtrlY, kKeyEnter, kKeyEnter, kKeyEsc});
   EXPECT_TRUE(PromptRowShowed("Not a valid abbreviation for a state."));
-  EXPECT_EQ(db.Criteria.State, "NU");
+  EXPECT_EQ(Db.Criteria.State, "NU");
 }
 
 TEST_F(CriteriaScreenTest, StateListOpensOverAnUnfinishedEntryAndWhereItWasLeft) {
-  db.Entry.current = 2;
-  backend.ScriptText("t");
-  backend.Script(kKeyF2);
+  Db.Entry.Current = 2;
+  Backend.ScriptText("t");
+  Backend.Script(kKeyF2);
   // The list starts at AK; t finds TN, again TX.
-  backend.ScriptText("tt");
-  backend.Script({kKeyEnter, kKeyEsc});
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.State, "TX");
-  EXPECT_EQ(db.StateChoice, 48);
+  Backend.ScriptText("tt");
+  Backend.Script({kKeyEnter, kKeyEsc});
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.State, "TX");
+  EXPECT_EQ(Db.StateChoice, 48);
 
   // Esc in the list: the entry stays as stored when the list opened.
-  backend.ScriptText("x");
-  backend.Script({kKeyF2, ui::kKeyDown, kKeyEsc, kKeyEsc});
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.State, "X");
-  EXPECT_EQ(db.StateChoice, 49);
+  Backend.ScriptText("x");
+  Backend.Script({kKeyF2, ui::kKeyDown, kKeyEsc, kKeyEsc});
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.State, "X");
+  EXPECT_EQ(Db.StateChoice, 49);
 }
 
 TEST(StateTable, InAlphabeticalOrderWithinAnEntryAndNotUsedLast) {
@@ -137,10 +137,10 @@ TEST(StateHasSenators, TheFiftyStatesOnly) {
 }
 
 TEST_F(CriteriaScreenTest, StateListHoldsMpAndScrollsToTheLastEntry) {
-  db.Entry.current = 2;
+  Db.Entry.Current = 2;
   // Home shows the first rows; End scrolls to the last, where NU is.
   Edit({kKeyF2, ui::kKeyHome, ui::kKeyEnd, kKeyEnter, kKeyEsc});
-  const auto& waits = backend.ShownAtWaits();
+  const auto& waits = Backend.ShownAtWaits();
   ASSERT_GE(waits.size(), 4u);
   const auto shows = [](const ui::Screen& s, const std::string& text) {
     for (int row = 7; row <= 19; ++row)
@@ -157,108 +157,108 @@ TEST_F(CriteriaScreenTest, StateListHoldsMpAndScrollsToTheLastEntry) {
     EXPECT_EQ(waits[3].RowText(row).substr(0, 7), waits[0].RowText(row).substr(0, 7)) << row;
     EXPECT_EQ(waits[3].RowText(row).substr(73), waits[0].RowText(row).substr(73)) << row;
   }
-  EXPECT_EQ(db.Criteria.State, "NU");
-  EXPECT_EQ(db.StateChoice, kStateCount);
+  EXPECT_EQ(Db.Criteria.State, "NU");
+  EXPECT_EQ(Db.StateChoice, kStateCount);
 
-  db.Entry.current = 2;
-  backend.Script(kKeyF2);
-  backend.ScriptText("mmmmmmm");  // MA MD ME MI MN MO MP
+  Db.Entry.Current = 2;
+  Backend.Script(kKeyF2);
+  Backend.ScriptText("mmmmmmm");  // MA MD ME MI MN MO MP
   Edit({kKeyEnter, kKeyEsc});
-  EXPECT_EQ(db.Criteria.State, "MP");
+  EXPECT_EQ(Db.Criteria.State, "MP");
   // At the Enter that chose it, the list showed it.
-  const auto& shown = backend.ShownAtWaits();
+  const auto& shown = Backend.ShownAtWaits();
   EXPECT_TRUE(shows(shown[shown.size() - 2], "MP Northern Mariana"));
 }
 
 TEST_F(CriteriaScreenTest, DistrictMustBeANumber) {
-  db.Entry.current = 3;
+  Db.Entry.Current = 3;
   Edit({kCtrlY, kKeyEnter, kKeyEnter, kKeyEsc});
   EXPECT_TRUE(PromptRowShowed("Invalid number format."));
-  db.Entry.current = 3;
-  backend.ScriptText("12");
+  Db.Entry.Current = 3;
+  Backend.ScriptText("12");
   Edit({kKeyEsc});
-  EXPECT_EQ(db.Criteria.District, 12);
+  EXPECT_EQ(Db.Criteria.District, 12);
 }
 
 TEST_F(CriteriaScreenTest, ChoicesStepForwardAndBack) {
-  db.Entry.current = 4;
-  backend.ScriptText(" ");   // party: Republican
-  backend.Script(kKeyTab);
-  backend.ScriptText("-");   // job: House
-  backend.Script(kKeyTab);
-  backend.ScriptText("++");  // married: Married
+  Db.Entry.Current = 4;
+  Backend.ScriptText(" ");   // party: Republican
+  Backend.Script(kKeyTab);
+  Backend.ScriptText("-");   // job: House
+  Backend.Script(kKeyTab);
+  Backend.ScriptText("++");  // married: Married
   Edit({kCtrlJ});
-  EXPECT_EQ(db.Criteria.Party, 1);
-  EXPECT_EQ(db.Criteria.Job, 2);
-  EXPECT_EQ(db.Criteria.Married, 2);
+  EXPECT_EQ(Db.Criteria.Party, 1);
+  EXPECT_EQ(Db.Criteria.Job, 2);
+  EXPECT_EQ(Db.Criteria.Married, 2);
 }
 
 TEST_F(CriteriaScreenTest, CommitteesThroughTheSpaceBarAndF2) {
-  db.Entry.current = 7;
+  Db.Entry.Current = 7;
   // Space on an unused committee opens the list at its first entry.
-  backend.ScriptText(" ");
-  backend.Script({ui::kKeyDown, kKeyEnter, kCtrlJ});
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.Committees[0], 1);
-  EXPECT_EQ(db.Criteria.CommitteeUsed[0], 1);
-  EXPECT_EQ(backend.ShownAtWaits().back().RowText(15).substr(1, 34), "Senate Committee on Appropriations");
+  Backend.ScriptText(" ");
+  Backend.Script({ui::kKeyDown, kKeyEnter, kCtrlJ});
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.Committees[0], 1);
+  EXPECT_EQ(Db.Criteria.CommitteeUsed[0], 1);
+  EXPECT_EQ(Backend.ShownAtWaits().back().RowText(15).substr(1, 34), "Senate Committee on Appropriations");
 
   // F2 opens the list at the committee in use; another choice replaces it.
-  backend.Script({kKeyF2, ui::kKeyDown, kKeyEnter, kCtrlJ});
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.Committees[0], 2);
+  Backend.Script({kKeyF2, ui::kKeyDown, kKeyEnter, kCtrlJ});
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.Committees[0], 2);
 
   // The space bar clears a used committee at once.
-  backend.ScriptText(" ");
-  backend.Script(kCtrlJ);
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.Committees[0], kNoCommittee);
-  EXPECT_EQ(db.Criteria.CommitteeUsed[0], 0);
-  EXPECT_EQ(backend.ShownAtWaits().back().RowText(15).substr(1, 78), std::string(78, ' '));
+  Backend.ScriptText(" ");
+  Backend.Script(kCtrlJ);
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.Committees[0], kNoCommittee);
+  EXPECT_EQ(Db.Criteria.CommitteeUsed[0], 0);
+  EXPECT_EQ(Backend.ShownAtWaits().back().RowText(15).substr(1, 78), std::string(78, ' '));
 
   // Esc in the list keeps "Not Used".
-  backend.ScriptText(" ");
-  backend.Script({kKeyEsc, kCtrlJ});
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.CommitteeUsed[0], 0);
+  Backend.ScriptText(" ");
+  Backend.Script({kKeyEsc, kCtrlJ});
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.CommitteeUsed[0], 0);
 }
 
 TEST_F(CriteriaScreenTest, EscapingACommitteeFieldGivesBackMarkAndNumberTogether) {
-  db.Entry.current = 8;
-  backend.ScriptText(" ");
-  backend.Script({kKeyEnter, kKeyEsc});  // picked, then the field escaped
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.CommitteeUsed[1], 0);
-  EXPECT_EQ(db.Criteria.Committees[1], kNoCommittee);
+  Db.Entry.Current = 8;
+  Backend.ScriptText(" ");
+  Backend.Script({kKeyEnter, kKeyEsc});  // picked, then the field escaped
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.CommitteeUsed[1], 0);
+  EXPECT_EQ(Db.Criteria.Committees[1], kNoCommittee);
 
-  db.Criteria.CommitteeUsed[1] = 1;
-  db.Criteria.Committees[1] = 2;
-  backend.ScriptText(" ");
-  backend.Script(kKeyEsc);  // cleared, then the field escaped
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.CommitteeUsed[1], 1);
-  EXPECT_EQ(db.Criteria.Committees[1], 2);
+  Db.Criteria.CommitteeUsed[1] = 1;
+  Db.Criteria.Committees[1] = 2;
+  Backend.ScriptText(" ");
+  Backend.Script(kKeyEsc);  // cleared, then the field escaped
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.CommitteeUsed[1], 1);
+  EXPECT_EQ(Db.Criteria.Committees[1], 2);
 }
 
 TEST_F(CriteriaScreenTest, TabWrapsAndTheNextOpeningStartsWhereTheLastEnded) {
   Edit({ui::kKeyShiftTab, kKeyEsc});
-  EXPECT_EQ(db.Entry.current, 9);
+  EXPECT_EQ(Db.Entry.Current, 9);
   Edit({kKeyTab, kKeyTab, kKeyTab, kKeyTab, kKeyEsc});
-  EXPECT_EQ(db.Entry.current, 3);
+  EXPECT_EQ(Db.Entry.Current, 3);
 }
 
 TEST_F(CriteriaScreenTest, F2ElsewhereDoesNothingAndSpaceIsTypedInANameField) {
-  backend.ScriptText("a b");
-  backend.Script({kKeyF2, kKeyEsc});
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(db.Criteria.FirstName, "a b");
+  Backend.ScriptText("a b");
+  Backend.Script({kKeyF2, kKeyEsc});
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Db.Criteria.FirstName, "a b");
 }
 
 TEST_F(CriteriaScreenTest, HelpShowsTheFieldsTopicsAndTheStateListsTopic) {
   // First name 1, last name 1, state 4, district 5, party none; the state list 4.
   Edit({ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyF2, ui::kKeyF1, kKeyEsc, kKeyTab, ui::kKeyF1,
         kKeyTab, ui::kKeyF1, kKeyEsc});
-  EXPECT_EQ(topics_shown, (std::vector<uint16_t>{1, 1, 4, 4, 5}));
+  EXPECT_EQ(TopicsShown, (std::vector<uint16_t>{1, 1, 4, 4, 5}));
 }
 
 // F3 and the ZIP file in the current directory.
@@ -271,29 +271,29 @@ class FindByZipTest : public CriteriaScreenTest {
                {"99999", "ZZ", 0}});
   }
   struct ZipRow {
-    std::string zip, state;
-    uint8_t district;
+    std::string Zip, State;
+    uint8_t District;
   };
   void WriteZips(const std::vector<ZipRow>& rows) {
     std::string bytes;
-    for (const ZipRow& r : rows) bytes += r.zip + r.state + static_cast<char>(r.district);
-    temp.Write("PASZIP.DAT", bytes);
+    for (const ZipRow& r : rows) bytes += r.Zip + r.State + static_cast<char>(r.District);
+    Temp.Write("PASZIP.DAT", bytes);
   }
   // F3, the ZIP and Enter; the keys after it must leave the screen.
   void FindZip(const std::string& zip, std::initializer_list<ui::KeyCode> then) {
-    backend.Script(ui::kKeyF3);
-    backend.ScriptText(zip);
-    backend.Script(kKeyEnter);
+    Backend.Script(ui::kKeyF3);
+    Backend.ScriptText(zip);
+    Backend.Script(kKeyEnter);
     Edit(then);
   }
   // The screen at the first wait since Mark() that shows text on a row.
   const ui::Screen* WaitShowing(int row, const std::string& text) const {
-    const auto& waits = backend.ShownAtWaits();
+    const auto& waits = Backend.ShownAtWaits();
     for (size_t i = from_; i < waits.size(); ++i)
       if (waits[i].RowText(row).find(text) != std::string::npos) return &waits[i];
     return nullptr;
   }
-  void Mark() { from_ = backend.ShownAtWaits().size(); }
+  void Mark() { from_ = Backend.ShownAtWaits().size(); }
   // Row 10 from the mark on: blanks, or that F3's senators are included.
   static std::string MarkCell(const ui::Screen& s) { return s.RowText(10).substr(28, 10); }
 
@@ -302,36 +302,36 @@ class FindByZipTest : public CriteriaScreenTest {
 };
 
 TEST_F(FindByZipTest, RowTwentyNamesTheKeyAndF3OpensTheWindow) {
-  backend.Script(ui::kKeyF3);
+  Backend.Script(ui::kKeyF3);
   Edit({kKeyEsc, kKeyEsc});
-  const ui::Screen& first = backend.ShownAtWaits().at(0);
+  const ui::Screen& first = Backend.ShownAtWaits().at(0);
   EXPECT_EQ(first.RowText(20).substr(1, 39), " <F3> find your members by ZIP code    ");
-  EXPECT_EQ(first.At(2, 20).attr, shell.WindowColor);
-  EXPECT_EQ(first.At(36, 20).attr, shell.WindowColor);
-  const ui::Screen& window = backend.ShownAtWaits().at(1);
+  EXPECT_EQ(first.At(2, 20).Attr, Shell.WindowColor);
+  EXPECT_EQ(first.At(36, 20).Attr, Shell.WindowColor);
+  const ui::Screen& window = Backend.ShownAtWaits().at(1);
   EXPECT_EQ(window.RowText(10).substr(19, 41).find(" Find by ZIP code "), 11u);
-  EXPECT_EQ(window.At(20, 10).attr, 0x0E);                    // frame
-  EXPECT_EQ(window.At(31, 10).attr, 0x02);                    // title
-  EXPECT_EQ(window.At(60, 12).attr, 0x0E);
+  EXPECT_EQ(window.At(20, 10).Attr, 0x0E);                    // frame
+  EXPECT_EQ(window.At(31, 10).Attr, 0x02);                    // title
+  EXPECT_EQ(window.At(60, 12).Attr, 0x0E);
   EXPECT_EQ(window.RowText(11).substr(21, 10), "ZIP code: ");
-  EXPECT_EQ(window.At(22, 11).attr, 0x0F);
+  EXPECT_EQ(window.At(22, 11).Attr, 0x0F);
   EXPECT_EQ(window.RowText(13), first.RowText(13));  // nothing below it touched
   // Esc in the window: the window goes and nothing changes.
-  EXPECT_EQ(backend.ShownAtWaits().at(2).RowText(10), first.RowText(10));
-  EXPECT_EQ(db.Criteria.State, "NU");
+  EXPECT_EQ(Backend.ShownAtWaits().at(2).RowText(10), first.RowText(10));
+  EXPECT_EQ(Db.Criteria.State, "NU");
 }
 
 TEST_F(FindByZipTest, OneDistrictSetsStateAndDistrictAndJobNotUsed) {
-  db.Criteria.Job = 2;
-  db.Criteria.Party = 2;
-  db.Criteria.LastName = "Doggett";
+  Db.Criteria.Job = 2;
+  Db.Criteria.Party = 2;
+  Db.Criteria.LastName = "Doggett";
   FindZip("78701", {kKeyEnter /* the message's key */, kKeyEsc});
-  EXPECT_EQ(db.Criteria.State, "TX");
-  EXPECT_EQ(db.Criteria.District, 37);
-  EXPECT_EQ(db.Criteria.Job, 0);
-  EXPECT_EQ(db.Criteria.Party, 2);
-  EXPECT_EQ(db.Criteria.LastName, "Doggett");
-  EXPECT_TRUE(db.Criteria.WithSenators);
+  EXPECT_EQ(Db.Criteria.State, "TX");
+  EXPECT_EQ(Db.Criteria.District, 37);
+  EXPECT_EQ(Db.Criteria.Job, 0);
+  EXPECT_EQ(Db.Criteria.Party, 2);
+  EXPECT_EQ(Db.Criteria.LastName, "Doggett");
+  EXPECT_TRUE(Db.Criteria.WithSenators);
   const ui::Screen* told =
       WaitShowing(21, "ZIP 78701 is TX district 37; the search adds the senators. Press any key...");
   ASSERT_NE(told, nullptr);
@@ -340,16 +340,16 @@ TEST_F(FindByZipTest, OneDistrictSetsStateAndDistrictAndJobNotUsed) {
   EXPECT_EQ(told->RowText(10).substr(24, 2), "37");
   EXPECT_EQ(told->RowText(12).substr(24, 8), "Not Used");
   EXPECT_EQ(told->RowText(11).substr(24, 10), "Democrat  ");
-  EXPECT_EQ(db.Entry.current, 0);  // the edit went on where F3 was pressed
+  EXPECT_EQ(Db.Entry.Current, 0);  // the edit went on where F3 was pressed
 }
 
 TEST_F(FindByZipTest, FoundZipsSayWhatTheSearchFindsAndWaitForOneKeyWithoutABeep) {
   struct Case {
-    const char* zip;
-    const char* state;
-    uint8_t district;
-    bool senators;
-    const char* message;
+    const char* Zip;
+    const char* State;
+    uint8_t District;
+    bool Senators;
+    const char* Message;
   } cases[] = {
       {"78701", "TX", 37, true, "ZIP 78701 is TX district 37; the search adds the senators. Press any key..."},
       {"99501", "AK", 0, true, "ZIP 99501 is AK at large; the search adds the senators. Press any key..."},
@@ -359,22 +359,22 @@ TEST_F(FindByZipTest, FoundZipsSayWhatTheSearchFindsAndWaitForOneKeyWithoutABeep
   };
   for (const Case& c : cases) {
     Mark();
-    const size_t beeps = backend.Beeps().size();
-    db.Entry.current = 0;
+    const size_t beeps = Backend.Beeps().size();
+    Db.Entry.Current = 0;
     // One key ends the notice; Esc then leaves from the field F3 was pressed in.
-    FindZip(c.zip, {kKeyEnter, kKeyEsc});
-    EXPECT_EQ(db.Entry.current, 0) << c.zip;
-    EXPECT_EQ(db.Criteria.State, c.state) << c.zip;
-    EXPECT_EQ(db.Criteria.District, c.district) << c.zip;
-    EXPECT_EQ(db.Criteria.WithSenators, c.senators) << c.zip;
-    EXPECT_EQ(backend.Beeps().size(), beeps) << c.zip;
-    const ui::Screen* told = WaitShowing(21, c.message);
-    ASSERT_NE(told, nullptr) << c.zip;
-    EXPECT_EQ(MarkCell(*told), c.senators ? "+ senators" : "          ") << c.zip;
-    EXPECT_EQ(told->At(29, 10).attr, shell.WindowColor) << c.zip;
-    EXPECT_EQ(told->RowText(20).substr(1, 39), " <F3> find your members by ZIP code    ") << c.zip;
+    FindZip(c.Zip, {kKeyEnter, kKeyEsc});
+    EXPECT_EQ(Db.Entry.Current, 0) << c.Zip;
+    EXPECT_EQ(Db.Criteria.State, c.State) << c.Zip;
+    EXPECT_EQ(Db.Criteria.District, c.District) << c.Zip;
+    EXPECT_EQ(Db.Criteria.WithSenators, c.Senators) << c.Zip;
+    EXPECT_EQ(Backend.Beeps().size(), beeps) << c.Zip;
+    const ui::Screen* told = WaitShowing(21, c.Message);
+    ASSERT_NE(told, nullptr) << c.Zip;
+    EXPECT_EQ(MarkCell(*told), c.Senators ? "+ senators" : "          ") << c.Zip;
+    EXPECT_EQ(told->At(29, 10).Attr, Shell.WindowColor) << c.Zip;
+    EXPECT_EQ(told->RowText(20).substr(1, 39), " <F3> find your members by ZIP code    ") << c.Zip;
     // Named: senators only where the state has them.
-    EXPECT_EQ(told->RowText(21).find("senator") != std::string::npos, c.senators) << c.zip;
+    EXPECT_EQ(told->RowText(21).find("senator") != std::string::npos, c.Senators) << c.Zip;
   }
 }
 
@@ -383,11 +383,11 @@ TEST_F(FindByZipTest, ChangingTheStateOrTheDistrictEndsTheSenators) {
   const Keys to_state{kKeyTab, kKeyTab}, to_district{kKeyTab, kKeyTab, kKeyTab};
   // From the first field once the notice has gone: keys, text, keys that leave the screen.
   struct Case {
-    const char* what;
-    Keys before;
-    const char* text;
-    Keys after;
-    bool kept;
+    const char* What;
+    Keys Before;
+    const char* Text;
+    Keys After;
+    bool Kept;
   } cases[] = {
       {"another district", to_district, "5", {kKeyTab, kCtrlJ}, false},
       {"another district, Ctrl-J in the field", to_district, "5", {kCtrlJ}, false},
@@ -398,74 +398,74 @@ TEST_F(FindByZipTest, ChangingTheStateOrTheDistrictEndsTheSenators) {
       {"a name typed", {}, "lloyd", {kCtrlJ}, true},
   };
   for (const Case& c : cases) {
-    db.Criteria = SearchCriteria{};
-    db.Entry.current = 0;
-    backend.Script(ui::kKeyF3);
-    backend.ScriptText("78701");
-    backend.Script({kKeyEnter, kKeyEnter});
-    for (ui::KeyCode key : c.before) backend.Script(key);
-    backend.ScriptText(c.text);
-    for (ui::KeyCode key : c.after) backend.Script(key);
-    EditSearchCriteria(crt, shell, db);
-    EXPECT_EQ(db.Criteria.WithSenators, c.kept) << c.what;
+    Db.Criteria = SearchCriteria{};
+    Db.Entry.Current = 0;
+    Backend.Script(ui::kKeyF3);
+    Backend.ScriptText("78701");
+    Backend.Script({kKeyEnter, kKeyEnter});
+    for (ui::KeyCode key : c.Before) Backend.Script(key);
+    Backend.ScriptText(c.Text);
+    for (ui::KeyCode key : c.After) Backend.Script(key);
+    EditSearchCriteria(Crt, Shell, Db);
+    EXPECT_EQ(Db.Criteria.WithSenators, c.Kept) << c.What;
     // Opened again, the screen shows it as it stands.
     Mark();
     Edit({kKeyEsc});
     const ui::Screen* again = WaitShowing(20, "<F3> find your members");
-    ASSERT_NE(again, nullptr) << c.what;
-    EXPECT_EQ(MarkCell(*again), c.kept ? "+ senators" : "          ") << c.what;
+    ASSERT_NE(again, nullptr) << c.What;
+    EXPECT_EQ(MarkCell(*again), c.Kept ? "+ senators" : "          ") << c.What;
   }
 
   // The mark goes as soon as the district is left, and changing it back
   // does not bring the senators back.
-  db.Entry.current = 0;
-  backend.Script(ui::kKeyF3);
-  backend.ScriptText("78701");
-  backend.Script({kKeyEnter, kKeyEnter, kKeyTab, kKeyTab, kKeyTab});
-  backend.ScriptText("5");
-  backend.Script(kKeyTab);
-  backend.Script(ui::kKeyShiftTab);
-  backend.ScriptText("37");
+  Db.Entry.Current = 0;
+  Backend.Script(ui::kKeyF3);
+  Backend.ScriptText("78701");
+  Backend.Script({kKeyEnter, kKeyEnter, kKeyTab, kKeyTab, kKeyTab});
+  Backend.ScriptText("5");
+  Backend.Script(kKeyTab);
+  Backend.Script(ui::kKeyShiftTab);
+  Backend.ScriptText("37");
   Mark();
   Edit({kKeyTab, kCtrlJ});
   const ui::Screen* left = WaitShowing(21, "to select PARTY");
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(MarkCell(*left), "          ");
-  EXPECT_EQ(db.Criteria.District, 37);
-  EXPECT_FALSE(db.Criteria.WithSenators);
+  EXPECT_EQ(Db.Criteria.District, 37);
+  EXPECT_FALSE(Db.Criteria.WithSenators);
 }
 
 TEST_F(FindByZipTest, SplitZipOffersItsDistricts) {
-  db.Entry.current = 3;
+  Db.Entry.Current = 3;
   FindZip("10001", {ui::kKeyDown, kKeyEnter, kKeyEnter, kKeyEsc});
-  EXPECT_EQ(db.Criteria.State, "NY");
-  EXPECT_EQ(db.Criteria.District, 12);
+  EXPECT_EQ(Db.Criteria.State, "NY");
+  EXPECT_EQ(Db.Criteria.District, 12);
   const ui::Screen* list = WaitShowing(9, " Districts of 10001 ");
   ASSERT_NE(list, nullptr);
   std::string rows = list->RowText(10) + "|" + list->RowText(11);
   EXPECT_NE(rows.find("NY district 10"), std::string::npos) << rows;
   EXPECT_NE(rows.find("NY district 12"), std::string::npos) << rows;
-  EXPECT_EQ(list->At(31, 9).attr, shell.PickColors[2]);  // the title in the pick colours
+  EXPECT_EQ(list->At(31, 9).Attr, Shell.PickColors[2]);  // the title in the pick colours
   EXPECT_NE(WaitShowing(21, "ZIP 10001 is NY district 12; the search adds the senators."), nullptr);
-  EXPECT_TRUE(db.Criteria.WithSenators);
+  EXPECT_TRUE(Db.Criteria.WithSenators);
 
   // Across states; a letter finds the entry; Esc in the list changes nothing.
   FindZip("42223", {ui::kKeyEsc, kKeyEsc});
-  EXPECT_EQ(db.Criteria.State, "NY");
-  EXPECT_EQ(db.Criteria.District, 12);
-  backend.Script(ui::kKeyF3);
-  backend.ScriptText("42223");
-  backend.Script(kKeyEnter);
-  backend.ScriptText("t");
+  EXPECT_EQ(Db.Criteria.State, "NY");
+  EXPECT_EQ(Db.Criteria.District, 12);
+  Backend.Script(ui::kKeyF3);
+  Backend.ScriptText("42223");
+  Backend.Script(kKeyEnter);
+  Backend.ScriptText("t");
   Edit({kKeyEnter, kKeyEnter, kKeyEsc});
-  EXPECT_EQ(db.Criteria.State, "TN");
-  EXPECT_EQ(db.Criteria.District, 7);
+  EXPECT_EQ(Db.Criteria.State, "TN");
+  EXPECT_EQ(Db.Criteria.District, 7);
 }
 
 TEST_F(FindByZipTest, WrongOrUnknownZipsAreToldAndChangeNothing) {
   struct Case {
-    const char* typed;
-    const char* message;
+    const char* Typed;
+    const char* Message;
   } cases[] = {
       {"20500", "ZIP code 20500 not found - set the state yourself. Press any key..."},
       // A state the state list lacks is no answer either.
@@ -473,53 +473,53 @@ TEST_F(FindByZipTest, WrongOrUnknownZipsAreToldAndChangeNothing) {
   };
   for (const Case& c : cases) {
     Mark();
-    const size_t beeps = backend.Beeps().size();
-    FindZip(c.typed, {kKeyEnter, kKeyEsc});
-    EXPECT_NE(WaitShowing(21, c.message), nullptr) << c.typed;
-    EXPECT_EQ(backend.Beeps().size(), beeps + 1) << c.typed;  // an error, with its beep
-    EXPECT_EQ(db.Criteria.State, "NU") << c.typed;
-    EXPECT_EQ(db.Criteria.District, 0) << c.typed;
+    const size_t beeps = Backend.Beeps().size();
+    FindZip(c.Typed, {kKeyEnter, kKeyEsc});
+    EXPECT_NE(WaitShowing(21, c.Message), nullptr) << c.Typed;
+    EXPECT_EQ(Backend.Beeps().size(), beeps + 1) << c.Typed;  // an error, with its beep
+    EXPECT_EQ(Db.Criteria.State, "NU") << c.Typed;
+    EXPECT_EQ(Db.Criteria.District, 0) << c.Typed;
   }
 
   // Not five digits: told, and the field stays open with the entry.
   Mark();
-  backend.Script(ui::kKeyF3);
-  backend.ScriptText("1234");
-  backend.Script({kKeyEnter, kKeyEnter});
-  backend.ScriptText("5");
+  Backend.Script(ui::kKeyF3);
+  Backend.ScriptText("1234");
+  Backend.Script({kKeyEnter, kKeyEnter});
+  Backend.ScriptText("5");
   Edit({kKeyEnter, kKeyEnter, kKeyEsc});
   const ui::Screen* refused = WaitShowing(21, "A ZIP code has five digits. Press any key...");
   ASSERT_NE(refused, nullptr);
   EXPECT_NE(refused->RowText(10).find(" Find by ZIP code "), std::string::npos);
-  EXPECT_EQ(db.Criteria.State, "NU");  // 12345 is not in the file
+  EXPECT_EQ(Db.Criteria.State, "NU");  // 12345 is not in the file
   EXPECT_NE(WaitShowing(21, "ZIP code 12345 not found"), nullptr);
 
-  std::filesystem::remove(dir + "PASZIP.DAT");
+  std::filesystem::remove(Dir + "PASZIP.DAT");
   Mark();
   FindZip("78701", {kKeyEnter, kKeyEsc});
   EXPECT_NE(WaitShowing(21, "PASZIP.DAT not found. Press any key..."), nullptr);
-  EXPECT_EQ(db.Criteria.State, "NU");
+  EXPECT_EQ(Db.Criteria.State, "NU");
 }
 
 TEST_F(FindByZipTest, F3FromAnUnfinishedStateEntryAndTheOtherKeysAsBefore) {
-  db.Entry.current = 2;
-  backend.ScriptText("t");
+  Db.Entry.Current = 2;
+  Backend.ScriptText("t");
   FindZip("99501", {kKeyEnter, kKeyTab, kKeyEsc});
-  EXPECT_EQ(db.Criteria.State, "AK");  // the unfinished entry gave way
-  EXPECT_EQ(db.Criteria.District, 0);
-  EXPECT_EQ(db.Entry.current, 3);
+  EXPECT_EQ(Db.Criteria.State, "AK");  // the unfinished entry gave way
+  EXPECT_EQ(Db.Criteria.District, 0);
+  EXPECT_EQ(Db.Entry.Current, 3);
   // F2 in the state field still opens the state list.
-  db.Entry.current = 2;
+  Db.Entry.Current = 2;
   Edit({kKeyF2, kKeyEsc, kKeyEsc});
   EXPECT_NE(WaitShowing(7, " Abbreviated State Names "), nullptr);
 }
 
 TEST(CheckStateEntry, Table) {
   struct Case {
-    const char* entry;
-    ui::EntryExit how;
-    bool accepted;
-    uint8_t code;
+    const char* Entry;
+    ui::EntryExit How;
+    bool Accepted;
+    uint8_t Code;
   } cases[] = {
       {"TX", ui::EntryExit::Done, true, 0},  {"tx", ui::EntryExit::Done, true, 0},
       {"NU", ui::EntryExit::Done, true, 0},  {"XY", ui::EntryExit::Done, false, 10},
@@ -530,8 +530,8 @@ TEST(CheckStateEntry, Table) {
   for (const Case& c : cases) {
     uint8_t code = 0;
     std::string message;
-    EXPECT_EQ(CheckStateEntry(c.entry, c.how, code, message), c.accepted) << c.entry;
-    EXPECT_EQ(code, c.code) << c.entry;
+    EXPECT_EQ(CheckStateEntry(c.Entry, c.How, code, message), c.Accepted) << c.Entry;
+    EXPECT_EQ(code, c.Code) << c.Entry;
   }
 }
 

@@ -29,31 +29,31 @@ constexpr ui::KeyCode kNext = kKeyEnter;  // the result list opens on "Search fo
 std::string RecordBytes(const AddressFields& fields) {
   AddressRecord r;
   EncodeAddressRecord(fields, r);
-  return {reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()};
+  return {reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size()};
 }
 
 std::string InformationBytes(const std::string& label) {
   AddressRecord r;
   EncodeInformationRecord(label, r);
-  return {reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size()};
+  return {reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size()};
 }
 
 class DataFileRobustnessTest : public ::testing::Test, public DatabaseInMemory {
  protected:
   void SetUp() override {
     WriteCommittees({{"Senate Committee on Finance", 'S'}, {"House Committee on Rules", 'H'}});
-    letter.LetterFileName = dir + "letter.txt";
+    Letter.LetterFileName = Dir + "letter.txt";
   }
   // Every member placed in the output file at once.
   std::string PlaceAllInFile() {
-    db.PlaceKind = 6;
-    db.InfoKind = 4;
-    SearchCommand(crt, shell, letter, db);
-    return temp.Exists("IPINFO.DAT") ? temp.Read("IPINFO.DAT") : std::string();
+    Db.PlaceKind = 6;
+    Db.InfoKind = 4;
+    SearchCommand(Crt, Shell, Letter, Db);
+    return Temp.Exists("IPINFO.DAT") ? Temp.Read("IPINFO.DAT") : std::string();
   }
   bool NoMatchesShown() const {
-    for (const auto& s : backend.Sleeps())
-      if (s.screen.RowText(19).substr(3, 20) == "No matches found for") return true;
+    for (const auto& s : Backend.Sleeps())
+      if (s.Screen.RowText(19).substr(3, 20) == "No matches found for") return true;
     return false;
   }
 };
@@ -64,9 +64,9 @@ TEST_F(DataFileRobustnessTest, MemberFileCutInsideARecordIsReadToItsLastWholeRec
   std::string bytes = RecordBytes(Member("Ted", "Cruz", "TX", 'S', 'R')) +
                       RecordBytes(Member("John", "Cornyn", "TX", 'S', 'R')) + InformationBytes("26");
   bytes.resize(2 * kAddressRecordSize + 100);
-  temp.Write("PASMEN.DAT", bytes);
+  Temp.Write("PASMEN.DAT", bytes);
   ASSERT_TRUE(SetUpDatabase());
-  EXPECT_EQ(db.CongressionalChoice, "Congressional Jo");  // bytes 1 and 2 of "John"
+  EXPECT_EQ(Db.CongressionalChoice, "Congressional Jo");  // bytes 1 and 2 of "John"
   EXPECT_EQ(PlaceAllInFile(), "Senator Ted Cruz\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
 }
 
@@ -74,19 +74,19 @@ TEST_F(DataFileRobustnessTest, LengthBytesAboveTheCapacityReadOnlyTheField) {
   AddressFields f = Member("ABCDEFGHIJKLMN", "OPQRSTUVWXYZab", "TX", 'S', 'R');
   f.MiddleName = "Mid";
   std::string member = RecordBytes(f);
-  member[address_field::FirstName.offset] = '\xFF';
-  member[address_field::LastName.offset] = '\x0F';  // one over its 14
-  member[address_field::State.offset] = '\x03';
-  temp.Write("PASMEN.DAT", member + InformationBytes("26"));
+  member[address_field::FirstName.Offset] = '\xFF';
+  member[address_field::LastName.Offset] = '\x0F';  // one over its 14
+  member[address_field::State.Offset] = '\x03';
+  Temp.Write("PASMEN.DAT", member + InformationBytes("26"));
   ASSERT_TRUE(SetUpDatabase());
   // The middle name's length byte (3) follows the first name's field: read
   // past it, it would show as a byte 3 in line 1.
   EXPECT_EQ(PlaceAllInFile(), "Senator ABCDEFGHIJKLMN Mid OPQRSTUVWXYZab\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
 
   // Criteria of the capped values find him.
-  db.Criteria.FirstName = "abcdefghijklmn";
-  db.Criteria.State = "TX";
-  db.FirstPlacement = true;
+  Db.Criteria.FirstName = "abcdefghijklmn";
+  Db.Criteria.State = "TX";
+  Db.FirstPlacement = true;
   EXPECT_NE(PlaceAllInFile(), "");
 }
 
@@ -100,17 +100,17 @@ TEST_F(DataFileRobustnessTest, CommitteeNumbersOutsideTheFileShowNoNameAndMatchO
   ASSERT_TRUE(SetUpDatabase());
 
   // In the criteria: only the committee inside the file shows its name.
-  db.Criteria.Committees = {999, 1, -300};
-  ASSERT_TRUE(ui::DisplayWindow(crt, db.CriteriaWindow));
-  ShowCommitteeNames(crt, shell, db);
+  Db.Criteria.Committees = {999, 1, -300};
+  ASSERT_TRUE(ui::DisplayWindow(Crt, Db.CriteriaWindow));
+  ShowCommitteeNames(Crt, Shell, Db);
   EXPECT_EQ(Row(15).substr(1, 78), std::string(78, ' '));
   EXPECT_EQ(Row(17).substr(1, 24), "House Committee on Rules");
   EXPECT_EQ(Row(19).substr(1, 78), std::string(78, ' '));
-  ui::EraseTopWindow(crt);
+  ui::EraseTopWindow(Crt);
 
   struct Case {
-    std::array<int16_t, 3> committees;
-    std::string found;
+    std::array<int16_t, 3> Committees;
+    std::string Found;
   } cases[] = {
       {{999, kNoCommittee, kNoCommittee}, "Representative Ann Odd"},
       {{-300, 999, kNoCommittee}, "Representative Ann Odd"},
@@ -118,12 +118,12 @@ TEST_F(DataFileRobustnessTest, CommitteeNumbersOutsideTheFileShowNoNameAndMatchO
       {{32767, kNoCommittee, kNoCommittee}, ""},
   };
   for (const Case& c : cases) {
-    db.Criteria = SearchCriteria{};
-    db.Criteria.Committees = c.committees;
-    db.FirstPlacement = true;
-    std::filesystem::remove(dir + "IPINFO.DAT");
+    Db.Criteria = SearchCriteria{};
+    Db.Criteria.Committees = c.Committees;
+    Db.FirstPlacement = true;
+    std::filesystem::remove(Dir + "IPINFO.DAT");
     const std::string out = PlaceAllInFile();
-    EXPECT_EQ(out.substr(0, out.find('\r')), c.found) << c.committees[0];
+    EXPECT_EQ(out.substr(0, out.find('\r')), c.Found) << c.Committees[0];
     EXPECT_EQ(out.find("Representative", 1), std::string::npos) << out;
   }
   EXPECT_TRUE(NoMatchesShown());
@@ -131,22 +131,22 @@ TEST_F(DataFileRobustnessTest, CommitteeNumbersOutsideTheFileShowNoNameAndMatchO
 
 TEST_F(DataFileRobustnessTest, MemberFileOfNoOrOneRecordGivesARunWithoutMatches) {
   struct Case {
-    const char* name;
-    std::string bytes;
-    const char* choice;
+    const char* Name;
+    std::string Bytes;
+    const char* Choice;
   } cases[] = {
       {"no record", "", "Congressional xx"},
       {"the closing record only", InformationBytes("27"), "Congressional 27"},
   };
   for (const Case& c : cases) {
-    temp.Write("PASMEN.DAT", c.bytes);
-    db.CongressionalChoice = "Congressional xx";
-    ASSERT_TRUE(SetUpDatabase()) << c.name;
-    EXPECT_EQ(db.CongressionalChoice, c.choice) << c.name;
-    const size_t sleeps = backend.Sleeps().size();
-    EXPECT_EQ(PlaceAllInFile(), "") << c.name;
-    ASSERT_EQ(backend.Sleeps().size(), sleeps + 1) << c.name;
-    EXPECT_EQ(backend.Sleeps().back().screen.RowText(19).substr(3, 20), "No matches found for") << c.name;
+    Temp.Write("PASMEN.DAT", c.Bytes);
+    Db.CongressionalChoice = "Congressional xx";
+    ASSERT_TRUE(SetUpDatabase()) << c.Name;
+    EXPECT_EQ(Db.CongressionalChoice, c.Choice) << c.Name;
+    const size_t sleeps = Backend.Sleeps().size();
+    EXPECT_EQ(PlaceAllInFile(), "") << c.Name;
+    ASSERT_EQ(Backend.Sleeps().size(), sleeps + 1) << c.Name;
+    EXPECT_EQ(Backend.Sleeps().back().Screen.RowText(19).substr(3, 20), "No matches found for") << c.Name;
   }
 }
 
@@ -154,22 +154,22 @@ TEST_F(DataFileRobustnessTest, CommitteeFileOfNoRecordsBeepsAndTheScreenGoesOn) 
   WriteCommittees({});
   WriteMembers({Member("Ted", "Cruz", "TX", 'S', 'R')});
   ASSERT_TRUE(SetUpDatabase());
-  EXPECT_EQ(db.CommitteeCount, 0u);
+  EXPECT_EQ(Db.CommitteeCount, 0u);
 
   // F2 and the space bar on a committee field: a beep, no list, the field
   // stays unused; then the first name is typed and the screen is left.
-  db.Entry.current = kFirstCommitteeField;
-  backend.Script(kKeyF2);
-  backend.ScriptText(" ");
-  backend.Script({ui::kKeyTab, ui::kKeyTab, ui::kKeyTab});  // round to the first name
-  backend.ScriptText("Ted");
-  backend.Script(kCtrlJ);
-  EditSearchCriteria(crt, shell, db);
-  EXPECT_EQ(backend.Beeps().size(), 2u);
-  for (size_t i = 0; i < backend.ShownAtWaits().size(); ++i)
+  Db.Entry.Current = kFirstCommitteeField;
+  Backend.Script(kKeyF2);
+  Backend.ScriptText(" ");
+  Backend.Script({ui::kKeyTab, ui::kKeyTab, ui::kKeyTab});  // round to the first name
+  Backend.ScriptText("Ted");
+  Backend.Script(kCtrlJ);
+  EditSearchCriteria(Crt, Shell, Db);
+  EXPECT_EQ(Backend.Beeps().size(), 2u);
+  for (size_t i = 0; i < Backend.ShownAtWaits().size(); ++i)
     EXPECT_EQ(RowAtWait(i, 2).find("Committees"), std::string::npos) << i;
-  EXPECT_EQ(db.Criteria.CommitteeUsed, (std::array<uint8_t, 3>{0, 0, 0}));
-  EXPECT_EQ(db.Criteria.FirstName, "Ted");
+  EXPECT_EQ(Db.Criteria.CommitteeUsed, (std::array<uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(Db.Criteria.FirstName, "Ted");
   EXPECT_EQ(Row(15).substr(1, 78), std::string(78, ' '));
   EXPECT_EQ(PlaceAllInFile().substr(0, 16), "Senator Ted Cruz");
 }
@@ -178,24 +178,24 @@ TEST_F(DataFileRobustnessTest, ACompanionThatIsNotThisDatabasesIsIgnoredWhole) {
   const std::vector<AddressFields> members = {Member("Ted", "Cruz", "TX", 'S', 'R'),
                                               Member("John", "Cornyn", "TX", 'S', 'R')};
   WriteMembers(members);
-  const std::string member_bytes = temp.Read("PASMEN.DAT");
+  const std::string member_bytes = Temp.Read("PASMEN.DAT");
   MemberExtras e;
   e.LastName = "Cruz Whole";
   const std::string good = testing_support::CompanionBytes(member_bytes, {e, e});
   // Another database of the same size: the check tells it apart.
-  testing_support::WriteMemberFile(dir + "other.DAT", {members[1], members[0]});
-  const std::string other = testing_support::CompanionBytes(temp.Read("other.DAT"), {e, e});
-  testing_support::WriteMemberFile(dir + "three.DAT", {members[0], members[1], members[0]});
-  const std::string three = testing_support::CompanionBytes(temp.Read("three.DAT"), {e, e, e});
+  testing_support::WriteMemberFile(Dir + "other.DAT", {members[1], members[0]});
+  const std::string other = testing_support::CompanionBytes(Temp.Read("other.DAT"), {e, e});
+  testing_support::WriteMemberFile(Dir + "three.DAT", {members[0], members[1], members[0]});
+  const std::string three = testing_support::CompanionBytes(Temp.Read("three.DAT"), {e, e, e});
   const auto with = [&](size_t at, char byte) {
     std::string bytes = good;
     bytes[at] = byte;
     return bytes;
   };
   struct Case {
-    const char* name;
-    std::string bytes;
-    bool loaded;
+    const char* Name;
+    std::string Bytes;
+    bool Loaded;
   } cases[] = {
       {"its own", good, true},
       {"another database's", other, false},
@@ -211,18 +211,18 @@ TEST_F(DataFileRobustnessTest, ACompanionThatIsNotThisDatabasesIsIgnoredWhole) {
       {"with another check", with(extras_header::Check + 7, 0), false},
   };
   for (const Case& c : cases) {
-    temp.Write("PASEXT.DAT", c.bytes);
-    db.FirstPlacement = true;
-    std::filesystem::remove(dir + "IPINFO.DAT");
+    Temp.Write("PASEXT.DAT", c.Bytes);
+    Db.FirstPlacement = true;
+    std::filesystem::remove(Dir + "IPINFO.DAT");
     // Ignored, the search goes as without a companion.
-    const std::string surnames[2] = {c.loaded ? "Cruz Whole" : "Cruz", c.loaded ? "Cruz Whole" : "Cornyn"};
+    const std::string surnames[2] = {c.Loaded ? "Cruz Whole" : "Cruz", c.Loaded ? "Cruz Whole" : "Cornyn"};
     EXPECT_EQ(PlaceAllInFile(), "Senator Ted " + surnames[0] + "\r\n   State: TX\r\nDistrict: 0\r\n\r\nSenator John " +
                                     surnames[1] + "\r\n   State: TX\r\nDistrict: 0\r\n\r\n")
-        << c.name;
-    EXPECT_EQ(db.Companion.Loaded, c.loaded) << c.name;
-    ASSERT_EQ(db.Companion.Entries.size(), c.loaded ? 2u : 0u) << c.name;
-    if (c.loaded) {
-      EXPECT_EQ(db.Companion.Entries[1].LastName, "Cruz Whole");
+        << c.Name;
+    EXPECT_EQ(Db.Companion.Loaded, c.Loaded) << c.Name;
+    ASSERT_EQ(Db.Companion.Entries.size(), c.Loaded ? 2u : 0u) << c.Name;
+    if (c.Loaded) {
+      EXPECT_EQ(Db.Companion.Entries[1].LastName, "Cruz Whole");
     }
   }
 }
@@ -231,24 +231,24 @@ TEST_F(DataFileRobustnessTest, CompanionLengthBytesAboveTheCapacityReadOnlyTheFi
   WriteMembers({Member("Ted", "Cruz", "TX", 'S', 'R')});
   MemberExtras e;
   e.ZipExt = "1234";
-  std::string bytes = testing_support::CompanionBytes(temp.Read("PASMEN.DAT"), {e}, 119, "2026-06-15");
+  std::string bytes = testing_support::CompanionBytes(Temp.Read("PASMEN.DAT"), {e}, 119, "2026-06-15");
   const size_t entry = kExtrasRecordSize;
   for (const RecordField f : {extras_field::LastName, extras_field::MiddleName, extras_field::OtherFirstName,
                               extras_field::DcOffice, extras_field::MailState, extras_field::ZipExt})
-    bytes[entry + f.offset] = '\xFF';
-  bytes[extras_header::AsOf.offset] = '\xFF';
-  temp.Write("PASEXT.DAT", bytes);
+    bytes[entry + f.Offset] = '\xFF';
+  bytes[extras_header::AsOf.Offset] = '\xFF';
+  Temp.Write("PASEXT.DAT", bytes);
   ASSERT_TRUE(SetUpDatabase());
   EXPECT_NE(PlaceAllInFile(), "");
-  ASSERT_TRUE(db.Companion.Loaded);
-  const MemberExtras& got = db.Companion.Entries[0];
-  EXPECT_EQ(got.LastName.size(), extras_field::LastName.capacity);
-  EXPECT_EQ(got.MiddleName.size(), extras_field::MiddleName.capacity);
-  EXPECT_EQ(got.OtherFirstName.size(), extras_field::OtherFirstName.capacity);
-  EXPECT_EQ(got.DcOffice.size(), extras_field::DcOffice.capacity);
+  ASSERT_TRUE(Db.Companion.Loaded);
+  const MemberExtras& got = Db.Companion.Entries[0];
+  EXPECT_EQ(got.LastName.size(), extras_field::LastName.Capacity);
+  EXPECT_EQ(got.MiddleName.size(), extras_field::MiddleName.Capacity);
+  EXPECT_EQ(got.OtherFirstName.size(), extras_field::OtherFirstName.Capacity);
+  EXPECT_EQ(got.DcOffice.size(), extras_field::DcOffice.Capacity);
   EXPECT_EQ(got.MailState.size(), 2u);
   EXPECT_EQ(got.ZipExt, "1234");
-  EXPECT_EQ(db.Companion.AsOf, "2026-06-15");
+  EXPECT_EQ(Db.Companion.AsOf, "2026-06-15");
 }
 
 // Many members, so the reader's buffer holds only the first part of them.
@@ -263,26 +263,26 @@ class ChangedWhileSearchingTest : public DataFileRobustnessTest {
                                'D', static_cast<uint8_t>(i % 50)));
     WriteMembers(members);
     ASSERT_TRUE(SetUpDatabase());
-    db.Criteria.LastName = "wanted";
+    Db.Criteria.LastName = "wanted";
   }
   // Runs the search with action done at the first wait of the result list.
   void SearchChanging(std::initializer_list<ui::KeyCode> keys, const std::function<void()>& action) {
-    backend.Script(keys);
+    Backend.Script(keys);
     bool done = false;
-    crt.key_source = [&](ui::Crt& c) {
+    Crt.KeySource = [&](ui::Crt& c) {
       if (!done) action();
       done = true;
       return ui::ReadKeyFromBackend(c);
     };
-    SearchCommand(crt, shell, letter, db);
-    crt.key_source = nullptr;
+    SearchCommand(Crt, Shell, Letter, Db);
+    Crt.KeySource = nullptr;
   }
 };
 
 TEST_F(ChangedWhileSearchingTest, TruncatedFileEndsTheRunAtTheCut) {
-  SearchChanging({kNext}, [&] { std::filesystem::resize_file(dir + "PASMEN.DAT", 10 * kAddressRecordSize); });
+  SearchChanging({kNext}, [&] { std::filesystem::resize_file(Dir + "PASMEN.DAT", 10 * kAddressRecordSize); });
   EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Representative M0 Wanted"}));
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
   EXPECT_EQ(Row(15).find("DataBase Info"), std::string::npos);
   EXPECT_FALSE(NoMatchesShown());
   // The program goes on: the next run reads the file as it is now, its
@@ -292,8 +292,8 @@ TEST_F(ChangedWhileSearchingTest, TruncatedFileEndsTheRunAtTheCut) {
 
 TEST_F(ChangedWhileSearchingTest, FileRenamedOverGoesOnWithTheFileOpened) {
   SearchChanging({kNext, kNext, kKeyEsc}, [&] {
-    testing_support::WriteMemberFile(dir + "new.DAT", {Member("New", "Wanted", "TX", 'S', 'D')});
-    ASSERT_EQ(std::rename((dir + "new.DAT").c_str(), (dir + "PASMEN.DAT").c_str()), 0);
+    testing_support::WriteMemberFile(Dir + "new.DAT", {Member("New", "Wanted", "TX", 'S', 'D')});
+    ASSERT_EQ(std::rename((Dir + "new.DAT").c_str(), (Dir + "PASMEN.DAT").c_str()), 0);
   });
   EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Representative M0 Wanted", "Representative M2490 Wanted",
                                                     "Representative M0 Wanted"}));
@@ -306,16 +306,16 @@ TEST_F(DataFileRobustnessTest, ControlBytesInNamesReachTheScreenAsTheyAre) {
   WriteCommittees({{std::string("Fin\x00\x0e\x1a", 6) + "ance", 'S'}});
   ASSERT_TRUE(SetUpDatabase());
 
-  backend.Script(kKeyEsc);
-  SearchCommand(crt, shell, letter, db);
-  ASSERT_EQ(backend.ShownAtWaits().size(), 1u);
+  Backend.Script(kKeyEsc);
+  SearchCommand(Crt, Shell, Letter, Db);
+  ASSERT_EQ(Backend.ShownAtWaits().size(), 1u);
   EXPECT_EQ(RowAtWait(0, 16).substr(2, 8 + odd.size() + 5), "Senator " + odd + " Cruz");
 
-  db.Criteria.Committees[0] = 0;
-  ASSERT_TRUE(ui::DisplayWindow(crt, db.CriteriaWindow));
-  ShowCommitteeNames(crt, shell, db);
+  Db.Criteria.Committees[0] = 0;
+  ASSERT_TRUE(ui::DisplayWindow(Crt, Db.CriteriaWindow));
+  ShowCommitteeNames(Crt, Shell, Db);
   EXPECT_EQ(Row(15).substr(1, 10), std::string("Fin\x00\x0e\x1a", 6) + "ance");
-  ui::EraseTopWindow(crt);
+  ui::EraseTopWindow(Crt);
 }
 
 }  // namespace

@@ -18,21 +18,21 @@
 
 class DatabaseInMemory {
  public:
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ShellState shell;
-  LetterState letter;
-  DatabaseState db;
-  testing_support::TempDir temp{"inkpost-db"};
-  const std::string dir = temp.Path();
-  std::vector<uint16_t> topics_shown;
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
+  LetterState Letter;
+  DatabaseState Db;
+  testing_support::TempDir Temp{"inkpost-db"};
+  const std::string Dir = Temp.Path();
+  std::vector<uint16_t> TopicsShown;
 
   DatabaseInMemory() : old_cwd_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-    SetUpLetterInMemory(crt, backend, shell, letter);
-    letter.WorkDirectory = dir;
-    shell.ShowTopic = [this](ui::Crt&, uint16_t topic) {
-      topics_shown.push_back(topic);
+    std::filesystem::current_path(Dir);
+    SetUpLetterInMemory(Crt, Backend, Shell, Letter);
+    Letter.WorkDirectory = Dir;
+    Shell.ShowTopic = [this](ui::Crt&, uint16_t topic) {
+      TopicsShown.push_back(topic);
       return true;
     };
   }
@@ -41,25 +41,25 @@ class DatabaseInMemory {
   DatabaseInMemory& operator=(const DatabaseInMemory&) = delete;
 
   void WriteMembers(const std::vector<AddressFields>& members, const std::string& label = "26") {
-    testing_support::WriteMemberFile(dir + "PASMEN.DAT", members, label);
+    testing_support::WriteMemberFile(Dir + "PASMEN.DAT", members, label);
   }
   void WriteCommittees(const std::vector<std::pair<std::string, char>>& committees) {
-    testing_support::WriteCommitteeFile(dir + "PASCOM.DAT", committees);
+    testing_support::WriteCommitteeFile(Dir + "PASCOM.DAT", committees);
   }
   // Start-up's set-up of the screen, with the data files as they are now.
   bool SetUpDatabase() {
-    db.ProgramDirectory.clear();
-    return SetUpSearchCriteria(crt, shell, db);
+    Db.ProgramDirectory.clear();
+    return SetUpSearchCriteria(Crt, Shell, Db);
   }
   // The screen as drawn now (shown or not).
-  std::string Row(int row) const { return crt.screen.RowText(row); }
+  std::string Row(int row) const { return Crt.Screen.RowText(row); }
   // The rows 1 to 25 at the wait before scripted key i.
-  std::string RowAtWait(size_t i, int row) const { return backend.ShownAtWaits().at(i).RowText(row); }
+  std::string RowAtWait(size_t i, int row) const { return Backend.ShownAtWaits().at(i).RowText(row); }
   // The name lines of the matches shown in the search window while the
   // program waited for keys, each once for as long as it stayed.
   std::vector<std::string> NamesShown() const {
     std::vector<std::string> out;
-    for (const auto& s : backend.ShownAtWaits()) {
+    for (const auto& s : Backend.ShownAtWaits()) {
       std::string row = s.RowText(16).substr(2, 40);
       row.erase(row.find_last_not_of(' ') + 1);
       if (out.empty() || out.back() != row) out.push_back(row);
@@ -67,7 +67,7 @@ class DatabaseInMemory {
     return out;
   }
   // Messages shown for a time: row 1 and the time.
-  std::vector<std::pair<std::string, int>> TimedMessages() const { return testing_support::TimedMessages(backend); }
+  std::vector<std::pair<std::string, int>> TimedMessages() const { return testing_support::TimedMessages(Backend); }
 
  private:
   std::filesystem::path old_cwd_;

@@ -36,10 +36,10 @@ inline void WriteMemberFile(const std::string& path, const std::vector<AddressFi
   AddressRecord r;
   for (const AddressFields& m : members) {
     EncodeAddressRecord(m, r);
-    out.write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+    out.write(reinterpret_cast<const char*>(r.Bytes.data()), static_cast<std::streamsize>(r.Bytes.size()));
   }
   EncodeInformationRecord(label, r);
-  out.write(reinterpret_cast<const char*>(r.bytes.data()), static_cast<std::streamsize>(r.bytes.size()));
+  out.write(reinterpret_cast<const char*>(r.Bytes.data()), static_cast<std::streamsize>(r.Bytes.size()));
 }
 
 // PASCOM.DAT: one record per (name, tag).
@@ -48,7 +48,7 @@ inline void WriteCommitteeFile(const std::string& path, const std::vector<std::p
   CommitteeRecord c;
   for (const auto& [name, tag] : committees) {
     EncodeCommitteeRecord(name, static_cast<uint8_t>(tag), c);
-    out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    out.write(reinterpret_cast<const char*>(c.Bytes.data()), static_cast<std::streamsize>(c.Bytes.size()));
   }
 }
 

@@ -24,21 +24,21 @@ AddressFields Base() {
 }
 
 struct MatchCase {
-  const char* what;
-  std::function<void(SearchCriteria&)> criteria;
-  std::function<void(AddressFields&)> record;
-  bool matches;
+  const char* What;
+  std::function<void(SearchCriteria&)> Criteria;
+  std::function<void(AddressFields&)> Record;
+  bool Matches;
 };
 
 void RunCases(const std::vector<MatchCase>& cases) {
   for (const MatchCase& c : cases) {
     SearchCriteria criteria;
     AddressFields fields = Base();
-    if (c.criteria) c.criteria(criteria);
-    if (c.record) c.record(fields);
+    if (c.Criteria) c.Criteria(criteria);
+    if (c.Record) c.Record(fields);
     AddressRecord record;
     EncodeAddressRecord(fields, record);
-    EXPECT_EQ(MatchRecord(record, nullptr, criteria), c.matches) << c.what;
+    EXPECT_EQ(MatchRecord(record, nullptr, criteria), c.Matches) << c.What;
   }
 }
 
@@ -169,10 +169,10 @@ TEST(MatchRecord, NamesAlsoMatchTheExtras) {
   david.OtherFirstName = "David";
   MemberExtras empty;
   struct Case {
-    const char* what;
-    std::function<void(SearchCriteria&)> criteria;
-    const MemberExtras* extras;
-    bool matches;
+    const char* What;
+    std::function<void(SearchCriteria&)> Criteria;
+    const MemberExtras* Extras;
+    bool Matches;
   };
   // Base() with the record's names of a member the extras speak of.
   const auto record_last = [](std::string last) {
@@ -208,10 +208,10 @@ TEST(MatchRecord, NamesAlsoMatchTheExtras) {
   };
   for (const Case& c : cases) {
     SearchCriteria criteria;
-    c.criteria(criteria);
+    c.Criteria(criteria);
     AddressRecord record;
-    EncodeAddressRecord(record_last(c.extras == &hernandez ? "Rivera" : "Rochester"), record);
-    EXPECT_EQ(MatchRecord(record, c.extras, criteria), c.matches) << c.what;
+    EncodeAddressRecord(record_last(c.Extras == &hernandez ? "Rivera" : "Rochester"), record);
+    EXPECT_EQ(MatchRecord(record, c.Extras, criteria), c.Matches) << c.What;
   }
   // Both names from the extras at once.
   MemberExtras both = blunt;
@@ -229,7 +229,7 @@ TEST(MatchRecord, ALengthByteOverTheCapacityReadsTheCapacityOnly) {
   f.LastName = "Abcdefghijklmn";  // the full 14 bytes
   AddressRecord record;
   EncodeAddressRecord(f, record);
-  record.bytes[address_field::LastName.offset] = 200;
+  record.Bytes[address_field::LastName.Offset] = 200;
   SearchCriteria criteria;
   criteria.LastName = "ABCDEFGHIJKLMN";
   EXPECT_TRUE(MatchRecord(record, nullptr, criteria));

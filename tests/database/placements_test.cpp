@@ -38,39 +38,39 @@ constexpr const char* kAlRoeRow =
 
 class PlacementsTest : public ::testing::Test {
  protected:
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ShellState shell;
-  LetterState letter;
-  DatabaseState db;
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
+  LetterState Letter;
+  DatabaseState Db;
   // Names without a directory are taken from the current directory.
-  testing_support::InTempDir in_temp{"inkpost-place"};
-  const testing_support::TempDir& temp = in_temp.Dir();
-  const std::string dir = temp.Path();
+  testing_support::InTempDir InTemp{"inkpost-place"};
+  const testing_support::TempDir& Temp = InTemp.Dir();
+  const std::string Dir = Temp.Path();
 
   void SetUp() override {
-    SetUpLetterInMemory(crt, backend, shell, letter);
-    letter.WorkDirectory = dir;
+    SetUpLetterInMemory(Crt, Backend, Shell, Letter);
+    Letter.WorkDirectory = Dir;
     AddressFields f = Member("Jane", "Doe", "TX", 'S', 'R');
     f.Street = "12 Oak St, Apt 4, Rear";
     Match(f, 1);
   }
   // The record in the buffer and its block, as the search run leaves them.
   void Match(const AddressFields& fields, uint16_t info_kind) {
-    EncodeAddressRecord(fields, db.Record);
-    db.InfoKind = info_kind;
-    BuildAddressBlock(db.Record, db.Extras, info_kind, db.Block);
+    EncodeAddressRecord(fields, Db.Record);
+    Db.InfoKind = info_kind;
+    BuildAddressBlock(Db.Record, Db.Extras, info_kind, Db.Block);
   }
   // The letter as if it had been loaded from a file and then edited.
   void Edited(const std::string& name, const std::string& text) {
-    letter.LetterFileName = name;
-    std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
-    letter.LetterBuffer[text.size()] = ui::kEndMark;
-    ui::AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
-    letter.LetterMemo.modified = true;
+    Letter.LetterFileName = name;
+    std::copy(text.begin(), text.end(), Letter.LetterBuffer.begin());
+    Letter.LetterBuffer[text.size()] = ui::kEndMark;
+    ui::AttachMemoText(Letter.LetterMemo, Letter.LetterBuffer.data(), Letter.LetterBufferSize);
+    Letter.LetterMemo.Modified = true;
   }
   // The messages shown for a time, in order, with their times.
-  std::vector<std::string> Messages() const { return testing_support::TimedMessageTexts(backend); }
+  std::vector<std::string> Messages() const { return testing_support::TimedMessageTexts(Backend); }
   std::vector<std::string> Messages2000() const {
     std::vector<std::string> out;
     for (const std::string& m : Messages())
@@ -80,20 +80,20 @@ class PlacementsTest : public ::testing::Test {
 };
 
 TEST_F(PlacementsTest, OutputFileHoldsTheBlocksOfTheLatestRun) {
-  temp.Write("IPINFO.DAT", "an earlier file");
-  PlaceInFile(crt, db);
+  Temp.Write("IPINFO.DAT", "an earlier file");
+  PlaceInFile(Crt, Db);
   Match(Member("Al", "Roe", "OK", 'H', 'D', 2), 4);
-  PlaceInFile(crt, db);
-  EXPECT_EQ(temp.Read("IPINFO.DAT"), std::string(kSenatorHome) +
+  PlaceInFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("IPINFO.DAT"), std::string(kSenatorHome) +
                                          "\r\n"
                                          "Representative Al Roe\r\n   State: OK\r\nDistrict: 2\r\n\r\n");
-  EXPECT_FALSE(db.FirstPlacement);
-  EXPECT_FALSE(db.ReloadAfterSearch);
+  EXPECT_FALSE(Db.FirstPlacement);
+  EXPECT_FALSE(Db.ReloadAfterSearch);
 
   // The next run starts the file afresh.
-  db.FirstPlacement = true;
-  PlaceInFile(crt, db);
-  EXPECT_EQ(temp.Read("IPINFO.DAT"), "Representative Al Roe\r\n   State: OK\r\nDistrict: 2\r\n\r\n");
+  Db.FirstPlacement = true;
+  PlaceInFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("IPINFO.DAT"), "Representative Al Roe\r\n   State: OK\r\nDistrict: 2\r\n\r\n");
   EXPECT_TRUE(Messages2000().empty());
 }
 
@@ -102,25 +102,25 @@ TEST_F(PlacementsTest, EmptyLinesOfTheBlockAreSkippedInEveryOutput) {
   f.Street = "12 Oak St,";
   Match(f, 1);
   const std::string lines = "Senator Jane Doe\r\n12 Oak St\r\nAustin, TX 78701\r\n";
-  EXPECT_EQ(BlockText(db.Block), lines + "\r\n");
-  EXPECT_EQ(MergeRecord(db.Block, db.Record, nullptr, 1),
+  EXPECT_EQ(BlockText(Db.Block), lines + "\r\n");
+  EXPECT_EQ(MergeRecord(Db.Block, Db.Record, nullptr, 1),
             "Senator Jane Doe\r\n12 Oak St\r\nAustin, TX 78701\x12\r\nSenator Doe\x12\r\n\x05");
-  EXPECT_EQ(LetterWithAddress(db.Block, db.Record, nullptr, ""), lines + "\r\nDear Senator Doe,\r\n");
+  EXPECT_EQ(LetterWithAddress(Db.Block, Db.Record, nullptr, ""), lines + "\r\nDear Senator Doe,\r\n");
 }
 
 TEST_F(PlacementsTest, MergeFileOfTwoWashingtonRecordsByteForByte) {
-  db.MergeFileName = "WP2ND.ASC";
+  Db.MergeFileName = "WP2ND.ASC";
   Match(Member("Jane", "Doe", "TX", 'S', 'R'), 2);
-  PlaceInMergeFile(crt, db);
-  EXPECT_TRUE(db.ReloadAfterSearch);
-  EXPECT_EQ(temp.Read("WP2ND.ASC"),
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_TRUE(Db.ReloadAfterSearch);
+  EXPECT_EQ(Temp.Read("WP2ND.ASC"),
             "Senator Jane Doe\r\nDirksen Senate Office Building\r\nWashington, D.C. 20510-4321\x12\r\n"
             "Senator Doe\x12\r\n\x05");
   AddressFields house = Member("Al", "Roe", "OK", 'H', 'D', 2);
   house.DcZipExt = "";
   Match(house, 2);
-  PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("WP2ND.ASC"),
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("WP2ND.ASC"),
             "Senator Jane Doe\r\nDirksen Senate Office Building\r\nWashington, D.C. 20510-4321\x12\r\n"
             "Senator Doe\x12\r\n\x05\r\n"
             "Representative Al Roe\r\nLongworth House Office Building\r\nWashington, D.C. 20515\x12\r\n"
@@ -129,49 +129,49 @@ TEST_F(PlacementsTest, MergeFileOfTwoWashingtonRecordsByteForByte) {
 
 TEST_F(PlacementsTest, MergeRecordOfPhoneAndDistrictLayoutsHasAFieldPerLine) {
   Match(Member("Jane", "Doe", "TX", 'S', 'R'), 3);
-  EXPECT_EQ(MergeRecord(db.Block, db.Record, nullptr, 3),
+  EXPECT_EQ(MergeRecord(Db.Block, Db.Record, nullptr, 3),
             "Senator Jane Doe\x12\r\nDC Phone: 202-224-1234\x12\r\nDC Fax: \x12\r\n\x05");
   Match(Member("Al", "Roe", "OK", 'H', 'D', 12), 4);
-  EXPECT_EQ(MergeRecord(db.Block, db.Record, nullptr, 4),
+  EXPECT_EQ(MergeRecord(Db.Block, Db.Record, nullptr, 4),
             "Representative Al Roe\x12\r\n   State: OK\x12\r\nDistrict: 12\x12\r\n\x05");
   // The file placement writes the same record.
-  db.MergeFileName = dir + "merge.asc";
-  PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("merge.asc"), "Representative Al Roe\x12\r\n   State: OK\x12\r\nDistrict: 12\x12\r\n\x05");
+  Db.MergeFileName = Dir + "merge.asc";
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("merge.asc"), "Representative Al Roe\x12\r\n   State: OK\x12\r\nDistrict: 12\x12\r\n\x05");
 }
 
 // A ".csv" merge file: a header when the run creates the file, then a row
 // per member, every row of the same columns whatever the layout.
 TEST_F(PlacementsTest, CsvMergeFileHasAHeaderAndARowPerMember) {
-  db.MergeFileName = "members.csv";
-  temp.Write("members.csv", "an earlier file");
-  PlaceInMergeFile(crt, db);
+  Db.MergeFileName = "members.csv";
+  Temp.Write("members.csv", "an earlier file");
+  PlaceInMergeFile(Crt, Db);
   AddressFields house = Member("Al", "Roe", "OK", 'H', 'D', 2);
   Match(house, 1);
-  PlaceInMergeFile(crt, db);
-  EXPECT_TRUE(db.ReloadAfterSearch);
-  EXPECT_FALSE(db.FirstPlacement);
-  EXPECT_EQ(temp.Read("members.csv"), std::string(kCsvHeader) + kJaneDoeRow + kAlRoeRow);
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_TRUE(Db.ReloadAfterSearch);
+  EXPECT_FALSE(Db.FirstPlacement);
+  EXPECT_EQ(Temp.Read("members.csv"), std::string(kCsvHeader) + kJaneDoeRow + kAlRoeRow);
   EXPECT_TRUE(Messages2000().empty());
 
   // The next run starts the file afresh, with the same header.
-  db.FirstPlacement = true;
+  Db.FirstPlacement = true;
   Match(house, 4);
-  PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("members.csv"), std::string(kCsvHeader) + kAlRoeRow);
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("members.csv"), std::string(kCsvHeader) + kAlRoeRow);
 }
 
 TEST_F(PlacementsTest, CsvRowIsTheSameInEveryLayout) {
-  db.MergeFileName = "M.CSV";
+  Db.MergeFileName = "M.CSV";
   AddressFields f = Member("Jane", "Doe", "TX", 'S', 'R');
   f.Street = "12 Oak St, Apt 4, Rear";
   for (uint16_t kind = 0; kind <= 5; ++kind) {
-    db.FirstPlacement = true;
+    Db.FirstPlacement = true;
     Match(f, kind);
-    PlaceInMergeFile(crt, db);
-    EXPECT_EQ(temp.Read("M.CSV"), std::string(kCsvHeader) + kJaneDoeRow) << "kind " << kind;
+    PlaceInMergeFile(Crt, Db);
+    EXPECT_EQ(Temp.Read("M.CSV"), std::string(kCsvHeader) + kJaneDoeRow) << "kind " << kind;
   }
-  EXPECT_EQ(MergeCsvRow(db.Record, nullptr), kJaneDoeRow);
+  EXPECT_EQ(MergeCsvRow(Db.Record, nullptr), kJaneDoeRow);
 }
 
 // Each value whole and bare, from the record and its extras.
@@ -189,10 +189,10 @@ TEST_F(PlacementsTest, CsvRowsOfRecordsAndExtras) {
   hernandez.MiddleName = "Jos\x82";
   hernandez.OtherFirstName = "Pablo Jos\x82";
   struct Case {
-    const char* what;
-    AddressFields fields;
-    const MemberExtras* extras;
-    std::string row;
+    const char* What;
+    AddressFields Fields;
+    const MemberExtras* Extras;
+    std::string Row;
   };
   AddressFields lisa = Member("Lisa", "Rochester", "DE", 'S', 'D');
   lisa.MiddleName = "Blunt";
@@ -232,16 +232,16 @@ TEST_F(PlacementsTest, CsvRowsOfRecordsAndExtras) {
        "House\r\n"},
   };
   for (const Case& c : cases) {
-    EncodeAddressRecord(c.fields, db.Record);
-    EXPECT_EQ(MergeCsvRow(db.Record, c.extras), c.row) << c.what;
+    EncodeAddressRecord(c.Fields, Db.Record);
+    EXPECT_EQ(MergeCsvRow(Db.Record, c.Extras), c.Row) << c.What;
   }
 }
 
 TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
   struct Case {
-    const char* what;
-    std::string cp437;
-    std::string field;
+    const char* What;
+    std::string Cp437;
+    std::string Field;
   };
   const Case cases[] = {
       {"plain text as it is", "San Antonio", "San Antonio"},
@@ -256,27 +256,27 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
   };
   for (const Case& c : cases) {
     AddressFields f = Member("Al", "Roe", "OK", 'H', 'D', 2);
-    f.City = c.cp437;
-    EncodeAddressRecord(f, db.Record);
-    EXPECT_EQ(MergeCsvRow(db.Record, nullptr),
-              "Representative,Al,,Roe,,Representative Roe,1 Main St,,," + c.field +
+    f.City = c.Cp437;
+    EncodeAddressRecord(f, Db.Record);
+    EXPECT_EQ(MergeCsvRow(Db.Record, nullptr),
+              "Representative,Al,,Roe,,Representative Roe,1 Main St,,," + c.Field +
                   ",OK,78701,Longworth House Office Building,20515-4321,202-225-1234,,2,D,House\r\n")
-        << c.what;
+        << c.What;
   }
   // The name from the record itself, through the placement.
   AddressFields f = Member("Jos\x82", "Ib\xa0\xa4" "ez", "TX", 'S', 'D');
   Match(f, 2);
-  db.MergeFileName = "accents.csv";
-  PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("accents.csv"),
+  Db.MergeFileName = "accents.csv";
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("accents.csv"),
             std::string(kCsvHeader) + "Senator,Jos\xc3\xa9,,Ib\xc3\xa1\xc3\xb1" "ez,,Senator Ib\xc3\xa1\xc3\xb1" "ez,"
             "1 Main St,,,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
 }
 
 TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
   struct Case {
-    std::string name;
-    bool csv;
+    std::string Name;
+    bool Csv;
   };
   const Case cases[] = {
       {"MEMBERS.CSV", true},      {"members.csv", true},   {"m.Csv", true},
@@ -284,35 +284,35 @@ TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
       {"members.csv.bak", false}, {"memberscsv", false},   {"csv", false},
       {"dir.csv/WP2ND.ASC", false}, {"members.csvx", false}, {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsCsvMergeName(c.name), c.csv) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(IsCsvMergeName(c.Name), c.Csv) << c.Name;
 
   // Upper case through the placement; the file a failed first placement
   // could not make gets its header from the next one.
-  db.MergeFileName = "no-dir/MEMBERS.CSV";
-  PlaceInMergeFile(crt, db);
+  Db.MergeFileName = "no-dir/MEMBERS.CSV";
+  PlaceInMergeFile(Crt, Db);
   ASSERT_EQ(Messages2000().size(), 1u);
-  db.MergeFileName = "MEMBERS.CSV";
+  Db.MergeFileName = "MEMBERS.CSV";
   Match(Member("Jane", "Doe", "TX", 'S', 'R'), 3);
-  PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("MEMBERS.CSV"), std::string(kCsvHeader) +
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("MEMBERS.CSV"), std::string(kCsvHeader) +
                                           "Senator,Jane,,Doe,,Senator Doe,1 Main St,,,Austin,TX,78701,"
                                           "Dirksen Senate Office Building,20510-4321,202-224-1234,,0,R,Senate\r\n");
 
   // Any other name keeps the WordPerfect records, byte for byte.
-  db.FirstPlacement = true;
-  db.MergeFileName = "members.csv.asc";
-  PlaceInMergeFile(crt, db);
-  PlaceInMergeFile(crt, db);
-  const std::string record = MergeRecord(db.Block, db.Record, nullptr, 3);
+  Db.FirstPlacement = true;
+  Db.MergeFileName = "members.csv.asc";
+  PlaceInMergeFile(Crt, Db);
+  PlaceInMergeFile(Crt, Db);
+  const std::string record = MergeRecord(Db.Block, Db.Record, nullptr, 3);
   EXPECT_EQ(record, "Senator Jane Doe\x12\r\nDC Phone: 202-224-1234\x12\r\nDC Fax: \x12\r\n\x05");
-  EXPECT_EQ(temp.Read("members.csv.asc"), record + "\r\n" + record);
+  EXPECT_EQ(Temp.Read("members.csv.asc"), record + "\r\n" + record);
 }
 
 TEST_F(PlacementsTest, FileFailuresAreToldAndTheRunGoesOn) {
   struct Case {
-    std::string name;
-    bool merge;
-    std::string message;
+    std::string Name;
+    bool Merge;
+    std::string Message;
   };
   const Case cases[] = {
       {"no-dir/IPINFO.DAT", false, "Error creating no-dir/IPINFO.DAT @2000"},
@@ -321,34 +321,34 @@ TEST_F(PlacementsTest, FileFailuresAreToldAndTheRunGoesOn) {
       {"caf\xc3\xa9/out.dat", false, "Error creating caf\x82/out.dat @2000"},
   };
   for (const Case& c : cases) {
-    db.FirstPlacement = true;
+    Db.FirstPlacement = true;
     const size_t before = Messages2000().size();
-    if (c.merge) {
-      db.MergeFileName = c.name;
-      PlaceInMergeFile(crt, db);
+    if (c.Merge) {
+      Db.MergeFileName = c.Name;
+      PlaceInMergeFile(Crt, Db);
     } else {
-      db.OutputFileName = c.name;
-      PlaceInFile(crt, db);
+      Db.OutputFileName = c.Name;
+      PlaceInFile(Crt, Db);
     }
-    ASSERT_EQ(Messages2000().size(), before + 1) << c.name;
-    EXPECT_EQ(Messages2000().back(), c.message);
+    ASSERT_EQ(Messages2000().size(), before + 1) << c.Name;
+    EXPECT_EQ(Messages2000().back(), c.Message);
     // Nothing was placed, so the next placement still starts a new file.
-    EXPECT_TRUE(db.FirstPlacement) << c.name;
+    EXPECT_TRUE(Db.FirstPlacement) << c.Name;
   }
   // An append to a file that has gone away since makes it again.
-  db.OutputFileName = "IPINFO.DAT";
-  db.FirstPlacement = false;
-  PlaceInFile(crt, db);
-  EXPECT_EQ(temp.Read("IPINFO.DAT"), std::string(kSenatorHome) + "\r\n");
+  Db.OutputFileName = "IPINFO.DAT";
+  Db.FirstPlacement = false;
+  PlaceInFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("IPINFO.DAT"), std::string(kSenatorHome) + "\r\n");
 }
 
 TEST_F(PlacementsTest, LetterLinesAreCopiedWholeUpToTheEndMark) {
   const std::string head = std::string(kSenatorHome) + "\r\nDear Senator Doe,\r\n";
   const std::string long_line(300, 'w');
   struct Case {
-    const char* what;
-    std::string letter;
-    std::string after_salutation;
+    const char* What;
+    std::string Letter;
+    std::string AfterSalutation;
   };
   const Case cases[] = {
       {"CR LF lines and the end mark", "Hello\r\nWorld\r\n\x1a", "Hello\r\nWorld\r\n"},
@@ -365,23 +365,23 @@ TEST_F(PlacementsTest, LetterLinesAreCopiedWholeUpToTheEndMark) {
       {"a line longer than 255 characters", long_line + "\r\nend", long_line + "\r\nend\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(LetterWithAddress(db.Block, db.Record, nullptr, c.letter), head + c.after_salutation) << c.what;
+    EXPECT_EQ(LetterWithAddress(Db.Block, Db.Record, nullptr, c.Letter), head + c.AfterSalutation) << c.What;
 
   // Only the last name goes into the salutation.
   AddressFields f = Member("Al", "Roe", "OK", 'X', 'D');
   f.MiddleName = "B.";
   f.Suffix = "Jr.";
-  EncodeAddressRecord(f, db.Record);
-  EXPECT_EQ(Salutation(db.Record, nullptr), "Dear Representative Roe,");
+  EncodeAddressRecord(f, Db.Record);
+  EXPECT_EQ(Salutation(Db.Record, nullptr), "Dear Representative Roe,");
 }
 
 TEST_F(PlacementsTest, SalutationTakesTheWholeSurname) {
   struct Case {
-    const char* what;
-    AddressFields fields;
-    MemberExtras extras;
-    bool with_extras;
-    std::string salutation;
+    const char* What;
+    AddressFields Fields;
+    MemberExtras Extras;
+    bool WithExtras;
+    std::string Salutation;
   };
   AddressFields lisa = Member("Lisa", "Rochester", "DE", 'S', 'D');
   lisa.MiddleName = "Blunt";
@@ -403,8 +403,8 @@ TEST_F(PlacementsTest, SalutationTakesTheWholeSurname) {
       {"no surname in the extras", lisa, others, true, "Dear Senator Rochester,"},
   };
   for (const Case& c : cases) {
-    EncodeAddressRecord(c.fields, db.Record);
-    EXPECT_EQ(Salutation(db.Record, c.with_extras ? &c.extras : nullptr), c.salutation) << c.what;
+    EncodeAddressRecord(c.Fields, Db.Record);
+    EXPECT_EQ(Salutation(Db.Record, c.WithExtras ? &c.Extras : nullptr), c.Salutation) << c.What;
   }
 }
 
@@ -414,7 +414,7 @@ TEST_F(PlacementsTest, EveryPlacementNamesTheMemberAsTheExtrasDo) {
   MemberExtras extras;
   extras.LastName = "Blunt Rochester";
   extras.DcOffice = "513 Hart Senate Office Building";
-  db.Extras = &extras;
+  Db.Extras = &extras;
   AddressFields lisa = Member("Lisa", "Rochester", "DE", 'S', 'D');
   lisa.MiddleName = "Blunt";
   lisa.City = "Wilmington";
@@ -422,98 +422,98 @@ TEST_F(PlacementsTest, EveryPlacementNamesTheMemberAsTheExtrasDo) {
   Match(lisa, 1);
   const std::string home = "Senator Lisa Blunt Rochester\r\n1 Main St\r\nWilmington, DE 19801\r\n";
 
-  Edited(dir + "letter.txt", "Hi");
-  PlaceInLetter(crt, shell, letter, db);
-  EXPECT_EQ(temp.Read("letter.txt"), home + "\r\nDear Senator Blunt Rochester,\r\nHi\r\n");
+  Edited(Dir + "letter.txt", "Hi");
+  PlaceInLetter(Crt, Shell, Letter, Db);
+  EXPECT_EQ(Temp.Read("letter.txt"), home + "\r\nDear Senator Blunt Rochester,\r\nHi\r\n");
 
-  PlaceInFile(crt, db);
-  EXPECT_EQ(temp.Read("IPINFO.DAT"), home + "\r\n");
+  PlaceInFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("IPINFO.DAT"), home + "\r\n");
 
-  platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
-  platform::BeginPrintJob(letter.Printer);
-  PrintBlock(crt, letter, db);
-  EXPECT_TRUE(platform::EndPrintJob(letter.Printer));
-  EXPECT_EQ(temp.Read("lpt"), home + "\r\n");
+  platform::OpenPrinterDevice(Letter.Printer, Dir + "lpt");
+  platform::BeginPrintJob(Letter.Printer);
+  PrintBlock(Crt, Letter, Db);
+  EXPECT_TRUE(platform::EndPrintJob(Letter.Printer));
+  EXPECT_EQ(Temp.Read("lpt"), home + "\r\n");
 
   // The WordPerfect record keeps its two fields.
   Match(lisa, 2);
-  db.FirstPlacement = true;
-  PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("WP2ND.ASC"),
+  Db.FirstPlacement = true;
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("WP2ND.ASC"),
             "Senator Lisa Blunt Rochester\r\n513 Hart Senate Office Building\r\nWashington, D.C. 20510-4321\x12\r\n"
             "Senator Blunt Rochester\x12\r\n\x05");
 
-  db.FirstPlacement = true;
-  db.MergeFileName = "m.csv";
-  PlaceInMergeFile(crt, db);
-  EXPECT_EQ(temp.Read("m.csv"), std::string(kCsvHeader) +
+  Db.FirstPlacement = true;
+  Db.MergeFileName = "m.csv";
+  PlaceInMergeFile(Crt, Db);
+  EXPECT_EQ(Temp.Read("m.csv"), std::string(kCsvHeader) +
                                     "Senator,Lisa,,Blunt Rochester,,Senator Blunt Rochester,1 Main St,,,Wilmington,DE,"
                                     "19801,513 Hart Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
   EXPECT_TRUE(Messages2000().empty());
 }
 
 TEST_F(PlacementsTest, PlaceInLetterPutsTheBlockInFrontOfTheSavedLetter) {
-  temp.Write("letter.txt", "what was on disk\r\n\x1a");
-  Edited(dir + "letter.txt", "Thank you\r\nfor your vote.");
-  PlaceInLetter(crt, shell, letter, db);
+  Temp.Write("letter.txt", "what was on disk\r\n\x1a");
+  Edited(Dir + "letter.txt", "Thank you\r\nfor your vote.");
+  PlaceInLetter(Crt, Shell, Letter, Db);
   // The editor's text was saved first, and the placement put it below.
-  EXPECT_EQ(temp.Read("letter.txt"),
+  EXPECT_EQ(Temp.Read("letter.txt"),
             std::string(kSenatorHome) + "\r\nDear Senator Doe,\r\nThank you\r\nfor your vote.\r\n");
-  EXPECT_EQ(temp.Read("letter.BAK"), "what was on disk\r\n\x1a");
-  EXPECT_FALSE(temp.Exists("T_INKPO.TMP"));
-  EXPECT_TRUE(db.ReloadAfterSearch);
+  EXPECT_EQ(Temp.Read("letter.BAK"), "what was on disk\r\n\x1a");
+  EXPECT_FALSE(Temp.Exists("T_INKPO.TMP"));
+  EXPECT_TRUE(Db.ReloadAfterSearch);
   EXPECT_TRUE(Messages2000().empty()) << Messages2000().front();
 }
 
 TEST_F(PlacementsTest, PlaceInLetterWithoutADirectoryWorksInTheCurrentDirectory) {
   Edited("letter.txt", "Hi");
-  PlaceInLetter(crt, shell, letter, db);
-  EXPECT_EQ(temp.Read("letter.txt"), std::string(kSenatorHome) + "\r\nDear Senator Doe,\r\nHi\r\n");
-  EXPECT_FALSE(temp.Exists("T_INKPO.TMP"));
-  EXPECT_TRUE(db.ReloadAfterSearch);
+  PlaceInLetter(Crt, Shell, Letter, Db);
+  EXPECT_EQ(Temp.Read("letter.txt"), std::string(kSenatorHome) + "\r\nDear Senator Doe,\r\nHi\r\n");
+  EXPECT_FALSE(Temp.Exists("T_INKPO.TMP"));
+  EXPECT_TRUE(Db.ReloadAfterSearch);
 }
 
 TEST_F(PlacementsTest, PlaceInLetterOfALinkRewritesTheFileItNames) {
-  std::filesystem::create_directory(dir + "real");
-  temp.Write("real/letter.txt", "Hi\x1a");
-  std::filesystem::create_symlink("real/letter.txt", dir + "link.txt");
-  Edited(dir + "link.txt", "Hi");
-  PlaceInLetter(crt, shell, letter, db);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir + "link.txt"));
-  EXPECT_EQ(temp.Read("real/letter.txt"), std::string(kSenatorHome) + "\r\nDear Senator Doe,\r\nHi\r\n");
-  EXPECT_FALSE(temp.Exists("real/T_INKPO.TMP"));
-  EXPECT_FALSE(temp.Exists("T_INKPO.TMP"));
+  std::filesystem::create_directory(Dir + "real");
+  Temp.Write("real/letter.txt", "Hi\x1a");
+  std::filesystem::create_symlink("real/letter.txt", Dir + "link.txt");
+  Edited(Dir + "link.txt", "Hi");
+  PlaceInLetter(Crt, Shell, Letter, Db);
+  EXPECT_TRUE(std::filesystem::is_symlink(Dir + "link.txt"));
+  EXPECT_EQ(Temp.Read("real/letter.txt"), std::string(kSenatorHome) + "\r\nDear Senator Doe,\r\nHi\r\n");
+  EXPECT_FALSE(Temp.Exists("real/T_INKPO.TMP"));
+  EXPECT_FALSE(Temp.Exists("T_INKPO.TMP"));
 }
 
 TEST_F(PlacementsTest, FailedPlacementLeavesTheLetterFileAsItWas) {
   struct Case {
-    const char* what;
-    std::string letter_name;  // relative to the current directory
-    std::string blocker;      // a directory made where the temporary file goes
-    std::string message;
+    const char* What;
+    std::string LetterName;  // relative to the current directory
+    std::string Blocker;      // a directory made where the temporary file goes
+    std::string Message;
   };
   const Case cases[] = {
-      {"temporary file cannot be made beside the letter", dir + "letter.txt", dir + "T_INKPO.TMP/x",
-       "Error creating " + dir + "T_INKPO.TMP @2000"},
-      {"a name without a directory puts it in the current one", "letter.txt", dir + "T_INKPO.TMP/x",
+      {"temporary file cannot be made beside the letter", Dir + "letter.txt", Dir + "T_INKPO.TMP/x",
+       "Error creating " + Dir + "T_INKPO.TMP @2000"},
+      {"a name without a directory puts it in the current one", "letter.txt", Dir + "T_INKPO.TMP/x",
        "Error creating T_INKPO.TMP @2000"},
-      {"the letter's directory does not exist", dir + "gone/letter.txt", "",
-       "Error creating " + dir + "gone/T_INKPO.TMP @2000"},
+      {"the letter's directory does not exist", Dir + "gone/letter.txt", "",
+       "Error creating " + Dir + "gone/T_INKPO.TMP @2000"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(dir + "T_INKPO.TMP");
-    temp.Write("letter.txt", "Dear Sir,\r\nmy letter\x1a");
-    if (!c.blocker.empty()) std::filesystem::create_directories(c.blocker);
+    std::filesystem::remove_all(Dir + "T_INKPO.TMP");
+    Temp.Write("letter.txt", "Dear Sir,\r\nmy letter\x1a");
+    if (!c.Blocker.empty()) std::filesystem::create_directories(c.Blocker);
     // The save finds nothing to do: the letter is unchanged.
-    Edited(c.letter_name, "Dear Sir,\r\nmy letter");
-    letter.LetterMemo.modified = false;
-    db.ReloadAfterSearch = false;
+    Edited(c.LetterName, "Dear Sir,\r\nmy letter");
+    Letter.LetterMemo.Modified = false;
+    Db.ReloadAfterSearch = false;
     const size_t before = Messages2000().size();
-    PlaceInLetter(crt, shell, letter, db);
-    EXPECT_EQ(temp.Read("letter.txt"), "Dear Sir,\r\nmy letter\x1a") << c.what;
-    EXPECT_FALSE(db.ReloadAfterSearch) << c.what;
-    ASSERT_GE(Messages2000().size(), before + 1) << c.what;
-    EXPECT_EQ(Messages2000().back(), c.message) << c.what;
+    PlaceInLetter(Crt, Shell, Letter, Db);
+    EXPECT_EQ(Temp.Read("letter.txt"), "Dear Sir,\r\nmy letter\x1a") << c.What;
+    EXPECT_FALSE(Db.ReloadAfterSearch) << c.What;
+    ASSERT_GE(Messages2000().size(), before + 1) << c.What;
+    EXPECT_EQ(Messages2000().back(), c.Message) << c.What;
   }
 }
 
@@ -522,78 +522,78 @@ TEST_F(PlacementsTest, FailedPlacementLeavesTheLetterFileAsItWas) {
 // one whose save has just failed, and the editor keeps its text for a save.
 TEST_F(PlacementsTest, PlaceInLetterLeavesAFileSaveRefusesAndTheEditorAsTheyWere) {
   struct Case {
-    const char* what;
-    unsigned mode;
-    bool bak_in_the_way;  // a directory where the save's backup goes
-    std::string message;
+    const char* What;
+    unsigned Mode;
+    bool BakInTheWay;  // a directory where the save's backup goes
+    std::string Message;
   };
   const Case cases[] = {
-      {"read-only letter file", 0444, false, dir + "letter.txt is read-only - not replaced @2000"},
-      {"no rights at all", 0000, false, dir + "letter.txt is read-only - not replaced @2000"},
-      {"the save fails", 0644, true, "Error renaming " + dir + "letter.txt @2000"},
+      {"read-only letter file", 0444, false, Dir + "letter.txt is read-only - not replaced @2000"},
+      {"no rights at all", 0000, false, Dir + "letter.txt is read-only - not replaced @2000"},
+      {"the save fails", 0644, true, "Error renaming " + Dir + "letter.txt @2000"},
   };
   const std::string on_disk = "Dear Sir,\r\nmy letter\x1a";
   for (const Case& c : cases) {
-    std::filesystem::remove_all(dir + "letter.BAK");
-    std::filesystem::remove(dir + "letter.txt");
-    temp.Write("letter.txt", on_disk);
-    std::filesystem::permissions(dir + "letter.txt", static_cast<std::filesystem::perms>(c.mode));
-    if (c.bak_in_the_way) {
-      std::filesystem::create_directory(dir + "letter.BAK");
-      temp.Write("letter.BAK/keep", "x");
+    std::filesystem::remove_all(Dir + "letter.BAK");
+    std::filesystem::remove(Dir + "letter.txt");
+    Temp.Write("letter.txt", on_disk);
+    std::filesystem::permissions(Dir + "letter.txt", static_cast<std::filesystem::perms>(c.Mode));
+    if (c.BakInTheWay) {
+      std::filesystem::create_directory(Dir + "letter.BAK");
+      Temp.Write("letter.BAK/keep", "x");
     }
-    Edited(dir + "letter.txt", "Dear Sir,\r\nmy letter, changed");
-    db.ReloadAfterSearch = false;
+    Edited(Dir + "letter.txt", "Dear Sir,\r\nmy letter, changed");
+    Db.ReloadAfterSearch = false;
     const size_t before = Messages2000().size();
-    PlaceInLetter(crt, shell, letter, db);
-    EXPECT_EQ(temp.Read("letter.txt"), on_disk) << c.what;
-    EXPECT_FALSE(temp.Exists("T_INKPO.TMP")) << c.what;
-    EXPECT_FALSE(db.ReloadAfterSearch) << c.what;
-    EXPECT_TRUE(letter.LetterMemo.modified) << c.what;
-    EXPECT_EQ(ui::MemoText(letter.LetterMemo), "Dear Sir,\r\nmy letter, changed\x1a") << c.what;
-    ASSERT_EQ(Messages2000().size(), before + 1) << c.what;
-    EXPECT_EQ(Messages2000().back(), c.message) << c.what;
+    PlaceInLetter(Crt, Shell, Letter, Db);
+    EXPECT_EQ(Temp.Read("letter.txt"), on_disk) << c.What;
+    EXPECT_FALSE(Temp.Exists("T_INKPO.TMP")) << c.What;
+    EXPECT_FALSE(Db.ReloadAfterSearch) << c.What;
+    EXPECT_TRUE(Letter.LetterMemo.Modified) << c.What;
+    EXPECT_EQ(ui::MemoText(Letter.LetterMemo), "Dear Sir,\r\nmy letter, changed\x1a") << c.What;
+    ASSERT_EQ(Messages2000().size(), before + 1) << c.What;
+    EXPECT_EQ(Messages2000().back(), c.Message) << c.What;
   }
 }
 
 TEST_F(PlacementsTest, PlaceInLetterOfADirectoryIsAReadError) {
-  std::filesystem::create_directory(dir + "folder");
-  letter.LetterFileName = dir + "folder";
-  letter.LetterMemo.modified = false;
-  PlaceInLetter(crt, shell, letter, db);
+  std::filesystem::create_directory(Dir + "folder");
+  Letter.LetterFileName = Dir + "folder";
+  Letter.LetterMemo.Modified = false;
+  PlaceInLetter(Crt, Shell, Letter, Db);
   ASSERT_FALSE(Messages2000().empty());
-  EXPECT_EQ(Messages2000().back(), "Error reading " + dir + "folder @2000");
-  EXPECT_TRUE(std::filesystem::is_directory(dir + "folder"));
-  EXPECT_FALSE(temp.Exists("T_INKPO.TMP"));
-  EXPECT_FALSE(db.ReloadAfterSearch);
+  EXPECT_EQ(Messages2000().back(), "Error reading " + Dir + "folder @2000");
+  EXPECT_TRUE(std::filesystem::is_directory(Dir + "folder"));
+  EXPECT_FALSE(Temp.Exists("T_INKPO.TMP"));
+  EXPECT_FALSE(Db.ReloadAfterSearch);
 }
 
 TEST_F(PlacementsTest, PrintBlockSendsTheLinesAndTellsAFailureOnce) {
-  platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
-  platform::BeginPrintJob(letter.Printer);
-  PrintBlock(crt, letter, db);
-  PrintBlock(crt, letter, db);
-  EXPECT_TRUE(platform::EndPrintJob(letter.Printer));
-  EXPECT_EQ(temp.Read("lpt"), std::string(kSenatorHome) + "\r\n" + kSenatorHome + "\r\n");
+  platform::OpenPrinterDevice(Letter.Printer, Dir + "lpt");
+  platform::BeginPrintJob(Letter.Printer);
+  PrintBlock(Crt, Letter, Db);
+  PrintBlock(Crt, Letter, Db);
+  EXPECT_TRUE(platform::EndPrintJob(Letter.Printer));
+  EXPECT_EQ(Temp.Read("lpt"), std::string(kSenatorHome) + "\r\n" + kSenatorHome + "\r\n");
   EXPECT_TRUE(Messages2000().empty());
 
-  platform::OpenPrinterDevice(letter.Printer, dir + "no-dir/lpt");
-  platform::BeginPrintJob(letter.Printer);
-  PrintBlock(crt, letter, db);
-  PrintBlock(crt, letter, db);
-  platform::EndPrintJob(letter.Printer);
+  platform::OpenPrinterDevice(Letter.Printer, Dir + "no-dir/lpt");
+  platform::BeginPrintJob(Letter.Printer);
+  PrintBlock(Crt, Letter, Db);
+  PrintBlock(Crt, Letter, Db);
+  platform::EndPrintJob(Letter.Printer);
   ASSERT_EQ(Messages2000().size(), 1u);
   EXPECT_EQ(Messages2000()[0].substr(0, 15), "Printer error: ");
   EXPECT_NE(Messages2000()[0].find("no-dir/lpt"), std::string::npos) << Messages2000()[0];
-  EXPECT_TRUE(db.PrinterErrorShown);
+  EXPECT_TRUE(Db.PrinterErrorShown);
 }
 
 // The result-action lists, run with scripted keys.
 TEST_F(PlacementsTest, ResultListShowsTheEntriesOfItsKind) {
   struct Case {
-    uint16_t kind;
-    int right;
-    std::vector<std::string> entries;
+    uint16_t Kind;
+    int Right;
+    std::vector<std::string> Entries;
   };
   const Case cases[] = {
       {1, 27, {"Search for Next       ", "Search for Previous   ", "Place in letter & QUIT", "Quit Search           "}},
@@ -604,44 +604,44 @@ TEST_F(PlacementsTest, ResultListShowsTheEntriesOfItsKind) {
       {4, 24, {"Search for Next    ", "Search for Previous", "Print info         ", "Quit Search        "}},
   };
   for (const Case& c : cases) {
-    db.PlaceKind = c.kind;
-    const ui::Screen before = crt.screen;
-    const size_t waits = backend.ShownAtWaits().size();
+    Db.PlaceKind = c.Kind;
+    const ui::Screen before = Crt.Screen;
+    const size_t waits = Backend.ShownAtWaits().size();
     // F1 shows nothing: the list stays, and Esc then quits.
-    backend.Script({ui::kKeyF1, kKeyEsc});
+    Backend.Script({ui::kKeyF1, kKeyEsc});
     int step = 1;
-    EXPECT_TRUE(ResultAction(crt, shell, letter, db, step));
-    ASSERT_EQ(backend.ShownAtWaits().size(), waits + 2);
-    const ui::Screen& shown = backend.ShownAtWaits()[waits];
-    EXPECT_EQ(backend.ShownAtWaits()[waits + 1], shown) << "kind " << c.kind;
+    EXPECT_TRUE(ResultAction(Crt, Shell, Letter, Db, step));
+    ASSERT_EQ(Backend.ShownAtWaits().size(), waits + 2);
+    const ui::Screen& shown = Backend.ShownAtWaits()[waits];
+    EXPECT_EQ(Backend.ShownAtWaits()[waits + 1], shown) << "kind " << c.Kind;
     const std::string title = shown.RowText(9);
     EXPECT_NE(title.find(" Select One "), std::string::npos) << title;
     for (size_t i = 0; i < 4; ++i) {
       const std::string row = shown.RowText(10 + static_cast<int>(i));
-      const size_t width = static_cast<size_t>(c.right - 3);  // the interior
-      EXPECT_EQ(row.substr(2, width), c.entries[i] + std::string(width - c.entries[i].size(), ' '))
-          << "kind " << c.kind;
+      const size_t width = static_cast<size_t>(c.Right - 3);  // the interior
+      EXPECT_EQ(row.substr(2, width), c.Entries[i] + std::string(width - c.Entries[i].size(), ' '))
+          << "kind " << c.Kind;
     }
     // One framed window of columns 2 to W and rows 9 to 14, entry 1 highlighted.
-    EXPECT_EQ(shown.At(2, 10).ch, 0xB3);
-    EXPECT_EQ(shown.At(c.right, 10).ch, 0xB3);
-    EXPECT_EQ(shown.At(c.right + 1, 10).ch, ' ');
-    EXPECT_EQ(shown.At(2, 14).ch, 0xD4);
-    EXPECT_EQ(shown.At(3, 10).attr, shell.PickColors[3]);
-    EXPECT_EQ(shown.At(3, 11).attr, shell.PickColors[0]);
-    EXPECT_EQ(crt.screen, before);
+    EXPECT_EQ(shown.At(2, 10).Ch, 0xB3);
+    EXPECT_EQ(shown.At(c.Right, 10).Ch, 0xB3);
+    EXPECT_EQ(shown.At(c.Right + 1, 10).Ch, ' ');
+    EXPECT_EQ(shown.At(2, 14).Ch, 0xD4);
+    EXPECT_EQ(shown.At(3, 10).Attr, Shell.PickColors[3]);
+    EXPECT_EQ(shown.At(3, 11).Attr, Shell.PickColors[0]);
+    EXPECT_EQ(Crt.Screen, before);
     EXPECT_EQ(step, 1);
   }
 }
 
 TEST_F(PlacementsTest, ResultListChoicesStepPlaceOrStop) {
   struct Case {
-    const char* what;
-    uint16_t kind;
-    std::vector<ui::KeyCode> keys;
-    bool stop;
-    int step;  // from a step of -1 before
-    const char* file_placed;  // "" when no file is written
+    const char* What;
+    uint16_t Kind;
+    std::vector<ui::KeyCode> Keys;
+    bool Stop;
+    int Step;  // from a step of -1 before
+    const char* FilePlaced;  // "" when no file is written
   };
   const Case cases[] = {
       {"next", 2, {kKeyEnter}, false, 1, ""},
@@ -656,58 +656,58 @@ TEST_F(PlacementsTest, ResultListChoicesStepPlaceOrStop) {
       {"next in the letter list", 1, {kKeyEnter}, false, 1, ""},
   };
   for (const Case& c : cases) {
-    for (const char* name : {"IPINFO.DAT", "WP2ND.ASC", "lpt", "letter.txt"}) std::filesystem::remove(dir + name);
-    platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
-    platform::BeginPrintJob(letter.Printer);
-    Edited(dir + "letter.txt", "Hi");
+    for (const char* name : {"IPINFO.DAT", "WP2ND.ASC", "lpt", "letter.txt"}) std::filesystem::remove(Dir + name);
+    platform::OpenPrinterDevice(Letter.Printer, Dir + "lpt");
+    platform::BeginPrintJob(Letter.Printer);
+    Edited(Dir + "letter.txt", "Hi");
     // A fresh state in its place: it can be neither copied nor moved.
-    std::destroy_at(&db);
-    std::construct_at(&db);
-    db.PlaceKind = c.kind;
+    std::destroy_at(&Db);
+    std::construct_at(&Db);
+    Db.PlaceKind = c.Kind;
     Match(Member("Jane", "Doe", "TX", 'S', 'R'), 2);
-    for (ui::KeyCode key : c.keys) backend.Script(key);
+    for (ui::KeyCode key : c.Keys) Backend.Script(key);
     int step = -1;
-    EXPECT_EQ(ResultAction(crt, shell, letter, db, step), c.stop) << c.what;
-    EXPECT_EQ(step, c.step) << c.what;
-    EXPECT_EQ(backend.ScriptLeft(), 0u) << c.what;
-    platform::EndPrintJob(letter.Printer);
+    EXPECT_EQ(ResultAction(Crt, Shell, Letter, Db, step), c.Stop) << c.What;
+    EXPECT_EQ(step, c.Step) << c.What;
+    EXPECT_EQ(Backend.ScriptLeft(), 0u) << c.What;
+    platform::EndPrintJob(Letter.Printer);
     for (const char* name : {"IPINFO.DAT", "WP2ND.ASC", "lpt"}) {
-      const bool placed = std::string(c.file_placed) == name;
-      EXPECT_EQ(temp.Exists(name) && !temp.Read(name).empty(), placed) << c.what << ": " << name;
+      const bool placed = std::string(c.FilePlaced) == name;
+      EXPECT_EQ(Temp.Exists(name) && !Temp.Read(name).empty(), placed) << c.What << ": " << name;
       if (placed) {
-        EXPECT_EQ(temp.Read(name).substr(0, 18), "Senator Jane Doe\r\n") << c.what;
+        EXPECT_EQ(Temp.Read(name).substr(0, 18), "Senator Jane Doe\r\n") << c.What;
       }
     }
-    const std::string letter_text = temp.Read("letter.txt");
-    const bool in_letter = std::string(c.file_placed) == "letter.txt";
-    EXPECT_EQ(letter_text.find("Dear Senator Doe,") != std::string::npos, in_letter) << c.what;
-    EXPECT_EQ(db.ReloadAfterSearch, in_letter || std::string(c.file_placed) == "WP2ND.ASC") << c.what;
+    const std::string letter_text = Temp.Read("letter.txt");
+    const bool in_letter = std::string(c.FilePlaced) == "letter.txt";
+    EXPECT_EQ(letter_text.find("Dear Senator Doe,") != std::string::npos, in_letter) << c.What;
+    EXPECT_EQ(Db.ReloadAfterSearch, in_letter || std::string(c.FilePlaced) == "WP2ND.ASC") << c.What;
   }
 }
 
 TEST_F(PlacementsTest, AllKindsPlaceAtOnceWithoutAList) {
   struct Case {
-    uint16_t kind;
-    const char* file;
+    uint16_t Kind;
+    const char* File;
   };
   const Case cases[] = {{5, "lpt"}, {6, "IPINFO.DAT"}, {7, "WP2ND.ASC"}};
   for (const Case& c : cases) {
-    platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
-    platform::BeginPrintJob(letter.Printer);
-    db.PlaceKind = c.kind;
-    db.FirstPlacement = true;
+    platform::OpenPrinterDevice(Letter.Printer, Dir + "lpt");
+    platform::BeginPrintJob(Letter.Printer);
+    Db.PlaceKind = c.Kind;
+    Db.FirstPlacement = true;
     int step = 1;
     // No key is scripted: a list waiting for one would fail the test.
-    EXPECT_FALSE(ResultAction(crt, shell, letter, db, step));
-    EXPECT_FALSE(ResultAction(crt, shell, letter, db, step));
+    EXPECT_FALSE(ResultAction(Crt, Shell, Letter, Db, step));
+    EXPECT_FALSE(ResultAction(Crt, Shell, Letter, Db, step));
     EXPECT_EQ(step, 1);
-    platform::EndPrintJob(letter.Printer);
-    const std::string bytes = temp.Read(c.file);
-    EXPECT_EQ(bytes.substr(0, 18), "Senator Jane Doe\r\n") << c.file;
+    platform::EndPrintJob(Letter.Printer);
+    const std::string bytes = Temp.Read(c.File);
+    EXPECT_EQ(bytes.substr(0, 18), "Senator Jane Doe\r\n") << c.File;
     // Both matches went in.
-    EXPECT_NE(bytes.find("Senator Jane Doe", 18), std::string::npos) << c.file;
+    EXPECT_NE(bytes.find("Senator Jane Doe", 18), std::string::npos) << c.File;
   }
-  EXPECT_TRUE(backend.ShownAtWaits().empty());
+  EXPECT_TRUE(Backend.ShownAtWaits().empty());
 }
 
 }  // namespace

@@ -22,19 +22,19 @@ TEST(Records, EncodeThenDecodeGivesTheFieldsBackAtTheirOffsets) {
   f.Committees[21] = 300;
   AddressRecord r;
   EncodeAddressRecord(f, r);
-  EXPECT_EQ(r.bytes[0], 4);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r.bytes[1]), 4), "Lisa");
-  EXPECT_EQ(r.bytes[59], 2);
-  EXPECT_EQ(r.bytes[60], 'A');
-  EXPECT_EQ(r.bytes[172], 'S');
-  EXPECT_EQ(r.bytes[173], 'R');
-  EXPECT_EQ(r.bytes[184], 7);
-  EXPECT_EQ(r.bytes[191], 1);
-  EXPECT_EQ(r.bytes[192], 0);
-  EXPECT_EQ(r.bytes[193], 0xFF);  // an unused slot is -1
-  EXPECT_EQ(r.bytes[194], 0xFF);
-  EXPECT_EQ(r.bytes[233], 300 & 0xFF);
-  EXPECT_EQ(r.bytes[234], 300 >> 8);
+  EXPECT_EQ(r.Bytes[0], 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r.Bytes[1]), 4), "Lisa");
+  EXPECT_EQ(r.Bytes[59], 2);
+  EXPECT_EQ(r.Bytes[60], 'A');
+  EXPECT_EQ(r.Bytes[172], 'S');
+  EXPECT_EQ(r.Bytes[173], 'R');
+  EXPECT_EQ(r.Bytes[184], 7);
+  EXPECT_EQ(r.Bytes[191], 1);
+  EXPECT_EQ(r.Bytes[192], 0);
+  EXPECT_EQ(r.Bytes[193], 0xFF);  // an unused slot is -1
+  EXPECT_EQ(r.Bytes[194], 0xFF);
+  EXPECT_EQ(r.Bytes[233], 300 & 0xFF);
+  EXPECT_EQ(r.Bytes[234], 300 >> 8);
   AddressFields back = DecodeAddressRecord(r);
   EXPECT_EQ(back.Street, f.Street);
   EXPECT_EQ(back.LastName, "Murkowski");
@@ -43,14 +43,14 @@ TEST(Records, EncodeThenDecodeGivesTheFieldsBackAtTheirOffsets) {
 
 TEST(Records, LengthByteAboveTheCapacityReadsOnlyTheField) {
   AddressRecord r;
-  r.bytes.fill('x');
-  r.bytes[address_field::State.offset] = 255;
-  r.bytes[address_field::Street.offset] = 200;
+  r.Bytes.fill('x');
+  r.Bytes[address_field::State.Offset] = 255;
+  r.Bytes[address_field::Street.Offset] = 200;
   EXPECT_EQ(r.State(), "xx");
   EXPECT_EQ(r.Street().size(), 80u);
   CommitteeRecord c;
-  c.bytes.fill('n');
-  c.bytes[0] = 255;
+  c.Bytes.fill('n');
+  c.Bytes[0] = 255;
   EXPECT_EQ(c.Name().size(), 80u);
 }
 
@@ -58,9 +58,9 @@ TEST(Records, InformationLabelIsBytesOneAndTwoWhateverTheLength) {
   AddressRecord r;
   EncodeInformationRecord("26", r);
   EXPECT_EQ(InformationLabel(r), "26");
-  r.bytes[0] = 0;
+  r.Bytes[0] = 0;
   EXPECT_EQ(InformationLabel(r), "26");
-  r.bytes[0] = 1;
+  r.Bytes[0] = 1;
   EXPECT_EQ(InformationLabel(r), "26");
 }
 

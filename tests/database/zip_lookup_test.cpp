@@ -13,14 +13,14 @@
 namespace {
 
 struct Row {
-  std::string zip;
-  std::string state;
-  uint8_t district;
+  std::string Zip;
+  std::string State;
+  uint8_t District;
 };
 
 std::string Records(const std::vector<Row>& rows) {
   std::string bytes;
-  for (const Row& r : rows) bytes += r.zip + r.state + static_cast<char>(r.district);
+  for (const Row& r : rows) bytes += r.Zip + r.State + static_cast<char>(r.District);
   return bytes;
 }
 
@@ -39,14 +39,14 @@ std::string FindInBytes(const std::string& bytes, std::string_view zip) {
 
 class ZipLookupTest : public ::testing::Test {
  protected:
-  testing_support::TempDir temp{"inkpost-zip"};
-  const std::string path = temp / "PASZIP.DAT";
+  testing_support::TempDir Temp{"inkpost-zip"};
+  const std::string Path = Temp / "PASZIP.DAT";
 
   // The lookup through the file; it must agree with the one in memory.
   std::string Find(const std::string& bytes, std::string_view zip) {
-    temp.Write("PASZIP.DAT", bytes);
+    Temp.Write("PASZIP.DAT", bytes);
     std::vector<ZipDistrict> out;
-    const ZipLookup result = LookUpZip(path, zip, out);
+    const ZipLookup result = LookUpZip(Path, zip, out);
     EXPECT_EQ(result == ZipLookup::Found, !out.empty()) << zip;
     EXPECT_NE(result, ZipLookup::NoFile) << zip;
     const std::string from_file = Pairs(out);
@@ -62,14 +62,14 @@ const std::vector<Row> kSmall = {{"00601", "PR", 0},  {"10001", "NY", 10}, {"100
 TEST_F(ZipLookupTest, FindsEveryPairOfAZipAndNothingElse) {
   const std::string bytes = Records(kSmall);
   struct Case {
-    const char* zip;
-    const char* pairs;
+    const char* Zip;
+    const char* Pairs;
   } cases[] = {
       {"00601", "PR 0"},         {"10001", "NY 10,NY 12"}, {"42223", "KY 1,TN 7"}, {"78701", "TX 37"},
       {"99950", "AK 0"},         {"00600", ""},            {"20500", ""},          {"99999", ""},
       {"1234", ""},              {"123456", ""},           {"1000a", ""},          {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Find(bytes, c.zip), c.pairs) << c.zip;
+  for (const Case& c : cases) EXPECT_EQ(Find(bytes, c.Zip), c.Pairs) << c.Zip;
 }
 
 // Enough records that the search halves many times before it reads the
@@ -86,17 +86,17 @@ TEST_F(ZipLookupTest, LargeSortedFileFindsEachZipsRunWhole) {
   for (size_t i = 0; i < zips.size(); ++i)
     for (size_t k = 0; k <= i % 6; ++k) rows.push_back({zips[i], kStates[k], static_cast<uint8_t>(k + 1)});
   const std::string bytes = Records(rows);
-  temp.Write("PASZIP.DAT", bytes);
+  Temp.Write("PASZIP.DAT", bytes);
   std::vector<ZipDistrict> out;
   for (size_t i = 0; i < zips.size(); ++i) {
-    ASSERT_EQ(LookUpZip(path, zips[i], out), ZipLookup::Found) << zips[i];
+    ASSERT_EQ(LookUpZip(Path, zips[i], out), ZipLookup::Found) << zips[i];
     ASSERT_EQ(out.size(), i % 6 + 1) << zips[i];
     EXPECT_EQ(out.back().State, kStates[i % 6]) << zips[i];
     FindZipDistricts(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), zips[i], out);
     ASSERT_EQ(out.size(), i % 6 + 1) << zips[i];
   }
   for (const char* missing : {"00001", "00012", "50000", "98990", "99999"})
-    EXPECT_EQ(LookUpZip(path, missing, out), ZipLookup::NotFound) << missing;
+    EXPECT_EQ(LookUpZip(Path, missing, out), ZipLookup::NotFound) << missing;
 }
 
 // ZIPs crowded at both ends of 00000-99999, some with two pairs, in a file
@@ -112,16 +112,16 @@ TEST_F(ZipLookupTest, CrowdedZipsAreFoundAtBothEnds) {
     if (n % 7 == 0) rows.push_back({zip, "NJ", 1});
   }
   const std::string bytes = Records(rows);
-  temp.Write("PASZIP.DAT", bytes);
+  Temp.Write("PASZIP.DAT", bytes);
   std::vector<ZipDistrict> out;
   for (size_t i = 0; i < zips.size(); i += 13) {
-    ASSERT_EQ(LookUpZip(path, zips[i], out), ZipLookup::Found) << zips[i];
+    ASSERT_EQ(LookUpZip(Path, zips[i], out), ZipLookup::Found) << zips[i];
     const std::string from_file = Pairs(out);
     EXPECT_EQ(from_file, FindInBytes(bytes, zips[i])) << zips[i];
     EXPECT_EQ(out.size(), i % 7 == 0 ? 2u : 1u) << zips[i];
   }
   for (const char* missing : {"06000", "50000", "94999", "99999"})
-    EXPECT_EQ(LookUpZip(path, missing, out), ZipLookup::NotFound) << missing;
+    EXPECT_EQ(LookUpZip(Path, missing, out), ZipLookup::NotFound) << missing;
 }
 
 TEST_F(ZipLookupTest, PartialRecordAtTheEndIsIgnored) {
@@ -165,24 +165,24 @@ TEST_F(ZipLookupTest, UnsortedFileFindsNoOtherZipsPairs) {
   }
   std::reverse(rows.begin(), rows.end());
   const std::string bytes = Records(rows);
-  temp.Write("PASZIP.DAT", bytes);
+  Temp.Write("PASZIP.DAT", bytes);
   std::vector<ZipDistrict> out;
   for (const Row& r : rows) {
-    LookUpZip(path, r.zip, out);
+    LookUpZip(Path, r.Zip, out);
     // At worst not found; when found, it is this ZIP's own pair.
     for (const ZipDistrict& pair : out) {
-      EXPECT_EQ(pair.State, r.state) << r.zip;
-      EXPECT_EQ(pair.District, r.district) << r.zip;
+      EXPECT_EQ(pair.State, r.State) << r.Zip;
+      EXPECT_EQ(pair.District, r.District) << r.Zip;
     }
   }
 }
 
 TEST_F(ZipLookupTest, MissingFileOrNoFileIsTold) {
   std::vector<ZipDistrict> out;
-  EXPECT_EQ(LookUpZip(path, "10001", out), ZipLookup::NoFile);
-  EXPECT_EQ(LookUpZip(temp.Path(), "10001", out), ZipLookup::NoFile);  // a directory
-  temp.Write("PASZIP.DAT", "");
-  EXPECT_EQ(LookUpZip(path, "10001", out), ZipLookup::NotFound);
+  EXPECT_EQ(LookUpZip(Path, "10001", out), ZipLookup::NoFile);
+  EXPECT_EQ(LookUpZip(Temp.Path(), "10001", out), ZipLookup::NoFile);  // a directory
+  Temp.Write("PASZIP.DAT", "");
+  EXPECT_EQ(LookUpZip(Path, "10001", out), ZipLookup::NotFound);
 }
 
 TEST(IsZipCode, FiveDigitsOnly) {

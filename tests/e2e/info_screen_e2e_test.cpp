@@ -18,9 +18,9 @@ std::string Repeat(const std::string& glyph, int n) {
 
 // Where each text line starts and how long it is; all other inside rows stay blank.
 struct TextLine {
-  int row;
-  int col;
-  int len;
+  int Row;
+  int Col;
+  int Len;
 };
 constexpr TextLine kLines[] = {{4, 5, 63},  {5, 5, 68},  {6, 5, 67},  {7, 5, 73},  {8, 5, 68},
                                {9, 5, 70},  {10, 5, 70}, {11, 5, 70}, {12, 5, 71}, {13, 5, 67},
@@ -46,20 +46,20 @@ void ExpectTextLayout(const Screen& s) {
     const std::string inside = Columns(s[static_cast<size_t>(row - 1)], 2, 78);
     const TextLine* line = nullptr;
     for (const auto& l : kLines)
-      if (l.row == row) line = &l;
+      if (l.Row == row) line = &l;
     if (line == nullptr) {
       EXPECT_EQ(inside, std::string(78, ' ')) << "row " << row << " should be blank\n" << Dump(s);
       continue;
     }
-    const int first = line->col - 1;  // 1-based inside the 78 inside columns
-    const int last = first + line->len - 1;
+    const int first = line->Col - 1;  // 1-based inside the 78 inside columns
+    const int last = first + line->Len - 1;
     EXPECT_EQ(Columns(inside, 1, first - 1), std::string(static_cast<size_t>(first - 1), ' '))
-        << "row " << row << " before column " << line->col << "\n" << Dump(s);
-    EXPECT_NE(Columns(inside, first, 1), " ") << "row " << row << " must start at column " << line->col;
+        << "row " << row << " before column " << line->Col << "\n" << Dump(s);
+    EXPECT_NE(Columns(inside, first, 1), " ") << "row " << row << " must start at column " << line->Col;
     EXPECT_NE(Columns(inside, last, 1), " ")
-        << "row " << row << " must end at column " << line->col + line->len - 1;
+        << "row " << row << " must end at column " << line->Col + line->Len - 1;
     EXPECT_EQ(Columns(inside, last + 1, 78 - last), std::string(static_cast<size_t>(78 - last), ' '))
-        << "row " << row << " after column " << line->col + line->len - 1 << "\n" << Dump(s);
+        << "row " << row << " after column " << line->Col + line->Len - 1 << "\n" << Dump(s);
   }
 }
 

@@ -25,7 +25,7 @@ TEST(InstallE2E, InstalledProgramFindsItsDataFromAnyDirectory) {
   testing_support::TempDir prefix{"inkpost-install-e2e"};
   testing_support::TempDir elsewhere{"inkpost-install-work"};
   const CommandResult install = RunCommand({"cmake", "--install", BuildDir(), "--prefix", prefix.Path()});
-  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
 
   for (const char* name : {"bin/inkpost", "bin/inkpost-mkdb", "bin/inkpost-refresh", "share/inkpost/PASMEN.DAT",
                            "share/inkpost/PASCOM.DAT", "share/inkpost/PASEXT.DAT", "share/inkpost/INKPO.PIC",
@@ -41,7 +41,7 @@ TEST(InstallE2E, InstalledProgramFindsItsDataFromAnyDirectory) {
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path()));
 
   SessionOptions options;
-  options.work_dir = elsewhere.Path();
+  options.WorkDir = elsewhere.Path();
   TmuxSession session({prefix / "bin/inkpost"}, options);
   ASSERT_TRUE(session.Started()) << session.Error();
   // The title picture in half blocks, found in the share directory.

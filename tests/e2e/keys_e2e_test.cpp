@@ -11,9 +11,9 @@ namespace e2e {
 namespace {
 
 struct KeyCase {
-  std::vector<std::string> tmux_keys;  // one key as tmux names it ...
-  std::vector<unsigned char> bytes;    // ... or as raw bytes
-  std::string code;                    // what the program must receive
+  std::vector<std::string> TmuxKeys;  // one key as tmux names it ...
+  std::vector<unsigned char> Bytes;    // ... or as raw bytes
+  std::string Code;                    // what the program must receive
 };
 
 const std::vector<KeyCase>& KeyCases() {
@@ -50,12 +50,12 @@ TEST(Keys, EveryKeyArrivesAsItsPcKeyCode) {
   const std::string mouse_format = s.Display("#{mouse_sgr_flag}");
   int n = 0;
   for (const KeyCase& c : KeyCases()) {
-    if (!c.bytes.empty() && c.bytes.size() == 6 && c.bytes[2] == 0x4D && mouse_format == "1") {
+    if (!c.Bytes.empty() && c.Bytes.size() == 6 && c.Bytes[2] == 0x4D && mouse_format == "1") {
       continue;  // the terminal asked for SGR reports; X10 bytes would not be its own
     }
-    ASSERT_TRUE(c.tmux_keys.empty() ? s.SendHex(c.bytes) : s.SendKeys(c.tmux_keys));
+    ASSERT_TRUE(c.TmuxKeys.empty() ? s.SendHex(c.Bytes) : s.SendKeys(c.TmuxKeys));
     ++n;
-    const std::string expected = std::to_string(n) + ": " + c.code;
+    const std::string expected = std::to_string(n) + ": " + c.Code;
     EXPECT_TRUE(s.WaitFor(
         [&](const Screen& screen) {
           for (const std::string& row : screen)
@@ -63,7 +63,7 @@ TEST(Keys, EveryKeyArrivesAsItsPcKeyCode) {
           return false;
         },
         "a line starting \"" + expected + "\""))
-        << "key " << (c.tmux_keys.empty() ? std::string("(bytes)") : c.tmux_keys[0]);
+        << "key " << (c.TmuxKeys.empty() ? std::string("(bytes)") : c.TmuxKeys[0]);
   }
 }
 

@@ -19,42 +19,42 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 struct LetterE2E : ::testing::Test {
   void Start(SessionOptions options = {}) {
-    session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
-    ASSERT_TRUE(session->Started()) << session->Error();
-    ASSERT_TRUE(WaitForInkpostMenu(*session));
+    Session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
+    ASSERT_TRUE(Session->Started()) << Session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*Session));
   }
   // Opens the editor from the bar and waits for its full status line.
   void Write() {
-    ASSERT_TRUE(session->SendKey("w"));
-    ASSERT_TRUE(session->WaitForText(3, 1, "Line:1"));
+    ASSERT_TRUE(Session->SendKey("w"));
+    ASSERT_TRUE(Session->WaitForText(3, 1, "Line:1"));
   }
-  std::unique_ptr<TmuxSession> session;
+  std::unique_ptr<TmuxSession> Session;
 };
 
 TEST_F(LetterE2E, F2SavesWhatWasTypedAndTheSecondSaveKeepsTheFirstAsBak) {
   Start();
   Write();
-  ASSERT_TRUE(session->SendText("Dear Madam,"));
-  ASSERT_TRUE(session->SendKey("Enter"));
-  ASSERT_TRUE(session->SendText("Thank you."));
-  ASSERT_TRUE(session->WaitForText(5, 1, "Thank you."));
-  ASSERT_TRUE(session->SendKey("F2"));
-  const std::string tmp = session->WorkDir() + "/INKPO.TMP";
+  ASSERT_TRUE(Session->SendText("Dear Madam,"));
+  ASSERT_TRUE(Session->SendKey("Enter"));
+  ASSERT_TRUE(Session->SendText("Thank you."));
+  ASSERT_TRUE(Session->WaitForText(5, 1, "Thank you."));
+  ASSERT_TRUE(Session->SendKey("F2"));
+  const std::string tmp = Session->WorkDir() + "/INKPO.TMP";
   const std::string first = "Dear Madam,\r\nThank you.\x1a";
   ASSERT_TRUE(WaitForFile(tmp, first));
-  ASSERT_TRUE(session->WaitForText(3, 72, "Unchanged"));
+  ASSERT_TRUE(Session->WaitForText(3, 72, "Unchanged"));
 
-  ASSERT_TRUE(session->SendKey("Enter"));
-  ASSERT_TRUE(session->SendText("Yours,"));
-  ASSERT_TRUE(session->WaitForText(3, 72, "Changed"));
-  ASSERT_TRUE(session->SendKey("F2"));
+  ASSERT_TRUE(Session->SendKey("Enter"));
+  ASSERT_TRUE(Session->SendText("Yours,"));
+  ASSERT_TRUE(Session->WaitForText(3, 72, "Changed"));
+  ASSERT_TRUE(Session->SendKey("F2"));
   EXPECT_TRUE(WaitForFile(tmp, "Dear Madam,\r\nThank you.\r\nYours,\x1a"));
-  EXPECT_TRUE(WaitForFile(session->WorkDir() + "/INKPO.BAK", first));
+  EXPECT_TRUE(WaitForFile(Session->WorkDir() + "/INKPO.BAK", first));
 
   // Esc leaves the editor without a word: the letter is saved.
-  ASSERT_TRUE(session->SendKey("Escape"));
-  EXPECT_TRUE(session->WaitForText(3, 1, "V01"));
-  EXPECT_TRUE(session->WaitForRow(1, "Write a letter."));
+  ASSERT_TRUE(Session->SendKey("Escape"));
+  EXPECT_TRUE(Session->WaitForText(3, 1, "V01"));
+  EXPECT_TRUE(Session->WaitForRow(1, "Write a letter."));
 }
 
 TEST_F(LetterE2E, ALongParagraphWrapsAndTheFileHoldsTheLinesSeenOnScreen) {
@@ -62,11 +62,11 @@ TEST_F(LetterE2E, ALongParagraphWrapsAndTheFileHoldsTheLinesSeenOnScreen) {
   Write();
   std::string words;
   for (int i = 0; i < 30; ++i) words += "word" + std::to_string(i % 10) + " ";
-  ASSERT_TRUE(session->SendText(words));
-  ASSERT_TRUE(session->WaitForSubstring("word9 word0 word1"));
-  ASSERT_TRUE(session->SendKey("C-F2"));  // save and leave
-  ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
-  const Screen s = session->Capture();
+  ASSERT_TRUE(Session->SendText(words));
+  ASSERT_TRUE(Session->WaitForSubstring("word9 word0 word1"));
+  ASSERT_TRUE(Session->SendKey("C-F2"));  // save and leave
+  ASSERT_TRUE(Session->WaitForText(3, 1, "V01"));
+  const Screen s = Session->Capture();
   std::string expected;
   for (int row = 4; row <= 25; ++row) {
     std::string line = s[static_cast<size_t>(row - 1)];
@@ -77,19 +77,19 @@ TEST_F(LetterE2E, ALongParagraphWrapsAndTheFileHoldsTheLinesSeenOnScreen) {
   }
   EXPECT_GT(expected.find("\r\n"), 0u);
   EXPECT_NE(expected.find("\r\n"), std::string::npos) << "the paragraph must have wrapped";
-  EXPECT_TRUE(WaitForFile(session->WorkDir() + "/INKPO.TMP", expected + "\x1a"));
+  EXPECT_TRUE(WaitForFile(Session->WorkDir() + "/INKPO.TMP", expected + "\x1a"));
 }
 
 TEST_F(LetterE2E, LoadFileThroughThePickerShowsTheLetter) {
   Start();
-  WriteFile(session->WorkDir() + "/letter.txt", "To the Senator\r\nfrom Ohio\x1a");
-  ASSERT_TRUE(session->SendKeys({"l", "l"}));  // Load, Load File
-  ASSERT_TRUE(session->WaitForSubstring("letter.txt"));
-  ASSERT_TRUE(session->WaitForSubstring("*.*"));
-  ASSERT_TRUE(session->SendKeys({"l", "Enter"}));  // letter search, then choose
-  ASSERT_TRUE(session->WaitForText(4, 1, "To the Senator"));
-  EXPECT_TRUE(session->WaitForText(5, 1, "from Ohio"));
-  EXPECT_TRUE(session->WaitForText(3, 46, "  letter.txt"));
+  WriteFile(Session->WorkDir() + "/letter.txt", "To the Senator\r\nfrom Ohio\x1a");
+  ASSERT_TRUE(Session->SendKeys({"l", "l"}));  // Load, Load File
+  ASSERT_TRUE(Session->WaitForSubstring("letter.txt"));
+  ASSERT_TRUE(Session->WaitForSubstring("*.*"));
+  ASSERT_TRUE(Session->SendKeys({"l", "Enter"}));  // letter search, then choose
+  ASSERT_TRUE(Session->WaitForText(4, 1, "To the Senator"));
+  EXPECT_TRUE(Session->WaitForText(5, 1, "from Ohio"));
+  EXPECT_TRUE(Session->WaitForText(3, 46, "  letter.txt"));
 }
 
 TEST_F(LetterE2E, PrintSendsTheLetterWithAFormFeedAfterEachPage) {
@@ -99,19 +99,19 @@ TEST_F(LetterE2E, PrintSendsTheLetterWithAFormFeedAfterEachPage) {
   std::string expected;
   for (int i = 1; i <= 60; ++i) {
     const std::string line = "L" + std::to_string(i);
-    ASSERT_TRUE(session->SendText(line));
+    ASSERT_TRUE(Session->SendText(line));
     expected += line;
     if (i < 60) {
-      ASSERT_TRUE(session->SendKey("Enter"));
+      ASSERT_TRUE(Session->SendKey("Enter"));
       expected += "\r\n";
       if (i == 55) expected += "\f";
     }
   }
-  ASSERT_TRUE(session->WaitForSubstring("L60"));
-  ASSERT_TRUE(session->SendKey("Escape"));
-  ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
-  ASSERT_TRUE(session->SendKeys({"s", "p"}));  // Save menu, Print
-  EXPECT_TRUE(WaitForFile(session->Dir() + "/printer.out", expected));
+  ASSERT_TRUE(Session->WaitForSubstring("L60"));
+  ASSERT_TRUE(Session->SendKey("Escape"));
+  ASSERT_TRUE(Session->WaitForText(3, 1, "V01"));
+  ASSERT_TRUE(Session->SendKeys({"s", "p"}));  // Save menu, Print
+  EXPECT_TRUE(WaitForFile(Session->Dir() + "/printer.out", expected));
 }
 
 }  // namespace

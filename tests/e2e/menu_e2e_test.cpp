@@ -11,14 +11,14 @@ namespace e2e {
 namespace {
 
 struct SubMenu {
-  const char* name;
-  const char* letter;  // opens it from the bar
-  int left;
-  int right;
-  int bottom;  // the top frame line is row 3
-  std::vector<std::string> items;
-  std::vector<int> select;  // position of the select character in each item, from 1
-  std::vector<std::string> help;
+  const char* Name;
+  const char* Letter;  // opens it from the bar
+  int Left;
+  int Right;
+  int Bottom;  // the top frame line is row 3
+  std::vector<std::string> Items;
+  std::vector<int> Select;  // position of the select character in each item, from 1
+  std::vector<std::string> Help;
 };
 
 const std::vector<SubMenu>& SubMenus() {
@@ -55,7 +55,7 @@ const std::vector<SubMenu>& SubMenus() {
 
 const SubMenu& Menu(const std::string& name) {
   for (const auto& m : SubMenus())
-    if (name == m.name) return m;
+    if (name == m.Name) return m;
   return SubMenus().front();
 }
 
@@ -67,9 +67,9 @@ std::string Repeat(const std::string& glyph, int n) {
 
 // The frame and items of a sub-menu, row by row from row 3.
 std::vector<std::string> FrameRows(const SubMenu& m) {
-  const int inner = m.right - m.left - 1;
+  const int inner = m.Right - m.Left - 1;
   std::vector<std::string> rows = {"┌" + Repeat("─", inner) + "┐"};
-  for (const auto& item : m.items) rows.push_back("│ " + Padded(item, inner - 1) + "│");
+  for (const auto& item : m.Items) rows.push_back("│ " + Padded(item, inner - 1) + "│");
   rows.push_back("└" + Repeat("─", inner) + "┘");
   return rows;
 }
@@ -77,29 +77,29 @@ std::vector<std::string> FrameRows(const SubMenu& m) {
 // Sub-menu m is open with item `highlighted` (from 0) highlighted: its frame and items drawn
 // over `base` (the screen without it), row 1 showing that item's help, the bar unchanged.
 bool ShowsSubMenu(const Screen& s, const Screen& base, const SubMenu& m, size_t highlighted) {
-  if (s[0] != Padded(m.help[highlighted], 80) || s[1] != base[1]) return false;
+  if (s[0] != Padded(m.Help[highlighted], 80) || s[1] != base[1]) return false;
   const std::vector<std::string> frame = FrameRows(m);
-  const int width = m.right - m.left + 1;
+  const int width = m.Right - m.Left + 1;
   for (int row = 3; row <= 25; ++row) {
     const std::string& got = s[static_cast<size_t>(row - 1)];
     const std::string& was = base[static_cast<size_t>(row - 1)];
-    if (row > m.bottom) {
+    if (row > m.Bottom) {
       if (got != was) return false;
       continue;
     }
-    if (Columns(got, m.left, width) != frame[static_cast<size_t>(row - 3)]) return false;
-    if (Columns(got, 1, m.left - 1) != Columns(was, 1, m.left - 1)) return false;
-    if (Columns(got, m.right + 1, 80 - m.right) != Columns(was, m.right + 1, 80 - m.right))
+    if (Columns(got, m.Left, width) != frame[static_cast<size_t>(row - 3)]) return false;
+    if (Columns(got, 1, m.Left - 1) != Columns(was, 1, m.Left - 1)) return false;
+    if (Columns(got, m.Right + 1, 80 - m.Right) != Columns(was, m.Right + 1, 80 - m.Right))
       return false;
   }
   return true;
 }
 
 std::string DescribeSubMenu(const SubMenu& m, size_t highlighted) {
-  std::string out = std::string("the ") + m.name + " sub-menu at columns " +
-                    std::to_string(m.left) + "-" + std::to_string(m.right) + ", rows 3-" +
-                    std::to_string(m.bottom) + ", the rest of rows 2-25 as before, \"" +
-                    m.items[highlighted] + "\" highlighted and its help on row 1:\n";
+  std::string out = std::string("the ") + m.Name + " sub-menu at columns " +
+                    std::to_string(m.Left) + "-" + std::to_string(m.Right) + ", rows 3-" +
+                    std::to_string(m.Bottom) + ", the rest of rows 2-25 as before, \"" +
+                    m.Items[highlighted] + "\" highlighted and its help on row 1:\n";
   for (const auto& row : FrameRows(m)) out += "  " + row + "\n";
   return out;
 }
@@ -129,22 +129,22 @@ int AttrAt(const AttrScreen& a, int row, int col) {
 // Colours of an open sub-menu with its first item highlighted.
 void ExpectSubMenuColours(TmuxSession& s, const SubMenu& m) {
   const AttrScreen a = s.CaptureAttrs();
-  for (const auto& [row, col] : {std::pair{3, m.left}, {3, m.right}, {m.bottom, m.left},
-                                 {m.bottom, m.right}, {4, m.left}, {4, m.right}})
-    EXPECT_EQ(AttrAt(a, row, col), 0x0E) << m.name << " frame at row " << row << ", column " << col;
-  for (size_t i = 0; i < m.items.size(); ++i) {
+  for (const auto& [row, col] : {std::pair{3, m.Left}, {3, m.Right}, {m.Bottom, m.Left},
+                                 {m.Bottom, m.Right}, {4, m.Left}, {4, m.Right}})
+    EXPECT_EQ(AttrAt(a, row, col), 0x0E) << m.Name << " frame at row " << row << ", column " << col;
+  for (size_t i = 0; i < m.Items.size(); ++i) {
     const int row = 4 + static_cast<int>(i);
-    const int text_col = m.left + 2;
-    const int len = static_cast<int>(m.items[i].size());
+    const int text_col = m.Left + 2;
+    const int len = static_cast<int>(m.Items[i].size());
     for (int col = text_col; col < text_col + len; ++col) {
-      const bool select = col == text_col + m.select[i] - 1;
+      const bool select = col == text_col + m.Select[i] - 1;
       const int expected = i == 0 ? 0x0F : select ? 0x0E : 0x01;
       EXPECT_EQ(AttrAt(a, row, col), expected)
-          << m.name << " item \"" << m.items[i] << "\" at column " << col
+          << m.Name << " item \"" << m.Items[i] << "\" at column " << col
           << "\nrow attributes: " << DumpAttrs(a, row);
     }
     if (i != 0) {
-      EXPECT_EQ(AttrAt(a, row, m.left + 1), 0x01) << m.name << " body, row " << row;
+      EXPECT_EQ(AttrAt(a, row, m.Left + 1), 0x01) << m.Name << " body, row " << row;
     }
   }
 }
@@ -158,8 +158,8 @@ TEST(Menu, EachSubMenuOpensWithItsLetterAndEscRestoresTheScreen) {
                             "Quit Inkpost and Orvan information."};
   size_t k = 0;
   for (const SubMenu& m : SubMenus()) {
-    SCOPED_TRACE(std::string("sub-menu ") + m.name + ", opened with '" + m.letter + "'");
-    ASSERT_TRUE(s.SendText(m.letter));
+    SCOPED_TRACE(std::string("sub-menu ") + m.Name + ", opened with '" + m.Letter + "'");
+    ASSERT_TRUE(s.SendText(m.Letter));
     ASSERT_TRUE(WaitForSubMenu(s, base, m, 0));
     ExpectSubMenuColours(s, m);
     ASSERT_TRUE(s.SendKey("Down"));

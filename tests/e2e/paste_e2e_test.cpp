@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 // An indented letter of the given number of lines, in CP437 with CR LF line
 // ends (as the editor saves it) and as the UTF-8 text a user would paste.
 struct Letter {
-  std::string cp437;
-  std::string utf8;
+  std::string Cp437;
+  std::string Utf8;
 };
 
 // Indents that auto-indent would double, lines past the margin (78) that
@@ -52,44 +52,44 @@ Letter IndentedLetter(int lines, int words_per_long_line) {
                 " and tell the committee what it means to us here.";
         break;
     }
-    letter.cp437 += line + (acute ? "\x82" : "") + "\r\n";
-    letter.utf8 += line + (acute ? "\xc3\xa9" : "") + "\n";
+    letter.Cp437 += line + (acute ? "\x82" : "") + "\r\n";
+    letter.Utf8 += line + (acute ? "\xc3\xa9" : "") + "\n";
   }
   return letter;
 }
 
 struct PasteE2E : ::testing::Test {
   void SetUp() override {
-    session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY});
-    ASSERT_TRUE(session->Started()) << session->Error();
-    ASSERT_TRUE(WaitForInkpostMenu(*session));
-    ASSERT_TRUE(session->SendKey("w"));
-    ASSERT_TRUE(session->WaitForText(3, 1, "Line:1 "));
+    Session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY});
+    ASSERT_TRUE(Session->Started()) << Session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*Session));
+    ASSERT_TRUE(Session->SendKey("w"));
+    ASSERT_TRUE(Session->WaitForText(3, 1, "Line:1 "));
   }
 
-  void Paste(const std::string& bytes, bool raw = false) { ASSERT_TRUE(session->Paste(bytes, raw)); }
+  void Paste(const std::string& bytes, bool raw = false) { ASSERT_TRUE(Session->Paste(bytes, raw)); }
 
-  std::string LetterFile() const { return session->WorkDir() + "/INKPO.TMP"; }
+  std::string LetterFile() const { return Session->WorkDir() + "/INKPO.TMP"; }
 
   // Pastes the 200-line letter and saves it with F2.
   void PasteAndSaveLetter(bool crlf) {
     const Letter letter = IndentedLetter(200, 14);
     std::string pasted;
-    for (char c : letter.utf8) pasted += c == '\n' && crlf ? std::string("\r\n") : std::string(1, c);
+    for (char c : letter.Utf8) pasted += c == '\n' && crlf ? std::string("\r\n") : std::string(1, c);
     Paste(pasted, crlf);
-    ASSERT_TRUE(session->WaitForText(3, 1, "Line:201 "));
-    ASSERT_TRUE(session->SendKey("F2"));
-    EXPECT_TRUE(WaitForFile(LetterFile(), letter.cp437 + "\x1a"));
+    ASSERT_TRUE(Session->WaitForText(3, 1, "Line:201 "));
+    ASSERT_TRUE(Session->SendKey("F2"));
+    EXPECT_TRUE(WaitForFile(LetterFile(), letter.Cp437 + "\x1a"));
   }
 
   // The start of a bracketed paste and some text, and never its end.
   void UnfinishedPaste(const std::string& text) {
     const std::string bytes = "\x1b[200~" + text;
-    ASSERT_TRUE(session->SendHex(std::vector<unsigned char>(bytes.begin(), bytes.end())));
-    ASSERT_TRUE(session->WaitForText(4, 1, text));
+    ASSERT_TRUE(Session->SendHex(std::vector<unsigned char>(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(Session->WaitForText(4, 1, text));
   }
 
-  std::unique_ptr<TmuxSession> session;
+  std::unique_ptr<TmuxSession> Session;
 };
 
 // tmux sends each LF as CR.
@@ -100,53 +100,53 @@ TEST_F(PasteE2E, CrLfLineEndsInAPasteAreOneLineEndEach) { PasteAndSaveLetter(tru
 
 TEST_F(PasteE2E, A60KilobytePasteArrivesWholeInUnderASecond) {
   const Letter letter = IndentedLetter(1000, 16);
-  ASSERT_GE(letter.cp437.size(), 60000u);
-  ASSERT_LT(letter.cp437.size(), 65000u);
+  ASSERT_GE(letter.Cp437.size(), 60000u);
+  ASSERT_LT(letter.Cp437.size(), 65000u);
   const auto start = Clock::now();
-  Paste(letter.utf8);
-  ASSERT_TRUE(session->WaitForText(3, 1, "Line:1001 ", 10000));
+  Paste(letter.Utf8);
+  ASSERT_TRUE(Session->WaitForText(3, 1, "Line:1001 ", 10000));
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   RecordProperty("paste_ms", static_cast<int>(ms));
-  std::printf("60 KB paste (%zu bytes): %lld ms\n", letter.cp437.size(), static_cast<long long>(ms));
+  std::printf("60 KB paste (%zu bytes): %lld ms\n", letter.Cp437.size(), static_cast<long long>(ms));
   EXPECT_LT(ms, 1000);
-  ASSERT_TRUE(session->SendKey("F2"));
-  EXPECT_TRUE(WaitForFile(LetterFile(), letter.cp437 + "\x1a"));
+  ASSERT_TRUE(Session->SendKey("F2"));
+  EXPECT_TRUE(WaitForFile(LetterFile(), letter.Cp437 + "\x1a"));
 }
 
 // The rest of a paste too big for the text is dropped: the message comes
 // once and stays until a key is pressed, and the text is the paste's start.
 TEST_F(PasteE2E, APasteTooBigForTheTextStopsWithOneMessage) {
   const Letter letter = IndentedLetter(1200, 16);
-  ASSERT_GT(letter.cp437.size(), 66000u);
-  Paste(letter.utf8);
-  ASSERT_TRUE(session->WaitForText(1, 1, "Edit buffer is full. Press any key...", 5000));
+  ASSERT_GT(letter.Cp437.size(), 66000u);
+  Paste(letter.Utf8);
+  ASSERT_TRUE(Session->WaitForText(1, 1, "Edit buffer is full. Press any key...", 5000));
   // More pasted while the message waits is dropped too: it still waits.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Paste("more text\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(session->WaitForText(1, 1, "Edit buffer is full. Press any key..."));
-  ASSERT_TRUE(session->SendKey("Space"));
-  ASSERT_TRUE(session->WaitFor(
+  ASSERT_TRUE(Session->WaitForText(1, 1, "Edit buffer is full. Press any key..."));
+  ASSERT_TRUE(Session->SendKey("Space"));
+  ASSERT_TRUE(Session->WaitFor(
       [](const Screen& s) { return s[0].find("Edit buffer is full") == std::string::npos; },
       "the message cleared"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(session->Capture()[0].find("Edit buffer is full"), std::string::npos) << "the message came back";
-  ASSERT_TRUE(session->SendKey("F2"));
-  ASSERT_TRUE(session->WaitForText(3, 72, "Unchanged"));
+  EXPECT_EQ(Session->Capture()[0].find("Edit buffer is full"), std::string::npos) << "the message came back";
+  ASSERT_TRUE(Session->SendKey("F2"));
+  ASSERT_TRUE(Session->WaitForText(3, 72, "Unchanged"));
   const std::string saved = ReadFile(LetterFile());
   ASSERT_GE(saved.size(), 65500u);
   EXPECT_LE(saved.size(), 65519u);
   EXPECT_EQ(saved.back(), '\x1a');
   const std::string text = saved.substr(0, saved.size() - 1);
-  EXPECT_EQ(letter.cp437.substr(0, text.size()), text) << FirstDifference(text, letter.cp437);
+  EXPECT_EQ(letter.Cp437.substr(0, text.size()), text) << FirstDifference(text, letter.Cp437);
 }
 
 // Esc after an unfinished paste is the Esc key: the editor ends at once and
 // says the letter was changed.
 TEST_F(PasteE2E, EscAfterAnUnfinishedPasteLeavesTheEditor) {
   UnfinishedPaste("Dear Senator");
-  ASSERT_TRUE(session->SendKey("Escape"));
-  EXPECT_TRUE(session->WaitForSubstring("File was modified", 2000));
+  ASSERT_TRUE(Session->SendKey("Escape"));
+  EXPECT_TRUE(Session->WaitForSubstring("File was modified", 2000));
 }
 
 // After a second without input the paste is over: F2 saves, and typed keys
@@ -154,10 +154,10 @@ TEST_F(PasteE2E, EscAfterAnUnfinishedPasteLeavesTheEditor) {
 TEST_F(PasteE2E, AnUnfinishedPasteIsOverAfterASecond) {
   UnfinishedPaste("Dear Senator");
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  ASSERT_TRUE(session->SendKey("F2"));
+  ASSERT_TRUE(Session->SendKey("F2"));
   EXPECT_TRUE(WaitForFile(LetterFile(), "Dear Senator\x1a"));
   // Ctrl-Y deletes the line, Ctrl-K Ctrl-X saves and leaves the editor.
-  ASSERT_TRUE(session->SendKeys({"C-y", "C-k", "C-x"}));
+  ASSERT_TRUE(Session->SendKeys({"C-y", "C-k", "C-x"}));
   EXPECT_TRUE(WaitForFile(LetterFile(), "\x1a"));
 }
 
@@ -165,9 +165,9 @@ TEST_F(PasteE2E, AnUnfinishedPasteIsOverAfterASecond) {
 // Ctrl-Y does not delete the line, Ctrl-K Ctrl-X does not end the editor.
 TEST_F(PasteE2E, ControlCharactersInAPasteAreText) {
   Paste("one\x19two\x0b\x18three", true);
-  ASSERT_TRUE(session->WaitForText(3, 1, "Line:1 "));
-  ASSERT_TRUE(session->WaitForSubstring("three"));
-  ASSERT_TRUE(session->SendKey("F2"));
+  ASSERT_TRUE(Session->WaitForText(3, 1, "Line:1 "));
+  ASSERT_TRUE(Session->WaitForSubstring("three"));
+  ASSERT_TRUE(Session->SendKey("F2"));
   EXPECT_TRUE(WaitForFile(LetterFile(), "one\x19two\x0b\x18three\x1a"));
 }
 

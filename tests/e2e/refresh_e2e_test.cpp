@@ -25,19 +25,19 @@ std::string BuildDir() {
 }
 
 TEST(RefreshE2E, RefreshedDatabaseInTheUserDataDirectoryIsFoundFromAnEmptyDirectory) {
-  if (RunCommand({"python3", "-c", "import yaml"}).status != 0)
+  if (RunCommand({"python3", "-c", "import yaml"}).Status != 0)
     GTEST_SKIP() << "python3 with the module yaml is missing (apt-get install python3-yaml)";
   testing_support::TempDir prefix{"inkpost-refresh-e2e"};
   testing_support::TempDir home{"inkpost-refresh-home"};
   testing_support::TempDir elsewhere{"inkpost-refresh-work"};
   const CommandResult install = RunCommand({"cmake", "--install", BuildDir(), "--prefix", prefix.Path()});
-  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
 
   const CommandResult refresh =
       RunCommand({"env", "-u", "XDG_DATA_HOME", "HOME=" + home.Path(), prefix.Path() + "bin/inkpost-refresh",
                   std::string(INKPOST_SOURCE_DIR) + "/data/congress-legislators"});
-  ASSERT_EQ(refresh.status, 0) << refresh.out << refresh.err;
-  EXPECT_NE(refresh.out.find("119th Congress as of 2026-06-15"), std::string::npos) << refresh.out;
+  ASSERT_EQ(refresh.Status, 0) << refresh.Out << refresh.Err;
+  EXPECT_NE(refresh.Out.find("119th Congress as of 2026-06-15"), std::string::npos) << refresh.Out;
   const fs::path user = home.Path() + ".local/share/inkpost";
   for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT", "PASZIP.DAT"})
     EXPECT_TRUE(fs::is_regular_file(user / name)) << name;
@@ -46,8 +46,8 @@ TEST(RefreshE2E, RefreshedDatabaseInTheUserDataDirectoryIsFoundFromAnEmptyDirect
   for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT"}) fs::remove(prefix.Path() + "share/inkpost/" + name);
 
   SessionOptions options;
-  options.work_dir = elsewhere.Path();
-  options.env = {"HOME=" + home.Path(), "XDG_DATA_HOME="};
+  options.WorkDir = elsewhere.Path();
+  options.Env = {"HOME=" + home.Path(), "XDG_DATA_HOME="};
   TmuxSession session({prefix.Path() + "bin/inkpost"}, options);
   ASSERT_TRUE(session.Started()) << session.Error();
   ASSERT_TRUE(session.WaitForSubstring("\xE2\x96\x80"));

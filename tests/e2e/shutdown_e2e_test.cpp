@@ -21,12 +21,12 @@ const char* const kWrapper =
     "printf 'exit %d, tty %s\\n' \"$status\" \"$tty\"; read line; exit \"$status\"";
 
 struct QuitCase {
-  const char* name;
-  std::vector<std::string> keys;  // after 'q' has opened the Quit sub-menu
+  const char* Name;
+  std::vector<std::string> Keys;  // after 'q' has opened the Quit sub-menu
 };
 
 // Names the case in test output instead of a byte dump.
-void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.Name; }
 
 class Shutdown : public ::testing::TestWithParam<QuitCase> {};
 
@@ -35,7 +35,7 @@ TEST_P(Shutdown, QuitEndsWithStatusZeroAndRestoresTheTerminal) {
   ASSERT_TRUE(WaitForInkpostMenu(s));
   ASSERT_TRUE(s.SendText("q"));
   ASSERT_TRUE(s.WaitForRow(1, "Exit this session of Inkpost. See you soon!"));
-  ASSERT_TRUE(s.SendKeys(GetParam().keys));
+  ASSERT_TRUE(s.SendKeys(GetParam().Keys));
 
   // The shell's own screen is back: its line, then the report, nothing of the program.
   ASSERT_TRUE(s.WaitForRow(2, "exit 0, tty same"));
@@ -44,9 +44,9 @@ TEST_P(Shutdown, QuitEndsWithStatusZeroAndRestoresTheTerminal) {
   for (size_t r = 2; r < screen.size(); ++r)
     EXPECT_EQ(screen[r], std::string(80, ' ')) << "row " << r + 1 << "\n" << Dump(screen);
   const CursorState cursor = s.Cursor();
-  EXPECT_TRUE(cursor.visible) << "the cursor must be shown again";
-  EXPECT_EQ(cursor.row, 3);
-  EXPECT_EQ(cursor.col, 1);
+  EXPECT_TRUE(cursor.Visible) << "the cursor must be shown again";
+  EXPECT_EQ(cursor.Row, 3);
+  EXPECT_EQ(cursor.Col, 1);
   EXPECT_EQ(s.Display("#{alternate_on}"), "0") << "the alternate screen must be left";
 
   EXPECT_FALSE(std::filesystem::exists(s.WorkDir() + "/INKPO.SAV")) << "nothing to keep";
@@ -59,15 +59,15 @@ TEST_P(Shutdown, QuitEndsWithStatusZeroAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Keys, Shutdown,
                          ::testing::Values(QuitCase{"LetterQ", {"q"}}, QuitCase{"Enter", {"Enter"}}),
                          [](const ::testing::TestParamInfo<QuitCase>& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.Name);
                          });
 
 struct KeepCase {
-  const char* name;
-  bool saved;  // F2 after typing: nothing left unsaved
+  const char* Name;
+  bool Saved;  // F2 after typing: nothing left unsaved
 };
 
-void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.Name; }
 
 class QuitKeeps : public ::testing::TestWithParam<KeepCase> {};
 
@@ -84,7 +84,7 @@ TEST_P(QuitKeeps, UnsavedTypingAsTheCopyAndStatusZero) {
   ASSERT_TRUE(s.SendKey("Enter"));
   ASSERT_TRUE(s.SendText("in two lines"));  // the line being edited, not yet stored
   ASSERT_TRUE(s.WaitForText(5, 1, "in two lines"));
-  if (c.saved) {
+  if (c.Saved) {
     ASSERT_TRUE(s.SendKey("F2"));
     ASSERT_TRUE(s.WaitForText(3, 72, "Unchanged"));
   }
@@ -95,7 +95,7 @@ TEST_P(QuitKeeps, UnsavedTypingAsTheCopyAndStatusZero) {
 
   const std::string copy = s.WorkDir() + "/INKPO.SAV";
   const std::string errors = ReadFile(s.Dir() + "/stderr");
-  if (c.saved) {
+  if (c.Saved) {
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(errors, "");
   } else {
@@ -108,7 +108,7 @@ TEST_P(QuitKeeps, UnsavedTypingAsTheCopyAndStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuitKeeps, ::testing::Values(KeepCase{"Unsaved", false}, KeepCase{"Saved", true}),
                          [](const ::testing::TestParamInfo<KeepCase>& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.Name);
                          });
 
 }  // namespace

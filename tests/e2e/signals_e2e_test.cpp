@@ -64,35 +64,35 @@ pid_t ChildOf(pid_t parent) {
 
 struct SignalsE2E : ::testing::Test {
   void Start() {
-    session = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-c", kWrapper, INKPOST_BINARY});
-    ASSERT_TRUE(session->Started()) << session->Error();
-    ASSERT_TRUE(WaitForInkpostMenu(*session));
-    pid = ChildOf(static_cast<pid_t>(std::stol(session->Display("#{pane_pid}"))));
-    ASSERT_GT(pid, 1);
+    Session = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-c", kWrapper, INKPOST_BINARY});
+    ASSERT_TRUE(Session->Started()) << Session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*Session));
+    Pid = ChildOf(static_cast<pid_t>(std::stol(Session->Display("#{pane_pid}"))));
+    ASSERT_GT(Pid, 1);
   }
   void Write() {
-    ASSERT_TRUE(session->SendKey("w"));
-    ASSERT_TRUE(session->WaitForText(3, 1, "Line:1"));
+    ASSERT_TRUE(Session->SendKey("w"));
+    ASSERT_TRUE(Session->WaitForText(3, 1, "Line:1"));
   }
   ::testing::AssertionResult WaitForAlternateScreen(bool on) {
     const std::string want = on ? "1" : "0";
-    return session->WaitFor([&](const Screen&) { return session->Display("#{alternate_on}") == want; },
+    return Session->WaitFor([&](const Screen&) { return Session->Display("#{alternate_on}") == want; },
                             std::string("alternate screen ") + (on ? "on" : "off"));
   }
-  std::string Work(const std::string& name) const { return session->WorkDir() + "/" + name; }
+  std::string Work(const std::string& name) const { return Session->WorkDir() + "/" + name; }
 
-  std::unique_ptr<TmuxSession> session;
-  pid_t pid = 0;
+  std::unique_ptr<TmuxSession> Session;
+  pid_t Pid = 0;
 };
 
 struct EndCase {
-  const char* name;
-  int signal;
-  bool changed;
-  bool in_editor;  // killed while the editor waits for a key, else at the menu
+  const char* Name;
+  int Signal;
+  bool Changed;
+  bool InEditor;  // killed while the editor waits for a key, else at the menu
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.Name; }
 
 class EndSignal : public SignalsE2E, public ::testing::WithParamInterface<EndCase> {};
 
@@ -101,38 +101,38 @@ TEST_P(EndSignal, KeepsAChangedLetterAsSavAndEndsWithTheSignal) {
   Start();
   Write();
   std::string expected_saved;
-  if (c.changed) {
+  if (c.Changed) {
     // Saved once, then changed: the copy holds the newer text, the letter file the saved one.
-    ASSERT_TRUE(session->SendText("Dear Madam,"));
-    ASSERT_TRUE(session->SendKey("F2"));
-    ASSERT_TRUE(session->WaitForText(3, 72, "Unchanged"));
+    ASSERT_TRUE(Session->SendText("Dear Madam,"));
+    ASSERT_TRUE(Session->SendKey("F2"));
+    ASSERT_TRUE(Session->WaitForText(3, 72, "Unchanged"));
     expected_saved = "Dear Madam,\x1a";
-    ASSERT_TRUE(session->SendKey("Enter"));
-    ASSERT_TRUE(session->SendText("  Thank you.  "));  // the line being edited, not yet stored
-    ASSERT_TRUE(session->WaitForText(5, 1, "  Thank you."));
-    ASSERT_TRUE(session->WaitForText(3, 72, "Changed"));
+    ASSERT_TRUE(Session->SendKey("Enter"));
+    ASSERT_TRUE(Session->SendText("  Thank you.  "));  // the line being edited, not yet stored
+    ASSERT_TRUE(Session->WaitForText(5, 1, "  Thank you."));
+    ASSERT_TRUE(Session->WaitForText(3, 72, "Changed"));
   }
-  if (!c.in_editor) {
-    ASSERT_TRUE(session->SendKey("Escape"));
-    ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
+  if (!c.InEditor) {
+    ASSERT_TRUE(Session->SendKey("Escape"));
+    ASSERT_TRUE(Session->WaitForText(3, 1, "V01"));
   }
-  ASSERT_EQ(kill(pid, c.signal), 0);
-  ASSERT_TRUE(session->WaitForSubstring("exit " + std::to_string(128 + c.signal) + ", tty same"));
+  ASSERT_EQ(kill(Pid, c.Signal), 0);
+  ASSERT_TRUE(Session->WaitForSubstring("exit " + std::to_string(128 + c.Signal) + ", tty same"));
 
-  if (c.changed) {
+  if (c.Changed) {
     EXPECT_EQ(ReadFile(Work("INKPO.SAV")), "Dear Madam,\r\n  Thank you.\x1a");
     EXPECT_EQ(ReadFile(Work("INKPO.TMP")), expected_saved) << "the letter file stays as saved";
-    EXPECT_TRUE(session->WaitForSubstring("inkpost: the unsaved letter was written to "));
+    EXPECT_TRUE(Session->WaitForSubstring("inkpost: the unsaved letter was written to "));
   } else {
     EXPECT_FALSE(Exists(Work("INKPO.SAV")));
   }
   // The terminal is given back: the shell's screen with its line, the cursor shown.
-  EXPECT_EQ(session->Display("#{alternate_on}"), "0");
-  EXPECT_TRUE(session->WaitForRow(1, "shell line"));
-  EXPECT_TRUE(session->Cursor().visible);
-  ASSERT_TRUE(session->SendHex({'\n'}));
-  ASSERT_TRUE(session->WaitForExit());
-  EXPECT_EQ(session->ExitStatus(), 128 + c.signal);
+  EXPECT_EQ(Session->Display("#{alternate_on}"), "0");
+  EXPECT_TRUE(Session->WaitForRow(1, "shell line"));
+  EXPECT_TRUE(Session->Cursor().Visible);
+  ASSERT_TRUE(Session->SendHex({'\n'}));
+  ASSERT_TRUE(Session->WaitForExit());
+  EXPECT_EQ(Session->ExitStatus(), 128 + c.Signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
@@ -143,17 +143,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
                                            EndCase{"HupUnchanged", SIGHUP, false, true},
                                            EndCase{"TermUnchanged", SIGTERM, false, false}),
                          [](const ::testing::TestParamInfo<EndCase>& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.Name);
                          });
 
 struct FatalCase {
-  const char* name;
-  const char* binary;
-  const char* ready;  // shown once the program waits for keys
-  int signal;
+  const char* Name;
+  const char* Binary;
+  const char* Ready;  // shown once the program waits for keys
+  int Signal;
 };
 
-void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.Name; }
 
 // A crash, or a hang-up before any hang-up routine is set (the key viewer sets none): the
 // terminal is given back before the signal's default action ends the program.
@@ -161,16 +161,16 @@ class FatalSignal : public ::testing::TestWithParam<FatalCase> {};
 
 TEST_P(FatalSignal, RestoresTheTerminalThenTakesTheDefaultAction) {
   const FatalCase& c = GetParam();
-  TmuxSession s({"sh", "-c", kWrapper, c.binary});
+  TmuxSession s({"sh", "-c", kWrapper, c.Binary});
   ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(s.WaitForSubstring(c.ready));
+  ASSERT_TRUE(s.WaitForSubstring(c.Ready));
   const pid_t pid = ChildOf(static_cast<pid_t>(std::stol(s.Display("#{pane_pid}"))));
   ASSERT_GT(pid, 1);
-  ASSERT_EQ(kill(pid, c.signal), 0);
-  ASSERT_TRUE(s.WaitForSubstring("exit " + std::to_string(128 + c.signal) + ", tty same"));
+  ASSERT_EQ(kill(pid, c.Signal), 0);
+  ASSERT_TRUE(s.WaitForSubstring("exit " + std::to_string(128 + c.Signal) + ", tty same"));
   EXPECT_EQ(s.Display("#{alternate_on}"), "0");
   EXPECT_TRUE(s.WaitForRow(1, "shell line"));
-  EXPECT_TRUE(s.Cursor().visible);
+  EXPECT_TRUE(s.Cursor().Visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,41 +178,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FatalCase{"Abort", INKPOST_BINARY, "Address", SIGABRT},
                       FatalCase{"Segv", INKPOST_BINARY, "Address", SIGSEGV},
                       FatalCase{"HupWithoutRoutine", INKPOST_KEYS_BINARY, "Press keys", SIGHUP}),
-    [](const ::testing::TestParamInfo<FatalCase>& param_info) { return std::string(param_info.param.name); });
+    [](const ::testing::TestParamInfo<FatalCase>& param_info) { return std::string(param_info.param.Name); });
 
 TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
   Start();
   Write();
-  ASSERT_TRUE(session->SendText("Hello"));
-  ASSERT_TRUE(session->WaitForText(4, 1, "Hello"));
-  const Screen before = session->Capture();
-  const AttrScreen before_attrs = session->CaptureAttrs();
-  const CursorState before_cursor = session->Cursor();
+  ASSERT_TRUE(Session->SendText("Hello"));
+  ASSERT_TRUE(Session->WaitForText(4, 1, "Hello"));
+  const Screen before = Session->Capture();
+  const AttrScreen before_attrs = Session->CaptureAttrs();
+  const CursorState before_cursor = Session->Cursor();
 
-  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_EQ(kill(Pid, SIGTSTP), 0);
   ASSERT_TRUE(WaitForAlternateScreen(false));
-  EXPECT_TRUE(session->WaitForRow(1, "shell line"));
-  EXPECT_TRUE(session->Cursor().visible);
-  EXPECT_EQ(ProcessState(pid), "T") << "the program must be stopped";
+  EXPECT_TRUE(Session->WaitForRow(1, "shell line"));
+  EXPECT_TRUE(Session->Cursor().Visible);
+  EXPECT_EQ(ProcessState(Pid), "T") << "the program must be stopped";
 
-  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  ASSERT_EQ(kill(Pid, SIGCONT), 0);
   ASSERT_TRUE(WaitForAlternateScreen(true));
-  ASSERT_TRUE(session->WaitFor([&](const Screen& s) { return s == before; },
+  ASSERT_TRUE(Session->WaitFor([&](const Screen& s) { return s == before; },
                                "the screen from before the stop:\n" + Dump(before)));
-  EXPECT_TRUE(SameAttrs(session->CaptureAttrs(), before_attrs)) << "the colours come back too";
-  const CursorState cursor = session->Cursor();
-  EXPECT_EQ(cursor.col, before_cursor.col);
-  EXPECT_EQ(cursor.row, before_cursor.row);
-  EXPECT_EQ(cursor.visible, before_cursor.visible);
+  EXPECT_TRUE(SameAttrs(Session->CaptureAttrs(), before_attrs)) << "the colours come back too";
+  const CursorState cursor = Session->Cursor();
+  EXPECT_EQ(cursor.Col, before_cursor.Col);
+  EXPECT_EQ(cursor.Row, before_cursor.Row);
+  EXPECT_EQ(cursor.Visible, before_cursor.Visible);
 
   // Still in the editor, in raw mode: Ctrl-Z is an ordinary key (no stop), typing goes on.
-  ASSERT_TRUE(session->SendText(" there"));
-  EXPECT_TRUE(session->WaitForText(4, 1, "Hello there"));
+  ASSERT_TRUE(Session->SendText(" there"));
+  EXPECT_TRUE(Session->WaitForText(4, 1, "Hello there"));
   // Ctrl-Z scrolls (and Ctrl-W scrolls back): a key like the others, no stop.
-  ASSERT_TRUE(session->SendKeys({"C-z", "C-w"}));
-  ASSERT_TRUE(session->SendText("!"));
-  EXPECT_TRUE(session->WaitForText(4, 1, "Hello there!"));
-  EXPECT_EQ(session->Display("#{alternate_on}"), "1");
+  ASSERT_TRUE(Session->SendKeys({"C-z", "C-w"}));
+  ASSERT_TRUE(Session->SendText("!"));
+  EXPECT_TRUE(Session->WaitForText(4, 1, "Hello there!"));
+  EXPECT_EQ(Session->Display("#{alternate_on}"), "1");
 }
 
 // A terminal resized while the program was stopped: the continue takes the new size, and the
@@ -220,14 +220,14 @@ TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
 TEST_F(SignalsE2E, ResizeWhileStoppedKeepsTheScreen) {
   Start();
   Write();
-  ASSERT_TRUE(session->SendText("Dear Sir,"));
-  ASSERT_TRUE(session->WaitForText(4, 1, "Dear Sir,"));
-  const Screen before = session->Capture();
-  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(Session->SendText("Dear Sir,"));
+  ASSERT_TRUE(Session->WaitForText(4, 1, "Dear Sir,"));
+  const Screen before = Session->Capture();
+  ASSERT_EQ(kill(Pid, SIGTSTP), 0);
   ASSERT_TRUE(WaitForAlternateScreen(false));
-  ASSERT_TRUE(session->Resize(100, 30));
-  ASSERT_EQ(kill(pid, SIGCONT), 0);
-  ASSERT_TRUE(session->WaitFor(
+  ASSERT_TRUE(Session->Resize(100, 30));
+  ASSERT_EQ(kill(Pid, SIGCONT), 0);
+  ASSERT_TRUE(Session->WaitFor(
       [&](const Screen& screen) {
         if (screen.size() != 30) return false;
         for (size_t row = 0; row < 30; ++row) {
@@ -238,8 +238,8 @@ TEST_F(SignalsE2E, ResizeWhileStoppedKeepsTheScreen) {
         return true;
       },
       "the 80 x 25 screen at the top left of a 100 x 30 terminal"));
-  ASSERT_TRUE(session->SendText(" Madam"));
-  EXPECT_TRUE(session->WaitForText(4, 1, "Dear Sir, Madam"));
+  ASSERT_TRUE(Session->SendText(" Madam"));
+  EXPECT_TRUE(Session->WaitForText(4, 1, "Dear Sir, Madam"));
 }
 
 // A shell line, the program with its standard error in $INKPOST_TEST_ERRORS, then its exit
@@ -270,20 +270,20 @@ long MsUntilEnded(pid_t pid, std::chrono::steady_clock::time_point since) {
 }
 
 struct FallbackCase {
-  const char* name;
-  bool state_usable;  // else XDG_STATE_HOME lies under a regular file: the home directory
-  bool read_only;     // the letters' directory a tmpfs remounted read-only, else removed
+  const char* Name;
+  bool StateUsable;  // else XDG_STATE_HOME lies under a regular file: the home directory
+  bool ReadOnly;     // the letters' directory a tmpfs remounted read-only, else removed
 };
 
 // A tmpfs of the test's own, unmounted at the end.
 struct TmpfsMount {
-  std::string dir;
+  std::string Dir;
   ~TmpfsMount() {
-    if (!dir.empty()) RunCommand({"umount", dir});
+    if (!Dir.empty()) RunCommand({"umount", Dir});
   }
 };
 
-void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.Name; }
 
 class CopyFallback : public ::testing::TestWithParam<FallbackCase> {};
 
@@ -299,14 +299,14 @@ TEST_P(CopyFallback, LettersDirectoryUnwritableThenSigtermKeepsTheTextElsewhere)
   std::filesystem::create_directories(letters);
   top.Write("blocker", "a file, not a directory");
   TmpfsMount mount;
-  if (c.read_only) {
-    if (RunCommand({"mount", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs", letters}).status != 0)
+  if (c.ReadOnly) {
+    if (RunCommand({"mount", "-t", "tmpfs", "-o", "size=1m,mode=0755", "tmpfs", letters}).Status != 0)
       GTEST_SKIP() << "no tmpfs can be mounted here (that needs root with CAP_SYS_ADMIN)";
-    mount.dir = letters;
+    mount.Dir = letters;
   }
   SessionOptions options;
-  options.work_dir = letters;
-  options.env = {"HOME=" + home, c.state_usable ? "XDG_STATE_HOME=" : "XDG_STATE_HOME=" + top / "blocker/state",
+  options.WorkDir = letters;
+  options.Env = {"HOME=" + home, c.StateUsable ? "XDG_STATE_HOME=" : "XDG_STATE_HOME=" + top / "blocker/state",
                  "INKPOST_TEST_ERRORS=" + top / "stderr"};
   TmuxSession s({"sh", "-c", kWrapperKeepingErrors, INKPOST_BINARY}, options);
   ASSERT_TRUE(s.Started()) << s.Error();
@@ -316,15 +316,15 @@ TEST_P(CopyFallback, LettersDirectoryUnwritableThenSigtermKeepsTheTextElsewhere)
   ASSERT_TRUE(s.SendKey("w"));
   ASSERT_TRUE(s.SendText("Nowhere to go"));
   ASSERT_TRUE(s.WaitForText(4, 1, "Nowhere to go"));
-  if (c.read_only)
-    ASSERT_EQ(RunCommand({"mount", "-o", "remount,ro", letters}).status, 0);
+  if (c.ReadOnly)
+    ASSERT_EQ(RunCommand({"mount", "-o", "remount,ro", letters}).Status, 0);
   else
     std::filesystem::remove_all(letters);
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(s.WaitForSubstring("exit 143"));
   const std::string beside = letters + "/INKPO.SAV";
-  const std::string copy = (c.state_usable ? home + "/.local/state/inkpost/" : home + "/") + Flat(beside);
+  const std::string copy = (c.StateUsable ? home + "/.local/state/inkpost/" : home + "/") + Flat(beside);
   EXPECT_EQ(ReadFile(copy), "Nowhere to go\x1a");
   // The one line of the program's (the shell may add its own word on the signal).
   const std::string errors = ReadFile(top / "stderr");
@@ -342,47 +342,47 @@ INSTANTIATE_TEST_SUITE_P(Signals, CopyFallback,
                                            FallbackCase{"Home", false, false},
                                            FallbackCase{"ReadOnlyTmpfs", true, true}),
                          [](const ::testing::TestParamInfo<FallbackCase>& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.Name);
                          });
 
 // An `lp` first on PATH that notes its process id and never returns, as a hung spooler.
 struct HungSpooler : SignalsE2E {
-  testing_support::TempDir bin{"inkpost-e2e-lp"};
+  testing_support::TempDir Bin{"inkpost-e2e-lp"};
 
   void StartPrinting() {
-    bin.Write("lp", "#!/bin/sh\necho $$ > '" + bin / "lp.pid" + "'\nexec sleep 1000\n");
-    std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+    Bin.Write("lp", "#!/bin/sh\necho $$ > '" + Bin / "lp.pid" + "'\nexec sleep 1000\n");
+    std::filesystem::permissions(Bin / "lp", std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     SessionOptions options;
-    options.env = {"INKPOST_PRINTER=", "PATH=" + bin.Path() + ":" + (path ? path : "/usr/bin:/bin")};
-    session = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-c", kWrapper, INKPOST_BINARY}, options);
-    ASSERT_TRUE(session->Started()) << session->Error();
-    ASSERT_TRUE(WaitForInkpostMenu(*session));
-    pid = ChildOf(static_cast<pid_t>(std::stol(session->Display("#{pane_pid}"))));
-    ASSERT_GT(pid, 1);
+    options.Env = {"INKPOST_PRINTER=", "PATH=" + Bin.Path() + ":" + (path ? path : "/usr/bin:/bin")};
+    Session = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-c", kWrapper, INKPOST_BINARY}, options);
+    ASSERT_TRUE(Session->Started()) << Session->Error();
+    ASSERT_TRUE(WaitForInkpostMenu(*Session));
+    Pid = ChildOf(static_cast<pid_t>(std::stol(Session->Display("#{pane_pid}"))));
+    ASSERT_GT(Pid, 1);
     Write();
-    ASSERT_TRUE(session->SendText("Print me"));
-    ASSERT_TRUE(session->WaitForText(4, 1, "Print me"));
-    ASSERT_TRUE(session->SendKey("Escape"));
-    ASSERT_TRUE(session->WaitForText(3, 1, "V01"));
-    ASSERT_TRUE(session->SendKeys({"s", "p"}));  // Save menu, Print
-    ASSERT_TRUE(session->WaitForText(1, 1, "Printing...  Esc gives up."));
+    ASSERT_TRUE(Session->SendText("Print me"));
+    ASSERT_TRUE(Session->WaitForText(4, 1, "Print me"));
+    ASSERT_TRUE(Session->SendKey("Escape"));
+    ASSERT_TRUE(Session->WaitForText(3, 1, "V01"));
+    ASSERT_TRUE(Session->SendKeys({"s", "p"}));  // Save menu, Print
+    ASSERT_TRUE(Session->WaitForText(1, 1, "Printing...  Esc gives up."));
     for (int waited = 0; waited < 3000 && LpPid() <= 0; waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GT(LpPid(), 1);
   }
-  pid_t LpPid() const { return static_cast<pid_t>(std::atol(ReadFile(bin / "lp.pid").c_str())); }
+  pid_t LpPid() const { return static_cast<pid_t>(std::atol(ReadFile(Bin / "lp.pid").c_str())); }
   void TearDown() override {
     if (LpPid() > 1) kill(LpPid(), SIGKILL);
   }
 };
 
 struct HungCase {
-  const char* name;
-  std::vector<int> signals;  // sent one right after the other
+  const char* Name;
+  std::vector<int> Signals;  // sent one right after the other
 };
 
-void PrintTo(const HungCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HungCase& c, std::ostream* os) { *os << c.Name; }
 
 class SignalWhilePrinting : public HungSpooler, public ::testing::WithParamInterface<HungCase> {};
 
@@ -392,37 +392,37 @@ TEST_P(SignalWhilePrinting, LeavesTheCopyAndEndsWithinASecond) {
   const HungCase& c = GetParam();
   StartPrinting();
   const auto sent = std::chrono::steady_clock::now();
-  for (int signal : c.signals) ASSERT_EQ(kill(pid, signal), 0);
-  const long ms = MsUntilEnded(pid, sent);
+  for (int signal : c.Signals) ASSERT_EQ(kill(Pid, signal), 0);
+  const long ms = MsUntilEnded(Pid, sent);
   ASSERT_GE(ms, 0) << "the program did not end";
   EXPECT_LT(ms, 1000) << "ended " << ms << " ms after the first signal";
-  ASSERT_TRUE(session->WaitForSubstring("exit " + std::to_string(128 + c.signals.front()) + ", tty same"));
+  ASSERT_TRUE(Session->WaitForSubstring("exit " + std::to_string(128 + c.Signals.front()) + ", tty same"));
   EXPECT_EQ(ReadFile(Work("INKPO.SAV")), "Print me\x1a");
-  EXPECT_TRUE(session->WaitForSubstring("inkpost: the unsaved letter was written to "));
-  std::printf("[ measured ] %s: the program ended %ld ms after the first signal\n", c.name, ms);
+  EXPECT_TRUE(Session->WaitForSubstring("inkpost: the unsaved letter was written to "));
+  std::printf("[ measured ] %s: the program ended %ld ms after the first signal\n", c.Name, ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalWhilePrinting,
                          ::testing::Values(HungCase{"Term", {SIGTERM}}, HungCase{"HupThenTerm", {SIGHUP, SIGTERM}},
                                            HungCase{"TermTwice", {SIGTERM, SIGTERM}}),
                          [](const ::testing::TestParamInfo<HungCase>& param_info) {
-                           return std::string(param_info.param.name);
+                           return std::string(param_info.param.Name);
                          });
 
 // Esc while "Printing..." shows gives the job up: the spooler is stopped, the program goes on.
 TEST_F(HungSpooler, EscGivesUpThePrint) {
   StartPrinting();
   const pid_t lp = LpPid();
-  ASSERT_TRUE(session->SendKey("Escape"));
-  ASSERT_TRUE(session->WaitForText(1, 1, "Printer error: printing given up"));
-  EXPECT_TRUE(session->WaitFor([&](const Screen&) { return Ended(lp); }, "lp stopped"));
-  EXPECT_FALSE(Ended(pid));
-  ASSERT_TRUE(session->WaitForRow(1, "Print the current editor file.", 4000));
-  ASSERT_TRUE(session->SendKey("Escape"));
-  ASSERT_TRUE(session->WaitForRow(4, "Print me"));
-  ASSERT_TRUE(session->SendKey("w"));
-  EXPECT_TRUE(session->WaitForText(3, 1, "Line:1"));
-  EXPECT_TRUE(session->WaitForText(4, 1, "Print me"));
+  ASSERT_TRUE(Session->SendKey("Escape"));
+  ASSERT_TRUE(Session->WaitForText(1, 1, "Printer error: printing given up"));
+  EXPECT_TRUE(Session->WaitFor([&](const Screen&) { return Ended(lp); }, "lp stopped"));
+  EXPECT_FALSE(Ended(Pid));
+  ASSERT_TRUE(Session->WaitForRow(1, "Print the current editor file.", 4000));
+  ASSERT_TRUE(Session->SendKey("Escape"));
+  ASSERT_TRUE(Session->WaitForRow(4, "Print me"));
+  ASSERT_TRUE(Session->SendKey("w"));
+  EXPECT_TRUE(Session->WaitForText(3, 1, "Line:1"));
+  EXPECT_TRUE(Session->WaitForText(4, 1, "Print me"));
 }
 
 // The terminal goes away (the tmux server ends) with SIGHUP ignored, as under nohup: the
@@ -430,7 +430,7 @@ TEST_F(HungSpooler, EscGivesUpThePrint) {
 TEST(SignalsLostTerminal, EndOfInputKeepsTheLetterAndExitsWithOne) {
   testing_support::TempDir work("inkpost-e2e-lost");
   SessionOptions options;
-  options.work_dir = work.Path().substr(0, work.Path().size() - 1);
+  options.WorkDir = work.Path().substr(0, work.Path().size() - 1);
   auto s = std::make_unique<TmuxSession>(
       std::vector<std::string>{"sh", "-c", "trap '' HUP; \"$0\"; echo $? > status", INKPOST_BINARY}, options);
   ASSERT_TRUE(s->Started()) << s->Error();
@@ -454,7 +454,7 @@ TEST(SignalsLostTerminal, EndOfInputKeepsTheLetterAndExitsWithOne) {
 // never wake it; fg brings it back.
 TEST(SignalsJobControl, StopBgAndFgUnderAnInteractiveShell) {
   SessionOptions options;
-  options.env = {"PS1=$ ", "HISTFILE="};
+  options.Env = {"PS1=$ ", "HISTFILE="};
   TmuxSession s({"bash", "--norc", "--noprofile", "-i"}, options);
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitForSubstring("$ "));

@@ -43,7 +43,7 @@ TEST(Startup, ShowsHelpLineBarAndShortStatusOverABlankEditor) {
 
 TEST(Startup, StartsWithoutAColourTerminalInTheMonochromeSet) {
   SessionOptions options;
-  options.env = {"NO_COLOR=1"};
+  options.Env = {"NO_COLOR=1"};
   TmuxSession s({INKPOST_BINARY}, options);
   ASSERT_TRUE(WaitForInkpostMenu(s));
   const AttrScreen attrs = s.CaptureAttrs();

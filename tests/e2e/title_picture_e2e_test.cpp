@@ -53,10 +53,10 @@ class TitlePictureE2e : public ::testing::Test {
   // The terminal's 16 colours, whatever the caller's terminal says it has.
   SessionOptions Options(int cols = 80, int rows = 25) const {
     SessionOptions options;
-    options.work_dir = dir_;
-    options.env = {"COLORTERM="};
-    options.cols = cols;
-    options.rows = rows;
+    options.WorkDir = dir_;
+    options.Env = {"COLORTERM="};
+    options.Cols = cols;
+    options.Rows = rows;
     return options;
   }
 
@@ -81,14 +81,14 @@ TEST_F(TitlePictureE2e, ShowsThePictureAndF1LeavesItWithoutReachingTheMenu) {
   const AttrScreen attrs = s.CaptureAttrs();
   for (int row = 1; row <= 25; ++row) {
     for (int col : {1, 6, 74, 80})
-      EXPECT_EQ(attrs[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)].bg, 0)
+      EXPECT_EQ(attrs[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)].Bg, 0)
           << "row " << row << ", column " << col << " is beside the picture";
   }
-  EXPECT_EQ(attrs[0][39].bg, 1) << "the sky above the name";
+  EXPECT_EQ(attrs[0][39].Bg, 1) << "the sky above the name";
   auto cells_in = [&](int colour, int first_row, int last_row) {
     int n = 0;
     for (int row = first_row; row <= last_row; ++row)
-      for (const Cell& cell : attrs[static_cast<size_t>(row - 1)]) n += cell.fg == colour || cell.bg == colour;
+      for (const Cell& cell : attrs[static_cast<size_t>(row - 1)]) n += cell.Fg == colour || cell.Bg == colour;
     return n;
   };
   EXPECT_GT(cells_in(14, 1, 8), 60) << "the name in yellow";
@@ -113,17 +113,17 @@ TEST_F(TitlePictureE2e, FillsALargerTerminalKeepingItsShape) {
   const AttrScreen attrs = s.CaptureAttrs();
   for (int row = 1; row <= 40; ++row) {
     const auto& cells = attrs[static_cast<size_t>(row - 1)];
-    for (int col : {1, 6, 114, 120}) EXPECT_EQ(cells[static_cast<size_t>(col - 1)].bg, 0) << row << ", " << col;
+    for (int col : {1, 6, 114, 120}) EXPECT_EQ(cells[static_cast<size_t>(col - 1)].Bg, 0) << row << ", " << col;
   }
-  EXPECT_EQ(attrs[0][6].bg, 1) << "the picture starts in column 7";
-  EXPECT_EQ(attrs[0][112].bg, 1) << "and ends in column 113";
+  EXPECT_EQ(attrs[0][6].Bg, 1) << "the picture starts in column 7";
+  EXPECT_EQ(attrs[0][112].Bg, 1) << "and ends in column 113";
   ASSERT_TRUE(s.SendKey("Escape"));
   ASSERT_TRUE(s.WaitForText(2, 5, "Address"));
 }
 
 TEST_F(TitlePictureE2e, AMonochromeTerminalGoesStraightToTheMenu) {
   SessionOptions options = Options();
-  options.env.push_back("NO_COLOR=1");
+  options.Env.push_back("NO_COLOR=1");
   TmuxSession s({INKPOST_BINARY}, options);
   ASSERT_TRUE(WaitForInkpostMenu(s));
 }

@@ -80,31 +80,31 @@ void ApplySgr(const std::vector<int>& params, Cell& state) {
     if (p == 0) {
       state = Cell{};
     } else if (p == 1) {
-      state.bold = true;
+      state.Bold = true;
     } else if (p == 22) {
-      state.bold = false;
+      state.Bold = false;
     } else if (p == 5 || p == 6) {
-      state.blink = true;
+      state.Blink = true;
     } else if (p == 25) {
-      state.blink = false;
+      state.Blink = false;
     } else if (p == 7) {
-      state.reverse = true;
+      state.Reverse = true;
     } else if (p == 27) {
-      state.reverse = false;
+      state.Reverse = false;
     } else if (p >= 30 && p <= 37) {
-      state.fg = AnsiToPc(p - 30);
+      state.Fg = AnsiToPc(p - 30);
     } else if (p >= 90 && p <= 97) {
-      state.fg = AnsiToPc(p - 90 + 8);
+      state.Fg = AnsiToPc(p - 90 + 8);
     } else if (p == 39) {
-      state.fg = -1;
+      state.Fg = -1;
     } else if (p >= 40 && p <= 47) {
-      state.bg = AnsiToPc(p - 40);
+      state.Bg = AnsiToPc(p - 40);
     } else if (p >= 100 && p <= 107) {
-      state.bg = AnsiToPc(p - 100 + 8);
+      state.Bg = AnsiToPc(p - 100 + 8);
     } else if (p == 49) {
-      state.bg = -1;
+      state.Bg = -1;
     } else if (p == 38 || p == 48) {
-      int& target = p == 38 ? state.fg : state.bg;
+      int& target = p == 38 ? state.Fg : state.Bg;
       if (i + 2 < params.size() && params[i + 1] == 5) {
         const int n = params[i + 2];
         // Palette entries above 15 have no PC colour; keep them visible as out of range.
@@ -166,12 +166,12 @@ std::vector<char*> CStrings(std::vector<std::string>& strings) {
 }  // namespace
 
 int PcAttr(const Cell& cell) {
-  int fg = cell.fg < 0 ? 7 : cell.fg;
-  int bg = cell.bg < 0 ? 0 : cell.bg;
+  int fg = cell.Fg < 0 ? 7 : cell.Fg;
+  int bg = cell.Bg < 0 ? 0 : cell.Bg;
   // Without colours, intensity shows as bold, as on a monochrome text screen.
-  if (cell.bold && fg < 8) fg += 8;
-  if (cell.reverse) std::swap(fg, bg);
-  return (fg & 0xFF) | ((bg & 0x0F) << 4) | (cell.blink ? 0x80 : 0);
+  if (cell.Bold && fg < 8) fg += 8;
+  if (cell.Reverse) std::swap(fg, bg);
+  return (fg & 0xFF) | ((bg & 0x0F) << 4) | (cell.Blink ? 0x80 : 0);
 }
 
 int ColumnCount(std::string_view text) { return static_cast<int>(SplitGlyphs(text).size()); }
@@ -281,19 +281,19 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
   if (rc != 0) {
     close(out_pipe[0]);
     close(err_pipe[0]);
-    result.err = std::string("cannot run ") + argv[0] + ": " + std::strerror(rc);
+    result.Err = std::string("cannot run ") + argv[0] + ": " + std::strerror(rc);
     return result;
   }
-  DrainPipes(out_pipe[0], err_pipe[0], result.out, result.err);
+  DrainPipes(out_pipe[0], err_pipe[0], result.Out, result.Err);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 
 TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions options)
-    : cols_(options.cols), rows_(options.rows) {
+    : cols_(options.Cols), rows_(options.Rows) {
   char dir_template[] = "/tmp/inkpost-e2e-XXXXXX";
   if (mkdtemp(dir_template) == nullptr) {
     error_ = std::string("mkdtemp: ") + std::strerror(errno);
@@ -303,8 +303,8 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   socket_ = dir_ + "/tmux.sock";
   target_ = "e2e:0.0";
   // The program gets a directory of its own, so the socket never shows up among its files.
-  work_dir_ = options.work_dir.empty() ? dir_ + "/work" : options.work_dir;
-  if (options.work_dir.empty() && mkdir(work_dir_.c_str(), 0700) != 0) {
+  work_dir_ = options.WorkDir.empty() ? dir_ + "/work" : options.WorkDir;
+  if (options.WorkDir.empty() && mkdir(work_dir_.c_str(), 0700) != 0) {
     error_ = std::string("mkdir: ") + std::strerror(errno);
     return;
   }
@@ -317,7 +317,7 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
       "TERM=tmux-256color", "INKPOST_PRINTER=" + dir_ + "/printer.out",
       // An emergency copy that cannot go beside its letter stays inside the test's directory.
       "XDG_STATE_HOME=" + dir_ + "/state", "XDG_DATA_HOME=" + dir_ + "/data-home"};
-  for (const auto& entry : options.env) program.push_back(entry);
+  for (const auto& entry : options.Env) program.push_back(entry);
   for (auto& arg : command) program.push_back(std::move(arg));
 
   std::vector<std::string> args = {
@@ -332,8 +332,8 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
       "-c", work_dir_, "--"};
   for (auto& arg : program) args.push_back(std::move(arg));
   const CommandResult r = Tmux(std::move(args));
-  if (r.status != 0) {
-    error_ = "tmux did not start (status " + std::to_string(r.status) + "): " + r.err;
+  if (r.Status != 0) {
+    error_ = "tmux did not start (status " + std::to_string(r.Status) + "): " + r.Err;
     return;
   }
   started_ = true;
@@ -391,7 +391,7 @@ bool TmuxSession::SendKeys(const std::vector<std::string>& keys) {
   bool ok = true;
   for (const auto& key : keys) {
     PaceAfterEscape();
-    ok = Tmux({"send-keys", "-t", target_, key}).status == 0 && ok;
+    ok = Tmux({"send-keys", "-t", target_, key}).Status == 0 && ok;
     if (key == "Escape" || key == "C-[") {
       escape_sent_ = true;
       escape_time_ = Clock::now();
@@ -402,7 +402,7 @@ bool TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 
 bool TmuxSession::SendText(const std::string& text) {
   PaceAfterEscape();
-  return Tmux({"send-keys", "-t", target_, "-l", text}).status == 0;
+  return Tmux({"send-keys", "-t", target_, "-l", text}).Status == 0;
 }
 
 bool TmuxSession::Paste(const std::string& bytes, bool raw) {
@@ -413,10 +413,10 @@ bool TmuxSession::Paste(const std::string& bytes, bool raw) {
     out << bytes;
     if (!out) return false;
   }
-  if (Tmux({"load-buffer", file}).status != 0) return false;
+  if (Tmux({"load-buffer", file}).Status != 0) return false;
   std::vector<std::string> args = {"paste-buffer", "-p", "-d", "-t", target_};
   if (raw) args.push_back("-r");
-  return Tmux(args).status == 0;
+  return Tmux(args).Status == 0;
 }
 
 bool TmuxSession::SendHex(const std::vector<unsigned char>& bytes) {
@@ -427,7 +427,7 @@ bool TmuxSession::SendHex(const std::vector<unsigned char>& bytes) {
     std::snprintf(hex, sizeof hex, "%02x", b);
     args.emplace_back(hex);
   }
-  const bool ok = Tmux(std::move(args)).status == 0;
+  const bool ok = Tmux(std::move(args)).Status == 0;
   if (!bytes.empty() && bytes.back() == 0x1B) {
     escape_sent_ = true;
     escape_time_ = Clock::now();
@@ -437,7 +437,7 @@ bool TmuxSession::SendHex(const std::vector<unsigned char>& bytes) {
 
 Screen TmuxSession::Capture() {
   const CommandResult r = Tmux({"capture-pane", "-p", "-N", "-t", target_});
-  Screen screen = SplitLines(r.out);
+  Screen screen = SplitLines(r.Out);
   screen.resize(static_cast<size_t>(rows_));
   for (auto& row : screen) row = Padded(row, cols_);
   return screen;
@@ -448,7 +448,7 @@ AttrScreen TmuxSession::CaptureAttrs() {
   AttrScreen attrs;
   std::vector<Cell> row;
   Cell state;
-  const std::string& s = r.out;
+  const std::string& s = r.Out;
   for (size_t i = 0; i < s.size();) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b == '\n') {
@@ -491,7 +491,7 @@ AttrScreen TmuxSession::CaptureAttrs() {
 }
 
 std::string TmuxSession::Display(const std::string& format) {
-  std::string out = Tmux({"display-message", "-p", "-t", target_, format}).out;
+  std::string out = Tmux({"display-message", "-p", "-t", target_, format}).Out;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -503,9 +503,9 @@ CursorState TmuxSession::Cursor() {
   int flag = 0;
   const std::string out = Display("#{cursor_x} #{cursor_y} #{cursor_flag}");
   if (std::sscanf(out.c_str(), "%d %d %d", &x, &y, &flag) == 3) {
-    cursor.col = x + 1;
-    cursor.row = y + 1;
-    cursor.visible = flag != 0;
+    cursor.Col = x + 1;
+    cursor.Row = y + 1;
+    cursor.Visible = flag != 0;
   }
   return cursor;
 }
@@ -591,7 +591,7 @@ int TmuxSession::ExitStatus() {
 
 bool TmuxSession::Resize(int cols, int rows) {
   if (Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)})
-          .status != 0)
+          .Status != 0)
     return false;
   cols_ = cols;
   rows_ = rows;
@@ -641,7 +641,7 @@ std::string InkpostStartStatusRow() {
   if (!extras) return ::testing::AssertionFailure() << "cannot clear the Congress of PASEXT.DAT";
   extras.close();
   SessionOptions options;
-  options.work_dir = work_dir;
+  options.WorkDir = work_dir;
   session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
   return WaitForInkpostMenu(*session);
 }

@@ -18,11 +18,11 @@ using Screen = std::vector<std::string>;
 
 // One cell's colours as PC colours 0-15; -1 stands for the terminal's default colour.
 struct Cell {
-  int fg = -1;
-  int bg = -1;
-  bool blink = false;
-  bool bold = false;
-  bool reverse = false;
+  int Fg = -1;
+  int Bg = -1;
+  bool Blink = false;
+  bool Bold = false;
+  bool Reverse = false;
 };
 using AttrScreen = std::vector<std::vector<Cell>>;
 
@@ -32,9 +32,9 @@ int PcAttr(const Cell& cell);
 
 // Cursor position, 1-based like the screen columns and rows, and whether it is shown.
 struct CursorState {
-  int col = 0;
-  int row = 0;
-  bool visible = false;
+  int Col = 0;
+  int Row = 0;
+  bool Visible = false;
 };
 
 // Columns col .. col + len - 1 (1-based) of a captured row, as UTF-8.
@@ -50,9 +50,9 @@ std::string DumpAttrs(const AttrScreen& attrs, int row);
 
 // Result of running a command: exit status (-1 when it could not run) and its output.
 struct CommandResult {
-  int status = -1;
-  std::string out;
-  std::string err;
+  int Status = -1;
+  std::string Out;
+  std::string Err;
 };
 // Where got first differs from expected, for failure messages.
 std::string FirstDifference(const std::string& got, const std::string& expected);
@@ -67,10 +67,10 @@ std::string ReadFile(const std::string& path);
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
 struct SessionOptions {
-  std::string work_dir;          // empty: a fresh directory inside the session's own
-  std::vector<std::string> env;  // extra NAME=value entries for the program
-  int cols = 80;
-  int rows = 25;
+  std::string WorkDir;          // empty: a fresh directory inside the session's own
+  std::vector<std::string> Env;  // extra NAME=value entries for the program
+  int Cols = 80;
+  int Rows = 25;
 };
 
 // A tmux server of its own (socket in a fresh temporary directory) running one command in

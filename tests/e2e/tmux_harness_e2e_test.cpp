@@ -9,7 +9,7 @@ namespace {
 
 SessionOptions EnvOptions(std::vector<std::string> env) {
   SessionOptions options;
-  options.env = std::move(env);
+  options.Env = std::move(env);
   return options;
 }
 
@@ -32,22 +32,22 @@ TEST(TmuxHarness, ReadsGlyphsColoursCursorAndExitStatus) {
   ASSERT_EQ(attrs.size(), 25u);
   EXPECT_EQ(PcAttr(attrs[0][0]), 0x14);
   EXPECT_EQ(PcAttr(attrs[0][1]), 0x14);
-  EXPECT_EQ(attrs[0][2].fg, 9);
-  EXPECT_EQ(attrs[0][2].bg, 13);
-  EXPECT_TRUE(attrs[0][2].blink);
+  EXPECT_EQ(attrs[0][2].Fg, 9);
+  EXPECT_EQ(attrs[0][2].Bg, 13);
+  EXPECT_TRUE(attrs[0][2].Blink);
   EXPECT_EQ(PcAttr(attrs[0][3]), 0x39);
-  EXPECT_EQ(attrs[0][4].fg, 2);
-  EXPECT_EQ(attrs[1][0].fg, 2) << "colour state must carry over the line end";
-  EXPECT_EQ(attrs[1][1].fg, -1);
+  EXPECT_EQ(attrs[0][4].Fg, 2);
+  EXPECT_EQ(attrs[1][0].Fg, 2) << "colour state must carry over the line end";
+  EXPECT_EQ(attrs[1][1].Fg, -1);
   EXPECT_EQ(PcAttr(attrs[1][1]), 0x07);
   EXPECT_EQ(PcAttr(attrs[1][4]), 0x0F) << "bold is the bright foreground";
   EXPECT_EQ(PcAttr(attrs[1][5]), 0x70) << "reverse swaps the default colours";
   EXPECT_EQ(PcAttr(attrs[24][79]), 0x07);
 
   const CursorState cursor = s.Cursor();
-  EXPECT_EQ(cursor.col, 10);
-  EXPECT_EQ(cursor.row, 5);
-  EXPECT_FALSE(cursor.visible);
+  EXPECT_EQ(cursor.Col, 10);
+  EXPECT_EQ(cursor.Row, 5);
+  EXPECT_FALSE(cursor.Visible);
 
   // A wait that cannot succeed reports what it wanted and shows the screen.
   const ::testing::AssertionResult miss = s.WaitForRow(1, "nothing like this", 100);

@@ -22,22 +22,22 @@ constexpr int kMaxFd = 4096;
 constexpr size_t kLogSize = 1 << 16;
 
 struct State {
-  int kind = kNone;
-  long at = 0;
+  int Kind = kNone;
+  long At = 0;
   // A kind of call that always fails, as on a file system without it.
-  int always = kNone;
-  int always_error = EPERM;
-  int error = EIO;
-  bool kill = false;
-  char prefix[PATH_MAX] = "";
-  long counts[kKinds] = {};
-  long total = 0;
-  int log_fd = -1;
-  char log[kLogSize] = "";
-  size_t log_used = 0;
+  int Always = kNone;
+  int AlwaysError = EPERM;
+  int Error = EIO;
+  bool Kill = false;
+  char Prefix[PATH_MAX] = "";
+  long Counts[kKinds] = {};
+  long Total = 0;
+  int LogFd = -1;
+  char Log[kLogSize] = "";
+  size_t LogUsed = 0;
   // Descriptors opened on a counted name, and whether for writing.
-  signed char tracked[kMaxFd] = {};
-  char names[kMaxFd][PATH_MAX] = {};
+  signed char Tracked[kMaxFd] = {};
+  char Names[kMaxFd][PATH_MAX] = {};
 };
 State state;
 
@@ -56,14 +56,14 @@ int KindOf(const char* name) {
 
 int ErrorOf(const char* name) {
   static const struct {
-    const char* name;
-    int code;
+    const char* Name;
+    int Code;
   } kErrors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS},
                  {"EACCES", EACCES}, {"EPERM", EPERM},   {"EMLINK", EMLINK}, {"EXDEV", EXDEV},
                  {"ENOENT", ENOENT}, {"EINTR", EINTR}};
   if (name == nullptr || *name == '\0') return EIO;
   for (const auto& e : kErrors)
-    if (strcmp(name, e.name) == 0) return e.code;
+    if (strcmp(name, e.Name) == 0) return e.Code;
   const int code = atoi(name);
   return code > 0 ? code : EIO;
 }
@@ -89,63 +89,63 @@ void Absolute(int dirfd, const char* path, char* out, size_t size) {
 }
 
 bool Counted(const char* absolute) {
-  return state.prefix[0] == '\0' || strncmp(absolute, state.prefix, strlen(state.prefix)) == 0;
+  return state.Prefix[0] == '\0' || strncmp(absolute, state.Prefix, strlen(state.Prefix)) == 0;
 }
 
-bool TrackedFd(int fd) { return fd >= 0 && fd < kMaxFd && state.tracked[fd] != 0; }
-bool WritingFd(int fd) { return fd >= 0 && fd < kMaxFd && state.tracked[fd] == 2; }
+bool TrackedFd(int fd) { return fd >= 0 && fd < kMaxFd && state.Tracked[fd] != 0; }
+bool WritingFd(int fd) { return fd >= 0 && fd < kMaxFd && state.Tracked[fd] == 2; }
 
 void Track(int fd, const char* absolute, bool writing) {
   if (fd < 0 || fd >= kMaxFd) return;
-  state.tracked[fd] = writing ? 2 : 1;
-  const size_t n = strnlen(absolute, sizeof state.names[fd] - 1);
-  memcpy(state.names[fd], absolute, n);
-  state.names[fd][n] = '\0';
+  state.Tracked[fd] = writing ? 2 : 1;
+  const size_t n = strnlen(absolute, sizeof state.Names[fd] - 1);
+  memcpy(state.Names[fd], absolute, n);
+  state.Names[fd][n] = '\0';
 }
 
 void AppendLog(const char* line) {
   const size_t n = strlen(line);
-  if (state.log_used + n < kLogSize) {
-    memcpy(state.log + state.log_used, line, n + 1);
-    state.log_used += n;
+  if (state.LogUsed + n < kLogSize) {
+    memcpy(state.Log + state.LogUsed, line, n + 1);
+    state.LogUsed += n;
   }
-  if (state.log_fd >= 0) {
+  if (state.LogFd >= 0) {
     static const auto real_write = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (real_write(state.log_fd, line, n) < 0) {
+    if (real_write(state.LogFd, line, n) < 0) {
     }
   }
 }
 
 // Counts a call; true when it is the one to fail (errno is then set).
 bool Fault(int kind, const char* function, bool changes, const char* name, const char* other = nullptr) {
-  if (state.kind == kNone && state.always == kNone) return false;
-  ++state.counts[kind];
-  ++state.total;
+  if (state.Kind == kNone && state.Always == kNone) return false;
+  ++state.Counts[kind];
+  ++state.Total;
   char line[2 * PATH_MAX + 64];
-  snprintf(line, sizeof line, "%ld %s %s %c %s%s%s\n", state.total, kKindNames[kind], function, changes ? 'w' : '-',
+  snprintf(line, sizeof line, "%ld %s %s %c %s%s%s\n", state.Total, kKindNames[kind], function, changes ? 'w' : '-',
            name, other != nullptr ? " " : "", other != nullptr ? other : "");
   AppendLog(line);
-  if (state.always == kind) {
-    errno = state.always_error;
+  if (state.Always == kind) {
+    errno = state.AlwaysError;
     return true;
   }
-  const long number = state.kind == kAny ? state.total : (state.kind == kind ? state.counts[kind] : -1);
-  if (state.at <= 0 || number != state.at) return false;
-  if (state.kill) raise(SIGKILL);
-  errno = state.error;
+  const long number = state.Kind == kAny ? state.Total : (state.Kind == kind ? state.Counts[kind] : -1);
+  if (state.At <= 0 || number != state.At) return false;
+  if (state.Kill) raise(SIGKILL);
+  errno = state.Error;
   return true;
 }
 
 void Configure(const char* call, long at, int error, bool kill, const char* prefix) {
-  state.kind = KindOf(call);
-  state.at = at;
-  state.error = error;
-  state.kill = kill;
-  snprintf(state.prefix, sizeof state.prefix, "%s", prefix != nullptr ? prefix : "");
-  memset(state.counts, 0, sizeof state.counts);
-  state.total = 0;
-  state.log_used = 0;
-  state.log[0] = '\0';
+  state.Kind = KindOf(call);
+  state.At = at;
+  state.Error = error;
+  state.Kill = kill;
+  snprintf(state.Prefix, sizeof state.Prefix, "%s", prefix != nullptr ? prefix : "");
+  memset(state.Counts, 0, sizeof state.Counts);
+  state.Total = 0;
+  state.LogUsed = 0;
+  state.Log[0] = '\0';
 }
 
 __attribute__((constructor)) void FromEnvironment() {
@@ -153,18 +153,18 @@ __attribute__((constructor)) void FromEnvironment() {
   const char* action = getenv("FAULT_ACTION");
   Configure(getenv("FAULT_CALL"), at != nullptr ? atol(at) : 0, ErrorOf(getenv("FAULT_ERRNO")),
             action != nullptr && strcmp(action, "kill") == 0, getenv("FAULT_PATH"));
-  state.always = KindOf(getenv("FAULT_ALWAYS"));
-  state.always_error = ErrorOf(getenv("FAULT_ALWAYS_ERRNO"));
+  state.Always = KindOf(getenv("FAULT_ALWAYS"));
+  state.AlwaysError = ErrorOf(getenv("FAULT_ALWAYS_ERRNO"));
   if (const char* log = getenv("FAULT_LOG"); log != nullptr && *log != '\0') {
     static const auto real_open = Real<int (*)(const char*, int, ...)>("open");
-    state.log_fd = real_open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    state.LogFd = real_open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     // Out of the way of the program's own descriptors and of the counting.
-    if (state.log_fd >= 0) {
-      const int high = fcntl(state.log_fd, F_DUPFD_CLOEXEC, 900);
+    if (state.LogFd >= 0) {
+      const int high = fcntl(state.LogFd, F_DUPFD_CLOEXEC, 900);
       if (high >= 0) {
         static const auto real_close = Real<int (*)(int)>("close");
-        real_close(state.log_fd);
-        state.log_fd = high;
+        real_close(state.LogFd);
+        state.LogFd = high;
       }
     }
   }
@@ -179,7 +179,7 @@ int OpenAt(const char* function, int dirfd, const char* path, int flags, mode_t 
   const bool counted = Counted(absolute);
   if (counted && Fault(kOpen, function, WritingFlags(flags), absolute)) return -1;
   const int fd = real_openat(dirfd, path, flags, mode);
-  if (fd >= 0 && fd < kMaxFd) state.tracked[fd] = 0;
+  if (fd >= 0 && fd < kMaxFd) state.Tracked[fd] = 0;
   if (counted) Track(fd, absolute, WritingFlags(flags));
   return fd;
 }
@@ -194,7 +194,7 @@ int MakeTemp(const char* function, char* pattern, int flags, int (*real)(char*, 
   const bool counted = Counted(absolute);
   if (counted && Fault(kOpen, function, true, absolute)) return -1;
   const int fd = real(pattern, flags);
-  if (fd >= 0 && fd < kMaxFd) state.tracked[fd] = 0;
+  if (fd >= 0 && fd < kMaxFd) state.Tracked[fd] = 0;
   if (counted && fd >= 0) {
     Absolute(AT_FDCWD, pattern, absolute, sizeof absolute);
     Track(fd, absolute, true);
@@ -202,7 +202,7 @@ int MakeTemp(const char* function, char* pattern, int flags, int (*real)(char*, 
   return fd;
 }
 
-const char* FdName(int fd) { return TrackedFd(fd) ? state.names[fd] : ""; }
+const char* FdName(int fd) { return TrackedFd(fd) ? state.Names[fd] : ""; }
 
 }  // namespace
 
@@ -212,11 +212,11 @@ void inkpost_fault_set(const char* call, long at, int error, int kill, const cha
   Configure(call, at, error, kill != 0, prefix);
 }
 void inkpost_fault_always(const char* call, int error) {
-  state.always = KindOf(call);
-  state.always_error = error;
+  state.Always = KindOf(call);
+  state.AlwaysError = error;
 }
-long inkpost_fault_count() { return state.total; }
-const char* inkpost_fault_log() { return state.log; }
+long inkpost_fault_count() { return state.Total; }
+const char* inkpost_fault_log() { return state.Log; }
 
 int open(const char* path, int flags, ...) {
   va_list args;
@@ -311,9 +311,9 @@ int close(int fd) {
   static const auto real = Real<int (*)(int)>("close");
   const bool tracked = TrackedFd(fd);
   const bool writing = WritingFd(fd);
-  if (fd >= 0 && fd < kMaxFd) state.tracked[fd] = 0;
+  if (fd >= 0 && fd < kMaxFd) state.Tracked[fd] = 0;
   // As the system does, a failed close still frees the descriptor.
-  if (tracked && Fault(kClose, "close", writing, state.names[fd])) {
+  if (tracked && Fault(kClose, "close", writing, state.Names[fd])) {
     const int error = errno;
     real(fd);
     errno = error;

@@ -44,28 +44,28 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Control {
-  InkpostFaultSet set = nullptr;
-  InkpostFaultAlways always = nullptr;
-  InkpostFaultCount count = nullptr;
-  InkpostFaultLog log = nullptr;
-  bool Loaded() const { return set != nullptr && always != nullptr && count != nullptr && log != nullptr; }
+  InkpostFaultSet Set = nullptr;
+  InkpostFaultAlways Always = nullptr;
+  InkpostFaultCount Count = nullptr;
+  InkpostFaultLog Log = nullptr;
+  bool Loaded() const { return Set != nullptr && Always != nullptr && Count != nullptr && Log != nullptr; }
 };
 
 Control FindControl() {
   Control c;
-  c.set = reinterpret_cast<InkpostFaultSet>(dlsym(RTLD_DEFAULT, "inkpost_fault_set"));
-  c.always = reinterpret_cast<InkpostFaultAlways>(dlsym(RTLD_DEFAULT, "inkpost_fault_always"));
-  c.count = reinterpret_cast<InkpostFaultCount>(dlsym(RTLD_DEFAULT, "inkpost_fault_count"));
-  c.log = reinterpret_cast<InkpostFaultLog>(dlsym(RTLD_DEFAULT, "inkpost_fault_log"));
+  c.Set = reinterpret_cast<InkpostFaultSet>(dlsym(RTLD_DEFAULT, "inkpost_fault_set"));
+  c.Always = reinterpret_cast<InkpostFaultAlways>(dlsym(RTLD_DEFAULT, "inkpost_fault_always"));
+  c.Count = reinterpret_cast<InkpostFaultCount>(dlsym(RTLD_DEFAULT, "inkpost_fault_count"));
+  c.Log = reinterpret_cast<InkpostFaultLog>(dlsym(RTLD_DEFAULT, "inkpost_fault_log"));
   return c;
 }
 
 // One line of the library's log.
 struct Call {
-  long number = 0;
-  std::string kind, function;
-  bool changes = false;
-  std::string name, other;
+  long Number = 0;
+  std::string Kind, Function;
+  bool Changes = false;
+  std::string Name, Other;
 };
 
 std::vector<Call> ParseLog(const std::string& log) {
@@ -76,8 +76,8 @@ std::vector<Call> ParseLog(const std::string& log) {
     std::istringstream in(line);
     Call c;
     std::string flag;
-    in >> c.number >> c.kind >> c.function >> flag >> c.name >> c.other;
-    c.changes = flag == "w";
+    in >> c.Number >> c.Kind >> c.Function >> flag >> c.Name >> c.Other;
+    c.Changes = flag == "w";
     calls.push_back(c);
   }
   return calls;
@@ -87,25 +87,25 @@ std::vector<Call> ParseLog(const std::string& log) {
 long LastRenameOnto(const std::vector<Call>& calls, const std::string& name) {
   long last = 0;
   for (const Call& c : calls)
-    if (c.kind == "rename" && c.other == name) last = c.number;
+    if (c.Kind == "rename" && c.Other == name) last = c.Number;
   return last;
 }
 long FirstRenameOnto(const std::vector<Call>& calls, const std::string& name) {
   for (const Call& c : calls)
-    if (c.kind == "rename" && c.other == name) return c.number;
+    if (c.Kind == "rename" && c.Other == name) return c.Number;
   return 0;
 }
 
 // How many failures of each kind were injected, and how many the user was told of.
 struct Tally {
-  std::map<std::string, std::pair<int, int>> by_kind;
+  std::map<std::string, std::pair<int, int>> ByKind;
   void Add(const std::string& kind, bool told) {
-    ++by_kind[kind].first;
-    if (told) ++by_kind[kind].second;
+    ++ByKind[kind].first;
+    if (told) ++ByKind[kind].second;
   }
   std::string Text() const {
     std::string out;
-    for (const auto& [kind, n] : by_kind)
+    for (const auto& [kind, n] : ByKind)
       out += kind + " " + std::to_string(n.first) + " (told " + std::to_string(n.second) + ") ";
     return out;
   }
@@ -134,51 +134,51 @@ bool HasTempFile(const std::string& dir) {
 
 class FaultTest : public ::testing::Test {
  protected:
-  Control control = FindControl();
-  testing_support::TempDir temp{"inkpost-fault"};
-  const std::string dir = temp.Path();
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ShellState shell;
-  LetterState letter;
+  ::Control Control = FindControl();
+  testing_support::TempDir Temp{"inkpost-fault"};
+  const std::string Dir = Temp.Path();
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
+  LetterState Letter;
 
   void SetUp() override {
-    if (!control.Loaded()) GTEST_SKIP() << "the fault library is not preloaded (LD_PRELOAD)";
-    SetUpLetterInMemory(crt, backend, shell, letter);
-    letter.WorkDirectory = dir;
+    if (!Control.Loaded()) GTEST_SKIP() << "the fault library is not preloaded (LD_PRELOAD)";
+    SetUpLetterInMemory(Crt, Backend, Shell, Letter);
+    Letter.WorkDirectory = Dir;
   }
   void TearDown() override {
-    if (control.Loaded()) {
-      control.always("", 0);
-      control.set("", 0, 0, 0, "");
+    if (Control.Loaded()) {
+      Control.Always("", 0);
+      Control.Set("", 0, 0, 0, "");
     }
   }
   void Clear() {
-    for (const std::string& n : Entries(dir)) fs::remove_all(dir + n);
+    for (const std::string& n : Entries(Dir)) fs::remove_all(Dir + n);
   }
   void EditorHolds(const std::string& name, const std::string& text, bool modified) {
-    letter.LetterFileName = name;
-    std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
-    letter.LetterBuffer[text.size()] = ui::kEndMark;
-    ui::AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
-    letter.LetterMemo.modified = modified;
+    Letter.LetterFileName = name;
+    std::copy(text.begin(), text.end(), Letter.LetterBuffer.begin());
+    Letter.LetterBuffer[text.size()] = ui::kEndMark;
+    ui::AttachMemoText(Letter.LetterMemo, Letter.LetterBuffer.data(), Letter.LetterBufferSize);
+    Letter.LetterMemo.Modified = modified;
   }
   // The messages shown for the usual time since the count given.
   std::vector<std::string> MessagesSince(size_t from) const {
     std::vector<std::string> out;
-    const auto all = testing_support::TimedMessages(backend);
+    const auto all = testing_support::TimedMessages(Backend);
     for (size_t i = from; i < all.size(); ++i)
       if (all[i].second == kTimedMessageMs) out.push_back(all[i].first);
     return out;
   }
-  size_t MessageCount() const { return testing_support::TimedMessages(backend).size(); }
+  size_t MessageCount() const { return testing_support::TimedMessages(Backend).size(); }
   // The calls a clean run of action makes on files in dir.
   std::vector<Call> CleanRun(const std::function<void()>& reset, const std::function<void()>& action) {
     reset();
-    control.set("any", 0, 0, 0, Prefix(dir).c_str());
+    Control.Set("any", 0, 0, 0, Prefix(Dir).c_str());
     action();
-    const std::vector<Call> calls = ParseLog(control.log());
-    control.set("", 0, 0, 0, "");
+    const std::vector<Call> calls = ParseLog(Control.Log());
+    Control.Set("", 0, 0, 0, "");
     return calls;
   }
 };
@@ -196,62 +196,62 @@ std::string SaveMessage(const std::string& kind, const std::string& name) {
 }
 
 TEST_F(FaultTest, EveryFailedCallOfASaveLeavesTheOldLetterAndTellsTheUser) {
-  const std::string name = dir + "LETTER.TXT";
+  const std::string name = Dir + "LETTER.TXT";
   for (const bool links : {true, false}) {
     // Without hard links the backup is a copy: more calls, same rule.
     const auto reset = [&] {
       Clear();
-      temp.Write("LETTER.TXT", kOld);
-      temp.Write("LETTER.BAK", kOlder);
+      Temp.Write("LETTER.TXT", kOld);
+      Temp.Write("LETTER.BAK", kOlder);
       EditorHolds(name, kNew, true);
-      control.always(links ? "" : "link", EPERM);
+      Control.Always(links ? "" : "link", EPERM);
     };
-    const auto save = [&] { SaveLetter(crt, shell, letter); };
+    const auto save = [&] { SaveLetter(Crt, Shell, Letter); };
     const std::vector<Call> calls = CleanRun(reset, save);
-    ASSERT_EQ(temp.Read("LETTER.TXT"), kNew + "\x1a");
-    ASSERT_EQ(temp.Read("LETTER.BAK"), kOld);
+    ASSERT_EQ(Temp.Read("LETTER.TXT"), kNew + "\x1a");
+    ASSERT_EQ(Temp.Read("LETTER.BAK"), kOld);
     const long commit = LastRenameOnto(calls, name);
     ASSERT_GT(commit, 0);
     // The letter's name is never renamed away, not even for a moment.
     for (const Call& call : calls) {
-      EXPECT_FALSE(call.kind == "rename" && call.name == name)
-          << call.number << " " << call.function << " " << call.name << " " << call.other;
+      EXPECT_FALSE(call.Kind == "rename" && call.Name == name)
+          << call.Number << " " << call.Function << " " << call.Name << " " << call.Other;
     }
     // The new text's file is the first one made; a failure in keeping the
     // old one as the backup is told as a failed rename, as it always was.
-    const std::string new_file = calls.front().name;
+    const std::string new_file = calls.front().Name;
     Tally tally;
     for (const Call& call : calls) {
-      if (!links && call.kind == "link") continue;
-      const std::string what = std::string(links ? "" : "no links: ") + "call " + std::to_string(call.number) +
-                               " " + call.function + " " + call.name;
+      if (!links && call.Kind == "link") continue;
+      const std::string what = std::string(links ? "" : "no links: ") + "call " + std::to_string(call.Number) +
+                               " " + call.Function + " " + call.Name;
       reset();
       const size_t before = MessageCount();
-      control.set("any", call.number, EIO, 0, Prefix(dir).c_str());
+      Control.Set("any", call.Number, EIO, 0, Prefix(Dir).c_str());
       save();
-      control.set("", 0, 0, 0, "");
+      Control.Set("", 0, 0, 0, "");
       const std::vector<std::string> messages = MessagesSince(before);
       const bool told = !messages.empty();
-      tally.Add(call.kind, told);
-      if (call.changes && call.number <= commit) {
+      tally.Add(call.Kind, told);
+      if (call.Changes && call.Number <= commit) {
         ASSERT_TRUE(told) << what;
-        EXPECT_EQ(messages.front(), call.name == new_file && call.kind != "rename" ? SaveMessage(call.kind, name)
+        EXPECT_EQ(messages.front(), call.Name == new_file && call.Kind != "rename" ? SaveMessage(call.Kind, name)
                                                                                     : "Error renaming " + name)
             << what;
       }
       if (told) {
-        EXPECT_EQ(temp.Read("LETTER.TXT"), kOld) << what;
-        const std::string bak = temp.Read("LETTER.BAK");
+        EXPECT_EQ(Temp.Read("LETTER.TXT"), kOld) << what;
+        const std::string bak = Temp.Read("LETTER.BAK");
         EXPECT_TRUE(bak == kOlder || bak == kOld) << what;
-        EXPECT_TRUE(letter.LetterMemo.modified) << what;
+        EXPECT_TRUE(Letter.LetterMemo.Modified) << what;
       } else {
         // A call whose failure costs nothing (closing a file read, syncing
         // the directory after the rename): a save done.
-        EXPECT_TRUE(!call.changes || call.number > commit) << what;
-        EXPECT_EQ(temp.Read("LETTER.TXT"), kNew + "\x1a") << what;
-        EXPECT_EQ(temp.Read("LETTER.BAK"), kOld) << what;
+        EXPECT_TRUE(!call.Changes || call.Number > commit) << what;
+        EXPECT_EQ(Temp.Read("LETTER.TXT"), kNew + "\x1a") << what;
+        EXPECT_EQ(Temp.Read("LETTER.BAK"), kOld) << what;
       }
-      EXPECT_FALSE(HasTempFile(dir)) << what;
+      EXPECT_FALSE(HasTempFile(Dir)) << what;
     }
     std::printf("save%s: %zu calls failed in turn: %s\n", links ? "" : " without links", calls.size(),
                 tally.Text().c_str());
@@ -260,68 +260,68 @@ TEST_F(FaultTest, EveryFailedCallOfASaveLeavesTheOldLetterAndTellsTheUser) {
 
 TEST_F(FaultTest, ASaveOrAScratchLetterKilledAtAnyCallKeepsTheNameAndTheLeftoverBecomesARecFile) {
   struct Path {
-    const char* what;
-    std::string name;
-    std::function<void()> run;
+    const char* What;
+    std::string Name;
+    std::function<void()> Run;
   };
-  const std::string letter_name = dir + "LETTER.TXT";
-  const std::string scratch = dir + "INKPO.TMP";
+  const std::string letter_name = Dir + "LETTER.TXT";
+  const std::string scratch = Dir + "INKPO.TMP";
   const Path paths[] = {
-      {"save", letter_name, [&] { SaveLetter(crt, shell, letter); }},
+      {"save", letter_name, [&] { SaveLetter(Crt, Shell, Letter); }},
       {"scratch letter", scratch,
        [&] {
-         letter.LetterFileName.clear();
-         OpenLetter(crt, shell, letter, true);
+         Letter.LetterFileName.clear();
+         OpenLetter(Crt, Shell, Letter, true);
        }},
   };
   for (const Path& path : paths) {
-    const std::string bak = platform::BackupFileName(path.name);
+    const std::string bak = platform::BackupFileName(path.Name);
     const std::string bak_part(platform::NamePart(bak));
-    const std::string name_part(platform::NamePart(path.name));
+    const std::string name_part(platform::NamePart(path.Name));
     const auto reset = [&] {
       Clear();
-      temp.Write(name_part, kOld);
-      temp.Write(bak_part, kOlder);
+      Temp.Write(name_part, kOld);
+      Temp.Write(bak_part, kOlder);
       // The scratch letter is started with nothing to save.
-      EditorHolds(letter_name, kNew, path.name != scratch);
+      EditorHolds(letter_name, kNew, path.Name != scratch);
     };
-    const std::vector<Call> calls = CleanRun(reset, path.run);
-    ASSERT_FALSE(calls.empty()) << path.what;
+    const std::vector<Call> calls = CleanRun(reset, path.Run);
+    ASSERT_FALSE(calls.empty()) << path.What;
     int recs = 0;
     for (const Call& call : calls) {
-      const std::string what = std::string(path.what) + ": killed at call " + std::to_string(call.number) + " " +
-                               call.function + " " + call.name;
+      const std::string what = std::string(path.What) + ": killed at call " + std::to_string(call.Number) + " " +
+                               call.Function + " " + call.Name;
       reset();
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        control.set("any", call.number, 0, 1, Prefix(dir).c_str());
-        path.run();
+        Control.Set("any", call.Number, 0, 1, Prefix(Dir).c_str());
+        path.Run();
         _exit(0);
       }
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what;
       // The name holds the old text or the new, never nothing.
-      const bool scratch_path = path.name == scratch;
-      const std::string now = fs::exists(path.name) ? temp.Read(name_part) : "(missing)";
+      const bool scratch_path = path.Name == scratch;
+      const std::string now = fs::exists(path.Name) ? Temp.Read(name_part) : "(missing)";
       if (scratch_path) {
         // The scratch letter leaves its name on purpose, once its backup holds it.
-        EXPECT_TRUE(now == kOld || (now == "(missing)" && temp.Read(bak_part) == kOld)) << what << ": " << now;
+        EXPECT_TRUE(now == kOld || (now == "(missing)" && Temp.Read(bak_part) == kOld)) << what << ": " << now;
       } else {
         EXPECT_TRUE(now == kOld || now == kNew + "\x1a") << what << ": " << now;
       }
-      const std::string backup = temp.Read(bak_part);
+      const std::string backup = Temp.Read(bak_part);
       EXPECT_TRUE(backup == kOld || backup == kOlder) << what;
       // The next start keeps what the crash left and leaves no temporary file.
-      const std::vector<platform::Leftover> kept = platform::KeepLeftoverFiles(dir, "INKPO");
-      EXPECT_FALSE(HasTempFile(dir)) << what;
+      const std::vector<platform::Leftover> kept = platform::KeepLeftoverFiles(Dir, "INKPO");
+      EXPECT_FALSE(HasTempFile(Dir)) << what;
       for (const platform::Leftover& l : kept) {
         ++recs;
-        EXPECT_EQ(temp.Read(l.kept), kNew + "\x1a") << what << ": " << l.kept;
+        EXPECT_EQ(Temp.Read(l.Kept), kNew + "\x1a") << what << ": " << l.Kept;
       }
     }
-    std::printf("%s: killed at each of %zu calls; %d leftovers kept as .REC\n", path.what, calls.size(), recs);
+    std::printf("%s: killed at each of %zu calls; %d leftovers kept as .REC\n", path.What, calls.size(), recs);
   }
 }
 
@@ -331,56 +331,56 @@ TEST_F(FaultTest, EveryFailedCallOfAPlacementInTheLetterLeavesTheLetterAndTellsT
   EncodeAddressRecord(f, db.Record);
   db.InfoKind = 1;
   BuildAddressBlock(db.Record, db.Extras, db.InfoKind, db.Block);
-  const std::string name = dir + "letter.txt";
+  const std::string name = Dir + "letter.txt";
   const std::string text = "Dear Sir,\r\nmy letter";
   const std::string old = text + "\x1a";
   const auto reset = [&] {
     Clear();
-    temp.Write("letter.txt", old);
+    Temp.Write("letter.txt", old);
     EditorHolds(name, text, false);
     db.ReloadAfterSearch = false;
   };
-  const auto place = [&] { PlaceInLetter(crt, shell, letter, db); };
+  const auto place = [&] { PlaceInLetter(Crt, Shell, Letter, db); };
   const std::vector<Call> calls = CleanRun(reset, place);
-  const std::string placed = temp.Read("letter.txt");
+  const std::string placed = Temp.Read("letter.txt");
   ASSERT_NE(placed, old);
   const long saved = FirstRenameOnto(calls, name);
   const long commit = LastRenameOnto(calls, name);
   ASSERT_GT(commit, saved);
   Tally tally;
   for (const Call& call : calls) {
-    const std::string what = "call " + std::to_string(call.number) + " " + call.function + " " + call.name;
+    const std::string what = "call " + std::to_string(call.Number) + " " + call.Function + " " + call.Name;
     reset();
     const size_t before = MessageCount();
-    control.set("any", call.number, EIO, 0, Prefix(dir).c_str());
+    Control.Set("any", call.Number, EIO, 0, Prefix(Dir).c_str());
     place();
-    control.set("", 0, 0, 0, "");
+    Control.Set("", 0, 0, 0, "");
     const bool told = !MessagesSince(before).empty();
-    tally.Add(call.kind, told);
-    const std::string now = temp.Read("letter.txt");
+    tally.Add(call.Kind, told);
+    const std::string now = Temp.Read("letter.txt");
     EXPECT_TRUE(now == old || now == placed) << what;
-    if (call.changes && call.number <= commit) {
+    if (call.Changes && call.Number <= commit) {
       EXPECT_TRUE(told) << what;
     }
     // A failure in the placement's own writing leaves the letter as it was.
-    if (call.changes && call.number > saved && call.number <= commit) {
+    if (call.Changes && call.Number > saved && call.Number <= commit) {
       EXPECT_EQ(now, old) << what;
     }
     if (!told) {
       EXPECT_EQ(now, placed) << what;
     }
-    EXPECT_FALSE(HasTempFile(dir)) << what;
-    EXPECT_FALSE(temp.Exists("T_INKPO.TMP")) << what;
+    EXPECT_FALSE(HasTempFile(Dir)) << what;
+    EXPECT_FALSE(Temp.Exists("T_INKPO.TMP")) << what;
   }
   std::printf("place in letter: %zu calls failed in turn: %s\n", calls.size(), tally.Text().c_str());
 }
 
 TEST_F(FaultTest, EveryFailedCallOfTheEmergencyCopyKeepsTheOlderCopyAndSaysWhereTheTextWent) {
-  fs::create_directories(dir + "letters");
-  const std::string letters = dir + "letters/";
+  fs::create_directories(Dir + "letters");
+  const std::string letters = Dir + "letters/";
   const std::string sav = letters + "LETTER.SAV";
   // The fallback lies outside the directory whose calls fail.
-  const std::string fallback = dir + "fallback";
+  const std::string fallback = Dir + "fallback";
   const auto reset = [&] {
     for (const std::string& n : Entries(letters)) fs::remove_all(letters + n);
     fs::remove_all(fallback);
@@ -389,37 +389,37 @@ TEST_F(FaultTest, EveryFailedCallOfTheEmergencyCopyKeepsTheOlderCopyAndSaysWhere
     EditorHolds(letters + "LETTER.TXT", kNew, true);
   };
   EmergencyCopy result;
-  const auto copy = [&] { result = WriteEmergencyCopy(letter, {fallback}); };
+  const auto copy = [&] { result = WriteEmergencyCopy(Letter, {fallback}); };
   reset();
-  control.set("any", 0, 0, 0, Prefix(letters).c_str());
+  Control.Set("any", 0, 0, 0, Prefix(letters).c_str());
   copy();
-  const std::vector<Call> calls = ParseLog(control.log());
-  control.set("", 0, 0, 0, "");
-  ASSERT_EQ(result.result, kEmergencyCopyWritten);
-  ASSERT_EQ(result.name, sav);
+  const std::vector<Call> calls = ParseLog(Control.Log());
+  Control.Set("", 0, 0, 0, "");
+  ASSERT_EQ(result.Result, kEmergencyCopyWritten);
+  ASSERT_EQ(result.Name, sav);
   const long commit = LastRenameOnto(calls, sav);
   ASSERT_GT(commit, 0);
   Tally tally;
   for (const Call& call : calls) {
-    const std::string what = "call " + std::to_string(call.number) + " " + call.function + " " + call.name;
+    const std::string what = "call " + std::to_string(call.Number) + " " + call.Function + " " + call.Name;
     reset();
-    control.set("any", call.number, EIO, 0, Prefix(letters).c_str());
+    Control.Set("any", call.Number, EIO, 0, Prefix(letters).c_str());
     copy();
-    control.set("", 0, 0, 0, "");
+    Control.Set("", 0, 0, 0, "");
     // The line the program then writes on standard error.
     const std::string message = EmergencyCopyMessage(result);
-    const bool written = result.result == kEmergencyCopyWritten;
-    const bool in_place = written && result.name == sav;
-    tally.Add(call.kind, !in_place && !message.empty());
+    const bool written = result.Result == kEmergencyCopyWritten;
+    const bool in_place = written && result.Name == sav;
+    tally.Add(call.Kind, !in_place && !message.empty());
     EXPECT_FALSE(message.empty()) << what;
     if (written) {
-      EXPECT_EQ(ReadFile(result.name), kNew + "\x1a") << what;
-      EXPECT_NE(message.find(result.name), std::string::npos) << what << ": " << message;
+      EXPECT_EQ(ReadFile(result.Name), kNew + "\x1a") << what;
+      EXPECT_NE(message.find(result.Name), std::string::npos) << what << ": " << message;
     }
     if (!in_place) {
       EXPECT_EQ(ReadFile(sav), kOlder) << what;
     }
-    if (call.changes && call.number <= commit) {
+    if (call.Changes && call.Number <= commit) {
       EXPECT_FALSE(in_place) << what;
     }
     EXPECT_FALSE(HasTempFile(letters)) << what;
@@ -430,8 +430,8 @@ TEST_F(FaultTest, EveryFailedCallOfTheEmergencyCopyKeepsTheOlderCopyAndSaysWhere
 
 // Runs the database builder with the fault settings in its environment.
 struct MkdbRun {
-  int status = -1;
-  std::string err;
+  int Status = -1;
+  std::string Err;
 };
 MkdbRun RunMkdb(const std::string& out_dir, const std::string& err_file, const std::vector<std::string>& fault_env) {
   std::vector<std::string> args = {INKPOST_MKDB_BINARY, "--congress", "119", "--as-of", "2026-06-15", "--zip",
@@ -453,15 +453,15 @@ MkdbRun RunMkdb(const std::string& out_dir, const std::string& err_file, const s
   MkdbRun run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.Status = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.err = ReadFile(err_file);
+  run.Err = ReadFile(err_file);
   return run;
 }
 
 TEST_F(FaultTest, EveryFailedCallOfTheDatabaseBuilderKeepsTheOldFilesAndEndsWithAMessage) {
-  const std::string out = dir + "out/";
+  const std::string out = Dir + "out/";
   fs::create_directories(out);
   const char* const files[] = {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT", "PASZIP.DAT"};
   const auto reset = [&] {
@@ -469,9 +469,9 @@ TEST_F(FaultTest, EveryFailedCallOfTheDatabaseBuilderKeepsTheOldFilesAndEndsWith
     for (const char* f : files) WriteFile(out + f, std::string("old ") + f);
   };
   reset();
-  const std::string log = dir + "calls.log";
-  const MkdbRun clean = RunMkdb(out, dir + "err", {"FAULT_CALL=any", "FAULT_AT=0", "FAULT_PATH=" + Prefix(out), "FAULT_LOG=" + log});
-  ASSERT_EQ(clean.status, 0) << clean.err;
+  const std::string log = Dir + "calls.log";
+  const MkdbRun clean = RunMkdb(out, Dir + "err", {"FAULT_CALL=any", "FAULT_AT=0", "FAULT_PATH=" + Prefix(out), "FAULT_LOG=" + log});
+  ASSERT_EQ(clean.Status, 0) << clean.Err;
   std::map<std::string, std::string> built;
   for (const char* f : files) built[f] = ReadFile(out + f);
   const std::vector<Call> calls = ParseLog(ReadFile(log));
@@ -480,16 +480,16 @@ TEST_F(FaultTest, EveryFailedCallOfTheDatabaseBuilderKeepsTheOldFilesAndEndsWith
   Tally tally;
   int mixed_pairs = 0;
   for (const Call& call : calls) {
-    const std::string what = "call " + std::to_string(call.number) + " " + call.function + " " + call.name;
+    const std::string what = "call " + std::to_string(call.Number) + " " + call.Function + " " + call.Name;
     reset();
-    const MkdbRun run = RunMkdb(out, dir + "err", {"FAULT_CALL=any", "FAULT_AT=" + std::to_string(call.number),
+    const MkdbRun run = RunMkdb(out, Dir + "err", {"FAULT_CALL=any", "FAULT_AT=" + std::to_string(call.Number),
                                                "FAULT_ERRNO=EIO", "FAULT_PATH=" + Prefix(out)});
-    const bool failed = run.status != 0;
-    tally.Add(call.kind, failed && !run.err.empty());
+    const bool failed = run.Status != 0;
+    tally.Add(call.Kind, failed && !run.Err.empty());
     if (failed) {
-      EXPECT_FALSE(run.err.empty()) << what;
+      EXPECT_FALSE(run.Err.empty()) << what;
     }
-    if (call.changes && call.number <= commit) {
+    if (call.Changes && call.Number <= commit) {
       EXPECT_TRUE(failed) << what;
     }
     std::map<std::string, bool> is_new;

@@ -108,24 +108,24 @@ std::vector<std::string> VisibleLines(const std::vector<uint8_t>& text) {
 }
 
 struct BuiltInBlock : ::testing::Test {
-  std::span<const uint8_t> block = BuiltInHelpBlock();
-  std::string source = ReadSource();
+  std::span<const uint8_t> Block = BuiltInHelpBlock();
+  std::string Source = ReadSource();
 };
 
 TEST_F(BuiltInBlock, UnpacksToTheSourceTexts) {
-  ASSERT_FALSE(source.empty()) << INKPOST_HELP_SOURCE;
+  ASSERT_FALSE(Source.empty()) << INKPOST_HELP_SOURCE;
   std::vector<HelpSourceTopic> topics;
   std::vector<HelpPackError> errors;
-  ASSERT_TRUE(ParseHelpSource(source, kHelpTopicCount, HelpTopicName, topics, errors));
-  const std::vector<std::vector<std::string>> lines = SourceLines(source);
+  ASSERT_TRUE(ParseHelpSource(Source, kHelpTopicCount, HelpTopicName, topics, errors));
+  const std::vector<std::vector<std::string>> lines = SourceLines(Source);
 
   ui::HelpViewer viewer;
-  ASSERT_EQ(ui::OpenHelpBlock(viewer, block, 10, 10, 20, {}), ui::kHelpOpenOk);
-  ASSERT_EQ(viewer.topic_count, kHelpTopicCount);
+  ASSERT_EQ(ui::OpenHelpBlock(viewer, Block, 10, 10, 20, {}), ui::kHelpOpenOk);
+  ASSERT_EQ(viewer.TopicCount, kHelpTopicCount);
   for (uint16_t k = 1; k <= kHelpTopicCount; ++k) {
     std::vector<uint8_t> text;
     ASSERT_TRUE(ui::UnpackHelpTopic(viewer, k, text)) << "topic " << k;
-    EXPECT_EQ(std::string(text.begin(), text.end()), topics[k - 1u].text) << "topic " << k;
+    EXPECT_EQ(std::string(text.begin(), text.end()), topics[k - 1u].Text) << "topic " << k;
     EXPECT_EQ(ui::HelpTopicNameOf(viewer, k), HelpTopicName(k));
     // Each source line comes out as one line showing its text.
     const std::vector<std::string> shown = VisibleLines(text);
@@ -136,18 +136,18 @@ TEST_F(BuiltInBlock, UnpacksToTheSourceTexts) {
 }
 
 TEST_F(BuiltInBlock, HeaderTablesAndTextsFollowTheLayout) {
-  ASSERT_GE(block.size(), 28u + 30u * 45u);
-  EXPECT_EQ(std::string(block.begin(), block.begin() + 4), "TPH2");
-  EXPECT_EQ(U16(block, 4), 30u);
-  EXPECT_EQ(U16(block, 8), 30u);
-  EXPECT_EQ(block[10], 37);
-  EXPECT_EQ(block[11], 55);
-  EXPECT_EQ(block[27], 13);
+  ASSERT_GE(Block.size(), 28u + 30u * 45u);
+  EXPECT_EQ(std::string(Block.begin(), Block.begin() + 4), "TPH2");
+  EXPECT_EQ(U16(Block, 4), 30u);
+  EXPECT_EQ(U16(Block, 8), 30u);
+  EXPECT_EQ(Block[10], 37);
+  EXPECT_EQ(Block[11], 55);
+  EXPECT_EQ(Block[27], 13);
   // The index lists every topic once, by name without regard to case, and
   // the two topics named Quit by number.
   const size_t index = 28 + 30 * 43;
   std::vector<unsigned> order;
-  for (size_t i = 0; i < 30; ++i) order.push_back(U16(block, index + 2 * i));
+  for (size_t i = 0; i < 30; ++i) order.push_back(U16(Block, index + 2 * i));
   auto folded = [](unsigned topic) {
     std::string s(HelpTopicName(static_cast<uint16_t>(topic)));
     for (char& c : s) c = static_cast<char>(ui::UpperCaseCp437(static_cast<uint8_t>(c)));
@@ -166,10 +166,10 @@ TEST_F(BuiltInBlock, HeaderTablesAndTextsFollowTheLayout) {
   size_t expected = index + 60;
   for (size_t k = 0; k < 30; ++k) {
     const size_t entry = 28 + 30 * 37 + k * 6;
-    EXPECT_EQ(U16(block, entry) | (U16(block, entry + 2) << 16), expected) << "topic " << k + 1;
-    expected += U16(block, entry + 4);
+    EXPECT_EQ(U16(Block, entry) | (U16(Block, entry + 2) << 16), expected) << "topic " << k + 1;
+    expected += U16(Block, entry + 4);
   }
-  EXPECT_EQ(expected, block.size());
+  EXPECT_EQ(expected, Block.size());
 }
 
 }  // namespace

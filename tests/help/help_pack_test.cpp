@@ -21,20 +21,20 @@ std::string SourceWith(const std::vector<std::string>& topic1_lines) {
 }
 
 struct Parsed {
-  bool ok = false;
-  std::vector<HelpSourceTopic> topics;
-  std::vector<HelpPackError> errors;
+  bool Ok = false;
+  std::vector<HelpSourceTopic> Topics;
+  std::vector<HelpPackError> Errors;
 };
 
 Parsed Parse(const std::string& source) {
   Parsed p;
-  p.ok = ParseHelpSource(source, kHelpTopicCount, HelpTopicName, p.topics, p.errors);
+  p.Ok = ParseHelpSource(source, kHelpTopicCount, HelpTopicName, p.Topics, p.Errors);
   return p;
 }
 
 std::string Describe(const std::vector<HelpPackError>& errors) {
   std::string s;
-  for (const HelpPackError& e : errors) s += std::to_string(e.line) + ": " + e.message + "\n";
+  for (const HelpPackError& e : errors) s += std::to_string(e.Line) + ": " + e.Message + "\n";
   return s;
 }
 
@@ -43,8 +43,8 @@ std::vector<std::string> Repeat(const std::string& line, int count) { return std
 TEST(HelpPack, MarkupBecomesTheTextBytes) {
   using namespace std::string_literals;
   struct Case {
-    std::vector<std::string> lines;
-    std::string bytes;
+    std::vector<std::string> Lines;
+    std::string Bytes;
   } cases[] = {
       {{"*a* ^b^ ~c~"}, "\x01" "a\x01 \x02" "b\x02 \x03" "c\x03"},
       {{"*a ^b^ c*"}, "\x01" "a \x02" "b\x02 c\x01"},
@@ -67,10 +67,10 @@ TEST(HelpPack, MarkupBecomesTheTextBytes) {
       {{"*" + std::string(51, 'x') + "*"}, "\x01" + std::string(51, 'x') + "\x01"},
   };
   for (const Case& c : cases) {
-    Parsed p = Parse(SourceWith(c.lines));
-    ASSERT_TRUE(p.ok) << c.lines[0] << "\n" << Describe(p.errors);
-    EXPECT_EQ(p.topics[0].text, c.bytes) << c.lines[0];
-    EXPECT_EQ(p.topics[1].text, "text");
+    Parsed p = Parse(SourceWith(c.Lines));
+    ASSERT_TRUE(p.Ok) << c.Lines[0] << "\n" << Describe(p.Errors);
+    EXPECT_EQ(p.Topics[0].Text, c.Bytes) << c.Lines[0];
+    EXPECT_EQ(p.Topics[1].Text, "text");
   }
 }
 
@@ -84,9 +84,9 @@ TEST(HelpPack, BrokenRulesNameTheirLine) {
   }
   std::vector<std::string> refs_51 = Repeat("{Write}", 51);
   struct Case {
-    std::vector<std::string> lines;
-    int line;  // of the first error; topic 1's text starts at line 3
-    std::string message;
+    std::vector<std::string> Lines;
+    int Line;  // of the first error; topic 1's text starts at line 3
+    std::string Message;
   } cases[] = {
       {{"ok", std::string(52, 'x')}, 4, "52 visible characters"},
       {{"{" + std::string(48, 'x') + "|Write}"}, 0, ""},  // the shown text counts, not the target
@@ -122,15 +122,15 @@ TEST(HelpPack, BrokenRulesNameTheirLine) {
       {{"", ""}, 2, "has no text"},
   };
   for (const Case& c : cases) {
-    Parsed p = Parse(SourceWith(c.lines));
-    const std::string what = c.lines.empty() ? "(no lines)" : c.lines.back().substr(0, 20);
-    if (c.message.empty()) {
-      EXPECT_TRUE(p.ok) << what << "\n" << Describe(p.errors);
+    Parsed p = Parse(SourceWith(c.Lines));
+    const std::string what = c.Lines.empty() ? "(no lines)" : c.Lines.back().substr(0, 20);
+    if (c.Message.empty()) {
+      EXPECT_TRUE(p.Ok) << what << "\n" << Describe(p.Errors);
       continue;
     }
-    ASSERT_FALSE(p.ok) << what;
-    EXPECT_EQ(p.errors[0].line, c.line) << what << "\n" << Describe(p.errors);
-    EXPECT_NE(p.errors[0].message.find(c.message), std::string::npos) << what << "\n" << Describe(p.errors);
+    ASSERT_FALSE(p.Ok) << what;
+    EXPECT_EQ(p.Errors[0].Line, c.Line) << what << "\n" << Describe(p.Errors);
+    EXPECT_NE(p.Errors[0].Message.find(c.Message), std::string::npos) << what << "\n" << Describe(p.Errors);
   }
 }
 
@@ -142,9 +142,9 @@ TEST(HelpPack, TopicLinesAreChecked) {
     return s;
   };
   struct Case {
-    std::string source;
-    int line;
-    std::string message;
+    std::string Source;
+    int Line;
+    std::string Message;
   } cases[] = {
       {"text first\n" + good, 1, "before the first @topic"},
       {"\n   \n" + good, 0, ""},
@@ -157,20 +157,20 @@ TEST(HelpPack, TopicLinesAreChecked) {
       {replaced("@topic 3 ", "@topic 2 "), 6, "already starts at line 4"},
   };
   for (const Case& c : cases) {
-    Parsed p = Parse(c.source);
-    if (c.message.empty()) {
-      EXPECT_TRUE(p.ok) << Describe(p.errors);
+    Parsed p = Parse(c.Source);
+    if (c.Message.empty()) {
+      EXPECT_TRUE(p.Ok) << Describe(p.Errors);
       continue;
     }
-    ASSERT_FALSE(p.ok) << c.message;
-    EXPECT_EQ(p.errors[0].line, c.line) << Describe(p.errors);
-    EXPECT_NE(p.errors[0].message.find(c.message), std::string::npos) << Describe(p.errors);
+    ASSERT_FALSE(p.Ok) << c.Message;
+    EXPECT_EQ(p.Errors[0].Line, c.Line) << Describe(p.Errors);
+    EXPECT_NE(p.Errors[0].Message.find(c.Message), std::string::npos) << Describe(p.Errors);
   }
   // A topic given twice leaves its own number missing: reported for the file.
   Parsed p = Parse(replaced("@topic 2 ", "@topic 1 "));
-  EXPECT_EQ(p.errors.back().line, 0);
-  EXPECT_NE(p.errors.back().message.find("topic 2 \"Select a Database\" is missing"), std::string::npos)
-      << Describe(p.errors);
+  EXPECT_EQ(p.Errors.back().Line, 0);
+  EXPECT_NE(p.Errors.back().Message.find("topic 2 \"Select a Database\" is missing"), std::string::npos)
+      << Describe(p.Errors);
 }
 
 TEST(HelpPack, BlockLayout) {

@@ -25,69 +25,69 @@ using ui::kKeyEsc;
 
 class LetterFilesTest : public ::testing::Test {
  protected:
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ShellState shell;
-  LetterState letter;
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
+  LetterState Letter;
   // New DIR changes the current directory; each test gets its own back.
-  std::filesystem::path old_cwd = std::filesystem::current_path();
-  testing_support::TempDir temp{"inkpost-letter"};
-  const std::string dir = temp.Path();
+  std::filesystem::path OldCwd = std::filesystem::current_path();
+  testing_support::TempDir Temp{"inkpost-letter"};
+  const std::string Dir = Temp.Path();
 
   void SetUp() override {
-    SetUpLetterInMemory(crt, backend, shell, letter);
-    letter.WorkDirectory = dir;
+    SetUpLetterInMemory(Crt, Backend, Shell, Letter);
+    Letter.WorkDirectory = Dir;
   }
-  void TearDown() override { std::filesystem::current_path(old_cwd); }
+  void TearDown() override { std::filesystem::current_path(OldCwd); }
 
-  void Write(const std::string& name, const std::string& bytes) { temp.Write(name, bytes); }
-  std::string Read(const std::string& name) const { return temp.Read(name); }
-  bool Exists(const std::string& name) const { return temp.Exists(name); }
+  void Write(const std::string& name, const std::string& bytes) { Temp.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return Temp.Read(name); }
+  bool Exists(const std::string& name) const { return Temp.Exists(name); }
   // The letter as if it had been loaded from name and then edited.
   void Edited(const std::string& name, const std::string& text) {
-    letter.LetterFileName = name.empty() ? "" : dir + name;
-    std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
-    letter.LetterBuffer[text.size()] = ui::kEndMark;
-    ui::AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
-    letter.LetterMemo.modified = true;
+    Letter.LetterFileName = name.empty() ? "" : Dir + name;
+    std::copy(text.begin(), text.end(), Letter.LetterBuffer.begin());
+    Letter.LetterBuffer[text.size()] = ui::kEndMark;
+    ui::AttachMemoText(Letter.LetterMemo, Letter.LetterBuffer.data(), Letter.LetterBufferSize);
+    Letter.LetterMemo.Modified = true;
   }
-  std::string Text() const { return std::string(ui::MemoText(letter.LetterMemo)); }
-  void Type(const std::string& text) { backend.ScriptText(text); }
+  std::string Text() const { return std::string(ui::MemoText(Letter.LetterMemo)); }
+  void Type(const std::string& text) { Backend.ScriptText(text); }
   // The messages shown for a time, in order, with their times.
-  std::vector<std::string> Messages() const { return testing_support::TimedMessageTexts(backend); }
-  std::string StatusRow() const { return crt.screen.RowText(3); }
+  std::vector<std::string> Messages() const { return testing_support::TimedMessageTexts(Backend); }
+  std::string StatusRow() const { return Crt.Screen.RowText(3); }
 };
 
 TEST_F(LetterFilesTest, ScratchLetterStartsEmptyAndKeepsTheLastRunsLetterAsBackup) {
   Write("INKPO.TMP", "last run's letter\x1a");
   Write("INKPO.BAK", "older\x1a");
-  OpenLetter(crt, shell, letter, true);
-  EXPECT_EQ(letter.LetterFileName, dir + "INKPO.TMP");
+  OpenLetter(Crt, Shell, Letter, true);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "INKPO.TMP");
   EXPECT_EQ(Text(), "\x1a");
-  EXPECT_FALSE(letter.LetterMemo.modified);
+  EXPECT_FALSE(Letter.LetterMemo.Modified);
   EXPECT_EQ(Read("INKPO.BAK"), "last run's letter\x1a");
   EXPECT_FALSE(Exists("INKPO.TMP"));
   EXPECT_NE(StatusRow().find("File:   INKPO.TMP"), std::string::npos) << StatusRow();
-  EXPECT_TRUE(letter.WorkDrive.empty());
+  EXPECT_TRUE(Letter.WorkDrive.empty());
 
   // Without an old scratch letter no backup appears.
-  std::filesystem::remove(dir + "INKPO.BAK");
-  letter.LetterFileName.clear();
-  OpenLetter(crt, shell, letter, true);
+  std::filesystem::remove(Dir + "INKPO.BAK");
+  Letter.LetterFileName.clear();
+  OpenLetter(Crt, Shell, Letter, true);
   EXPECT_FALSE(Exists("INKPO.BAK"));
 }
 
 TEST_F(LetterFilesTest, LastRunsScratchLetterIsKeptWhenItsBackupCannotBeMade) {
   Write("INKPO.TMP", "last run's letter\x1a");
-  std::filesystem::create_directory(dir + "INKPO.BAK");
-  OpenLetter(crt, shell, letter, true);
-  EXPECT_EQ(letter.LetterFileName, dir + "INKPO.TMP");
+  std::filesystem::create_directory(Dir + "INKPO.BAK");
+  OpenLetter(Crt, Shell, Letter, true);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "INKPO.TMP");
   EXPECT_EQ(Text(), "\x1a");
   // Saving the new letter there would have to replace it: refused, and said.
   Edited("INKPO.TMP", "new letter");
-  SaveLetter(crt, shell, letter);
-  EXPECT_EQ(Messages().back(), "Error renaming " + dir + "INKPO.TMP @2000");
-  EXPECT_TRUE(letter.LetterMemo.modified);
+  SaveLetter(Crt, Shell, Letter);
+  EXPECT_EQ(Messages().back(), "Error renaming " + Dir + "INKPO.TMP @2000");
+  EXPECT_TRUE(Letter.LetterMemo.Modified);
   EXPECT_EQ(Read("INKPO.TMP"), "last run's letter\x1a");
 }
 
@@ -97,22 +97,22 @@ TEST_F(LetterFilesTest, LettersLeftByCrashedRunsAreKeptAndToldOnce) {
   const auto leftover = [&](const std::string& name, const std::string& bytes) {
     Write(name, bytes);
     const timeval old_times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-    utimes((dir + name).c_str(), old_times);
+    utimes((Dir + name).c_str(), old_times);
   };
   leftover(".inkpo-Ab3dE9", "Dear Senator,\r\nI write about\x1a");
   leftover(".inkpo-Zz0000", "");
-  KeepLeftoverLetters(crt, letter);
+  KeepLeftoverLetters(Crt, Letter);
   EXPECT_EQ(Read("INKPO.REC"), "Dear Senator,\r\nI write about\x1a");
   EXPECT_FALSE(Exists(".inkpo-Ab3dE9"));
   EXPECT_FALSE(Exists(".inkpo-Zz0000"));
   EXPECT_EQ(Messages(), std::vector<std::string>{"A letter from an earlier run was kept as INKPO.REC. @2000"});
   // Told once: nothing is left to tell at the next start.
-  KeepLeftoverLetters(crt, letter);
+  KeepLeftoverLetters(Crt, Letter);
   EXPECT_EQ(Messages().size(), 1u);
 
   leftover(".inkpo-sav-Q1w2E3", "one");
   leftover(".inkpo-R4t5Y6", "two");
-  KeepLeftoverLetters(crt, letter);
+  KeepLeftoverLetters(Crt, Letter);
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages().back(), "2 letters from an earlier run were kept as INKPO1.REC to INKPO2.REC. @2000");
   EXPECT_EQ(Read("INKPO.REC"), "Dear Senator,\r\nI write about\x1a");
@@ -120,33 +120,33 @@ TEST_F(LetterFilesTest, LettersLeftByCrashedRunsAreKeptAndToldOnce) {
 
 TEST_F(LetterFilesTest, SavingTwiceLeavesTheFirstVersionInTheBackup) {
   Edited("INKPO.TMP", "first");
-  SaveLetter(crt, shell, letter);
-  EXPECT_FALSE(letter.LetterMemo.modified);
+  SaveLetter(Crt, Shell, Letter);
+  EXPECT_FALSE(Letter.LetterMemo.Modified);
   Edited("INKPO.TMP", "second");
-  SaveLetter(crt, shell, letter);
+  SaveLetter(Crt, Shell, Letter);
   EXPECT_EQ(Read("INKPO.TMP"), "second\x1a");
   EXPECT_EQ(Read("INKPO.BAK"), "first\x1a");
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Saving file... @1", "Saving file... @1"}));
-  EXPECT_EQ(crt.screen.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(Crt.Screen.RowText(1), std::string(80, ' '));
 }
 
 TEST_F(LetterFilesTest, FailedSaveTellsWhatFailedAndKeepsTheChange) {
-  std::filesystem::create_directory(dir + "sub");
+  std::filesystem::create_directory(Dir + "sub");
   struct Case {
-    std::string name;
-    std::string message;
+    std::string Name;
+    std::string Message;
   };
   const Case cases[] = {
-      {"no-dir/a.txt", "Error creating " + dir + "no-dir/a.txt @2000"},
-      {"sub", "Error creating " + dir + "sub @2000"},
+      {"no-dir/a.txt", "Error creating " + Dir + "no-dir/a.txt @2000"},
+      {"sub", "Error creating " + Dir + "sub @2000"},
   };
   for (const Case& c : cases) {
-    Edited(c.name, "text");
-    const size_t before = backend.Sleeps().size();
-    SaveLetter(crt, shell, letter);
-    ASSERT_EQ(backend.Sleeps().size(), before + 2) << c.name;
-    EXPECT_EQ(Messages()[before + 1], c.message);
-    EXPECT_TRUE(letter.LetterMemo.modified);
+    Edited(c.Name, "text");
+    const size_t before = Backend.Sleeps().size();
+    SaveLetter(Crt, Shell, Letter);
+    ASSERT_EQ(Backend.Sleeps().size(), before + 2) << c.Name;
+    EXPECT_EQ(Messages()[before + 1], c.Message);
+    EXPECT_TRUE(Letter.LetterMemo.Modified);
     EXPECT_EQ(Text(), "text\x1a");
   }
 }
@@ -155,75 +155,75 @@ TEST_F(LetterFilesTest, LoadFileChoosesInThePickerAndLoads) {
   Write("LETTER1.TXT", "first\x1a");
   Write("z-letter.txt", "Dear Senator,\r\n\x1a" "junk");
   Edited("LETTER1.TXT", "first");
-  letter.LetterMemo.modified = false;
-  backend.Script({ui::kKeyEnd, kKeyEnter});
-  OpenLetter(crt, shell, letter, false);
-  EXPECT_EQ(letter.LetterFileName, dir + "z-letter.txt");
+  Letter.LetterMemo.Modified = false;
+  Backend.Script({ui::kKeyEnd, kKeyEnter});
+  OpenLetter(Crt, Shell, Letter, false);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "z-letter.txt");
   EXPECT_EQ(Text(), "Dear Senator,\r\n\x1a");
   EXPECT_NE(StatusRow().find("File:   z-letter.txt"), std::string::npos) << StatusRow();
   // The picker showed the letter's directory.
-  const std::string title = backend.ShownAtWaits().front().RowText(5);
-  EXPECT_NE(title.find(" " + dir + "*.* "), std::string::npos) << title;
-  EXPECT_EQ(crt.screen.RowText(4).substr(0, 13), "Dear Senator,");
+  const std::string title = Backend.ShownAtWaits().front().RowText(5);
+  EXPECT_NE(title.find(" " + Dir + "*.* "), std::string::npos) << title;
+  EXPECT_EQ(Crt.Screen.RowText(4).substr(0, 13), "Dear Senator,");
 }
 
 TEST_F(LetterFilesTest, LoadWithEscChangesNothingButOffersToSaveFirst) {
   Write("LETTER1.TXT", "old\x1a");
   Edited("LETTER1.TXT", "changed");
-  backend.Script({'n', kKeyEsc});
-  OpenLetter(crt, shell, letter, false);
-  const ui::Screen& question = backend.ShownAtWaits()[0];
+  Backend.Script({'n', kKeyEsc});
+  OpenLetter(Crt, Shell, Letter, false);
+  const ui::Screen& question = Backend.ShownAtWaits()[0];
   EXPECT_NE(question.RowText(9).substr(14, 46).find("Save Changes?"), std::string::npos) << question.RowText(9);
   EXPECT_EQ(question.RowText(10).substr(15, 39), " Current editor has changes. Save? [Y] ");
-  EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT");
+  EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER1.TXT");
   EXPECT_EQ(Text(), "changed\x1a");
-  EXPECT_TRUE(letter.LetterMemo.modified);
+  EXPECT_TRUE(Letter.LetterMemo.Modified);
   EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a");
-  EXPECT_TRUE(backend.Sleeps().empty());
+  EXPECT_TRUE(Backend.Sleeps().empty());
 }
 
 TEST_F(LetterFilesTest, PickerFailureIsToldAndChangesNothing) {
   Edited("gone/LETTER1.TXT", "text");
-  letter.LetterMemo.modified = false;
-  OpenLetter(crt, shell, letter, false);
+  Letter.LetterMemo.Modified = false;
+  OpenLetter(Crt, Shell, Letter, false);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Error finding files. @2000"}));
-  EXPECT_EQ(letter.LetterFileName, dir + "gone/LETTER1.TXT");
+  EXPECT_EQ(Letter.LetterFileName, Dir + "gone/LETTER1.TXT");
   EXPECT_EQ(Text(), "text\x1a");
 }
 
 TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
   Write("LETTER1.TXT", "old\x1a");
   Write("y-big.txt", std::string(65519, 'b'));
-  ASSERT_EQ(mkfifo((dir + "z-fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((Dir + "z-fifo").c_str(), 0600), 0);
   // A path longer than a letter's name holds: cut, it would name another file.
   const std::string long_name = "x" + std::string(240, 'l');
   Write(long_name, "long");
   struct Case {
-    std::vector<ui::KeyCode> keys;  // in the picker
-    std::string chosen;
-    std::string message;
+    std::vector<ui::KeyCode> Keys;  // in the picker
+    std::string Chosen;
+    std::string Message;
   };
   const Case cases[] = {
-      {{ui::kKeyEnd, ui::kKeyUp, kKeyEnter}, "y-big.txt", dir + "y-big.txt is too large to edit @2000"},
-      {{ui::kKeyEnd, kKeyEnter}, "z-fifo", "Error opening " + dir + "z-fifo @2000"},
+      {{ui::kKeyEnd, ui::kKeyUp, kKeyEnter}, "y-big.txt", Dir + "y-big.txt is too large to edit @2000"},
+      {{ui::kKeyEnd, kKeyEnter}, "z-fifo", "Error opening " + Dir + "z-fifo @2000"},
       {{ui::kKeyEnd, ui::kKeyUp, ui::kKeyUp, kKeyEnter}, long_name,
-       (dir + long_name).substr(0, 50) + " is an invalid pathname @2000"},
+       (Dir + long_name).substr(0, 50) + " is an invalid pathname @2000"},
   };
   for (const Case& c : cases) {
     Edited("LETTER1.TXT", "changed");
-    letter.LetterMemo.modified = false;  // nothing to ask
-    for (ui::KeyCode k : c.keys) backend.Script(k);
-    const size_t before = backend.Sleeps().size();
-    OpenLetter(crt, shell, letter, false);
-    ASSERT_EQ(backend.Sleeps().size(), before + 1) << c.chosen;
-    EXPECT_EQ(Messages()[before], c.message);
-    EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT") << c.chosen;
-    EXPECT_EQ(Text(), "changed\x1a") << c.chosen;
+    Letter.LetterMemo.Modified = false;  // nothing to ask
+    for (ui::KeyCode k : c.Keys) Backend.Script(k);
+    const size_t before = Backend.Sleeps().size();
+    OpenLetter(Crt, Shell, Letter, false);
+    ASSERT_EQ(Backend.Sleeps().size(), before + 1) << c.Chosen;
+    EXPECT_EQ(Messages()[before], c.Message);
+    EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER1.TXT") << c.Chosen;
+    EXPECT_EQ(Text(), "changed\x1a") << c.Chosen;
     EXPECT_NE(StatusRow().find("File:   LETTER1.TXT"), std::string::npos) << StatusRow();
   }
   // So a save afterwards goes where the text came from.
-  letter.LetterMemo.modified = true;
-  SaveLetter(crt, shell, letter);
+  Letter.LetterMemo.Modified = true;
+  SaveLetter(Crt, Shell, Letter);
   EXPECT_EQ(Read("LETTER1.TXT"), "changed\x1a");
   EXPECT_EQ(Read("y-big.txt"), std::string(65519, 'b'));
 }
@@ -231,18 +231,18 @@ TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
 TEST_F(LetterFilesTest, ReloadOfTheNamedLetter) {
   Write("LETTER1.TXT", "Dear Representative Smith,\r\nold text\x1a");
   Edited("LETTER1.TXT", "old text");
-  letter.LetterMemo.modified = false;
-  OpenLetter(crt, shell, letter, true);
+  Letter.LetterMemo.Modified = false;
+  OpenLetter(Crt, Shell, Letter, true);
   EXPECT_EQ(Text(), "Dear Representative Smith,\r\nold text\x1a");
-  EXPECT_FALSE(letter.LetterMemo.modified);
+  EXPECT_FALSE(Letter.LetterMemo.Modified);
 }
 
 TEST_F(LetterFilesTest, SaveToAnswersThatChangeNothing) {
   Write("LETTER1.TXT", "old\x1a");
   Write("OTHER.TXT", "other\x1a");
   struct Case {
-    const char* what;
-    std::vector<ui::KeyCode> keys;
+    const char* What;
+    std::vector<ui::KeyCode> Keys;
   };
   const Case cases[] = {
       {"Esc", {kKeyEsc}},
@@ -251,89 +251,89 @@ TEST_F(LetterFilesTest, SaveToAnswersThatChangeNothing) {
   };
   for (const Case& c : cases) {
     Edited("LETTER1.TXT", "changed");
-    for (ui::KeyCode k : c.keys) backend.Script(k);
-    SaveLetterAs(crt, shell, letter);
-    EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT") << c.what;
-    EXPECT_TRUE(letter.LetterMemo.modified) << c.what;
-    EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a") << c.what;
+    for (ui::KeyCode k : c.Keys) Backend.Script(k);
+    SaveLetterAs(Crt, Shell, Letter);
+    EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER1.TXT") << c.What;
+    EXPECT_TRUE(Letter.LetterMemo.Modified) << c.What;
+    EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a") << c.What;
   }
   // An existing name answered N.
   Edited("LETTER1.TXT", "changed");
-  Type(dir + "OTHER.TXT");
-  backend.Script({kKeyEnter, 'N'});
-  SaveLetterAs(crt, shell, letter);
-  EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT");
+  Type(Dir + "OTHER.TXT");
+  Backend.Script({kKeyEnter, 'N'});
+  SaveLetterAs(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER1.TXT");
   EXPECT_EQ(Read("OTHER.TXT"), "other\x1a");
   EXPECT_FALSE(Exists("OTHER.BAK"));
-  EXPECT_TRUE(letter.LetterMemo.modified);
-  const ui::Screen& asked = backend.ShownAtWaits().back();
+  EXPECT_TRUE(Letter.LetterMemo.Modified);
+  const ui::Screen& asked = Backend.ShownAtWaits().back();
   EXPECT_EQ(asked.RowText(11).substr(31, 36), "File already exists. Overwrite? [N] ");
-  EXPECT_TRUE(backend.Sleeps().empty());
+  EXPECT_TRUE(Backend.Sleeps().empty());
 }
 
 TEST_F(LetterFilesTest, SaveToSavesUnderTheNewName) {
   Write("OTHER.TXT", "other\x1a");
   Edited("LETTER1.TXT", "text one");
-  Type(dir + "New.txt");
-  backend.Script(kKeyEnter);
-  SaveLetterAs(crt, shell, letter);
-  EXPECT_EQ(letter.LetterFileName, dir + "New.txt");
+  Type(Dir + "New.txt");
+  Backend.Script(kKeyEnter);
+  SaveLetterAs(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "New.txt");
   EXPECT_EQ(Read("New.txt"), "text one\x1a");
-  EXPECT_TRUE(letter.WorkDrive.empty());
+  EXPECT_TRUE(Letter.WorkDrive.empty());
   EXPECT_NE(StatusRow().find("File:   New.txt"), std::string::npos) << StatusRow();
-  const ui::Screen& window = backend.ShownAtWaits().front();
+  const ui::Screen& window = Backend.ShownAtWaits().front();
   EXPECT_NE(window.RowText(9).substr(29, 41).find("Save to..."), std::string::npos);
   EXPECT_EQ(window.RowText(10).substr(31, 5), "File:");
-  EXPECT_EQ(window.At(37, 10).attr, 0x4E);
-  EXPECT_EQ(crt.prompt_options.field_width, 30);
+  EXPECT_EQ(window.At(37, 10).Attr, 0x4E);
+  EXPECT_EQ(Crt.PromptOptions.FieldWidth, 30);
 
   Edited("LETTER1.TXT", "text two");
-  Type(dir + "OTHER.TXT");
-  backend.Script({kKeyEnter, 'y'});
-  SaveLetterAs(crt, shell, letter);
-  EXPECT_EQ(letter.LetterFileName, dir + "OTHER.TXT");
+  Type(Dir + "OTHER.TXT");
+  Backend.Script({kKeyEnter, 'y'});
+  SaveLetterAs(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "OTHER.TXT");
   EXPECT_EQ(Read("OTHER.TXT"), "text two\x1a");
   EXPECT_EQ(Read("OTHER.BAK"), "other\x1a");
-  EXPECT_FALSE(letter.LetterMemo.modified);
+  EXPECT_FALSE(Letter.LetterMemo.Modified);
 }
 
 TEST_F(LetterFilesTest, NamesAreTypedAndShownInPcCharactersAndStoredAsUtf8) {
   // "café.txt" typed with the PC's é is the file of that name in UTF-8.
   Edited("LETTER1.TXT", "text");
-  Type(dir + "caf\x82.txt");
-  backend.Script(kKeyEnter);
-  SaveLetterAs(crt, shell, letter);
-  EXPECT_EQ(letter.LetterFileName, dir + "caf\xC3\xA9.txt");
+  Type(Dir + "caf\x82.txt");
+  Backend.Script(kKeyEnter);
+  SaveLetterAs(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "caf\xC3\xA9.txt");
   EXPECT_EQ(Read("caf\xC3\xA9.txt"), "text\x1a");
   EXPECT_NE(StatusRow().find("File:   caf\x82.txt"), std::string::npos) << StatusRow();
   // A name with a character the screen lacks, taken as it stands, stays
   // exactly that name.
-  const std::string euro = dir + "\xE2\x82\xAC.txt";
+  const std::string euro = Dir + "\xE2\x82\xAC.txt";
   Edited("\xE2\x82\xAC.txt", "euro");
-  backend.Script(kKeyEnter);
-  SaveLetterAs(crt, shell, letter);
-  EXPECT_EQ(letter.LetterFileName, euro);
+  Backend.Script(kKeyEnter);
+  SaveLetterAs(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.LetterFileName, euro);
   EXPECT_EQ(Read("\xE2\x82\xAC.txt"), "euro\x1a");
   // The prompt showed it with '?' for the euro sign.
-  EXPECT_NE(backend.ShownAtWaits().back().RowText(10).find("?.txt"), std::string::npos)
-      << backend.ShownAtWaits().back().RowText(10);
+  EXPECT_NE(Backend.ShownAtWaits().back().RowText(10).find("?.txt"), std::string::npos)
+      << Backend.ShownAtWaits().back().RowText(10);
 }
 
 TEST_F(LetterFilesTest, NewEditSavesTheChangedLetterThenStartsTheScratchLetter) {
   Write("LETTER1.TXT", "old\x1a");
   Edited("LETTER1.TXT", "changed");
-  backend.Script('y');
-  NewLetter(crt, shell, letter);
+  Backend.Script('y');
+  NewLetter(Crt, Shell, Letter);
   EXPECT_EQ(Read("LETTER1.TXT"), "changed\x1a");
   EXPECT_EQ(Read("LETTER1.BAK"), "old\x1a");
-  EXPECT_EQ(letter.LetterFileName, dir + "INKPO.TMP");
+  EXPECT_EQ(Letter.LetterFileName, Dir + "INKPO.TMP");
   EXPECT_EQ(Text(), "\x1a");
-  EXPECT_FALSE(letter.LetterMemo.modified);
+  EXPECT_FALSE(Letter.LetterMemo.Modified);
 
   // Answered N nothing is written.
   Edited("LETTER1.TXT", "changed again");
-  backend.Script('n');
-  NewLetter(crt, shell, letter);
+  Backend.Script('n');
+  NewLetter(Crt, Shell, Letter);
   EXPECT_EQ(Read("LETTER1.TXT"), "changed\x1a");
   EXPECT_EQ(Text(), "\x1a");
 }
@@ -342,105 +342,105 @@ TEST_F(LetterFilesTest, SaveAnsweredYesThatFailsKeepsTheChangedLetter) {
   // Load File would show the picker next, New edit an empty letter: neither
   // may happen while the changes exist nowhere but in the editor.
   struct Case {
-    const char* what;
-    std::function<void()> command;
+    const char* What;
+    std::function<void()> Command;
   };
   const Case cases[] = {
-      {"Load File", [&] { OpenLetter(crt, shell, letter, false); }},
-      {"New edit", [&] { NewLetter(crt, shell, letter); }},
+      {"Load File", [&] { OpenLetter(Crt, Shell, Letter, false); }},
+      {"New edit", [&] { NewLetter(Crt, Shell, Letter); }},
   };
   // The backup cannot be made, so the old file is not replaced.
   Write("LETTER1.TXT", "old\x1a");
-  std::filesystem::create_directory(dir + "LETTER1.BAK");
+  std::filesystem::create_directory(Dir + "LETTER1.BAK");
   for (const Case& c : cases) {
     Edited("LETTER1.TXT", "changed");
-    backend.Script('y');
-    const size_t before = backend.Sleeps().size();
-    c.command();
-    ASSERT_EQ(backend.Sleeps().size(), before + 2) << c.what;
-    EXPECT_EQ(Messages()[before + 1], "Error renaming " + dir + "LETTER1.TXT @2000") << c.what;
-    EXPECT_EQ(letter.LetterFileName, dir + "LETTER1.TXT") << c.what;
-    EXPECT_EQ(Text(), "changed\x1a") << c.what;
-    EXPECT_TRUE(letter.LetterMemo.modified) << c.what;
-    EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a") << c.what;
+    Backend.Script('y');
+    const size_t before = Backend.Sleeps().size();
+    c.Command();
+    ASSERT_EQ(Backend.Sleeps().size(), before + 2) << c.What;
+    EXPECT_EQ(Messages()[before + 1], "Error renaming " + Dir + "LETTER1.TXT @2000") << c.What;
+    EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER1.TXT") << c.What;
+    EXPECT_EQ(Text(), "changed\x1a") << c.What;
+    EXPECT_TRUE(Letter.LetterMemo.Modified) << c.What;
+    EXPECT_EQ(Read("LETTER1.TXT"), "old\x1a") << c.What;
   }
 }
 
 TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
-  std::filesystem::create_directories(dir + "sub/deeper");
+  std::filesystem::create_directories(Dir + "sub/deeper");
   Write("file", "x");
-  const std::string real = std::filesystem::canonical(dir).string() + "/";
+  const std::string real = std::filesystem::canonical(Dir).string() + "/";
   const char* old_home = std::getenv("HOME");
   const std::string saved_home = old_home != nullptr ? old_home : "";
-  setenv("HOME", (dir + "sub").c_str(), 1);
+  setenv("HOME", (Dir + "sub").c_str(), 1);
   struct Case {
-    std::vector<ui::KeyCode> keys;
-    std::string typed;  // replaces the default
-    std::string work_directory;
+    std::vector<ui::KeyCode> Keys;
+    std::string Typed;  // replaces the default
+    std::string WorkDirectory;
   };
   const Case cases[] = {
       {{}, "sub", real + "sub/"},
       {{}, "~/deeper", real + "sub/deeper/"},
-      {{}, dir + "sub/deeper/..", real + "sub/"},
+      {{}, Dir + "sub/deeper/..", real + "sub/"},
       {{}, "missing", real},
       {{}, "file", real},
       {{kKeyEsc}, "", real},
       {{ui::CtrlKey('Y')}, "", real},
   };
   for (const Case& c : cases) {
-    letter.WorkDirectory = real;
+    Letter.WorkDirectory = real;
     std::filesystem::current_path(real);
-    letter.LetterFileName = real + "LETTER1.TXT";
-    for (ui::KeyCode k : c.keys) backend.Script(k);
-    Type(c.typed);
-    if (c.keys.empty() || c.keys[0] != kKeyEsc) backend.Script(kKeyEnter);
-    ChangeWorkDrive(crt, shell, letter);
-    EXPECT_EQ(letter.WorkDirectory, c.work_directory) << c.typed;
-    EXPECT_EQ(letter.LetterFileName, c.work_directory + "LETTER1.TXT") << c.typed;
+    Letter.LetterFileName = real + "LETTER1.TXT";
+    for (ui::KeyCode k : c.Keys) Backend.Script(k);
+    Type(c.Typed);
+    if (c.Keys.empty() || c.Keys[0] != kKeyEsc) Backend.Script(kKeyEnter);
+    ChangeWorkDrive(Crt, Shell, Letter);
+    EXPECT_EQ(Letter.WorkDirectory, c.WorkDirectory) << c.Typed;
+    EXPECT_EQ(Letter.LetterFileName, c.WorkDirectory + "LETTER1.TXT") << c.Typed;
     // Names typed later are taken from the work directory.
-    EXPECT_EQ(std::filesystem::current_path().string() + "/", c.work_directory) << c.typed;
-    EXPECT_EQ(crt.prompt_options.field_width, 0);
-    EXPECT_TRUE(letter.WorkDrive.empty());
+    EXPECT_EQ(std::filesystem::current_path().string() + "/", c.WorkDirectory) << c.Typed;
+    EXPECT_EQ(Crt.PromptOptions.FieldWidth, 0);
+    EXPECT_TRUE(Letter.WorkDrive.empty());
   }
   if (old_home != nullptr) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
-  const ui::Screen& window = backend.ShownAtWaits().front();
+  const ui::Screen& window = Backend.ShownAtWaits().front();
   EXPECT_NE(window.RowText(9).substr(29, 41).find("New Dir"), std::string::npos) << window.RowText(9);
   EXPECT_EQ(window.RowText(10).substr(31, 10), "Directory:");
   EXPECT_NE(StatusRow().find("File:   LETTER1.TXT"), std::string::npos);
-  EXPECT_TRUE(backend.Sleeps().empty());
+  EXPECT_TRUE(Backend.Sleeps().empty());
 }
 
 TEST_F(LetterFilesTest, AskFileNameChangesTheNameOnlyWhenConfirmed) {
   Write("IPINFO.DAT", "x");
   struct Case {
-    std::vector<ui::KeyCode> keys;  // after the typed name
-    std::string typed;
-    std::string result;
+    std::vector<ui::KeyCode> Keys;  // after the typed name
+    std::string Typed;
+    std::string Result;
   };
   const Case cases[] = {
-      {{kKeyEnter}, dir + "fresh.dat", dir + "fresh.dat"},
-      {{kKeyEnter, 'n'}, dir + "IPINFO.DAT", "WP2ND.ASC"},
-      {{kKeyEnter, 'Y'}, dir + "IPINFO.DAT", dir + "IPINFO.DAT"},
-      {{kKeyEsc}, dir + "other", "WP2ND.ASC"},
+      {{kKeyEnter}, Dir + "fresh.dat", Dir + "fresh.dat"},
+      {{kKeyEnter, 'n'}, Dir + "IPINFO.DAT", "WP2ND.ASC"},
+      {{kKeyEnter, 'Y'}, Dir + "IPINFO.DAT", Dir + "IPINFO.DAT"},
+      {{kKeyEsc}, Dir + "other", "WP2ND.ASC"},
   };
   for (const Case& c : cases) {
     std::string name = "WP2ND.ASC";
-    Type(c.typed);
-    for (ui::KeyCode k : c.keys) backend.Script(k);
-    AskFileName(crt, shell, name);
-    EXPECT_EQ(name, c.result) << c.typed;
+    Type(c.Typed);
+    for (ui::KeyCode k : c.Keys) Backend.Script(k);
+    AskFileName(Crt, Shell, name);
+    EXPECT_EQ(name, c.Result) << c.Typed;
   }
-  const ui::Screen& window = backend.ShownAtWaits().front();
+  const ui::Screen& window = Backend.ShownAtWaits().front();
   EXPECT_NE(window.RowText(8).substr(0, 40).find("Enter File Name"), std::string::npos) << window.RowText(8);
   EXPECT_EQ(window.RowText(9).substr(2, 5), "File:");
-  EXPECT_EQ(crt.screen.RowText(9), std::string(80, ' '));
+  EXPECT_EQ(Crt.Screen.RowText(9), std::string(80, ' '));
 }
 
 TEST(LetterNamesTest, BackupNameAndDirectoryPart) {
   struct Case {
-    const char* name;
-    const char* backup;
-    const char* directory;
+    const char* Name;
+    const char* Backup;
+    const char* Directory;
   };
   const Case cases[] = {
       {"/home/me/letters/INKPO.TMP", "/home/me/letters/INKPO.BAK", "/home/me/letters"},
@@ -450,8 +450,8 @@ TEST(LetterNamesTest, BackupNameAndDirectoryPart) {
       {"NOTE.TXT", "NOTE.BAK", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BackupName(c.name), c.backup) << c.name;
-    EXPECT_EQ(DirectoryPart(c.name), c.directory) << c.name;
+    EXPECT_EQ(BackupName(c.Name), c.Backup) << c.Name;
+    EXPECT_EQ(DirectoryPart(c.Name), c.Directory) << c.Name;
   }
 }
 

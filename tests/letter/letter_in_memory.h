@@ -11,6 +11,6 @@
 inline void SetUpLetterInMemory(ui::Crt& crt, ui::MemoryBackend& backend, ShellState& shell, LetterState& letter) {
   ui::InitCrt(crt, backend);
   SetUpScreen(shell, crt);
-  crt.prompt_options.window_relative = true;
+  crt.PromptOptions.WindowRelative = true;
   SetUpLetterEditor(crt, shell, letter);
 }

@@ -27,32 +27,32 @@ const std::string kFF = "\x0c";
 
 class PrintingTest : public ::testing::Test {
  protected:
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ShellState shell;
-  LetterState letter;
-  testing_support::TempDir temp{"inkpost-print"};
-  const std::string dir = temp.Path();
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
+  LetterState Letter;
+  testing_support::TempDir Temp{"inkpost-print"};
+  const std::string Dir = Temp.Path();
 
   void SetUp() override {
-    SetUpLetterInMemory(crt, backend, shell, letter);
-    platform::OpenPrinterDevice(letter.Printer, dir + "lpt");
+    SetUpLetterInMemory(Crt, Backend, Shell, Letter);
+    platform::OpenPrinterDevice(Letter.Printer, Dir + "lpt");
   }
-  void TearDown() override { platform::ClosePrinter(letter.Printer); }
+  void TearDown() override { platform::ClosePrinter(Letter.Printer); }
   void SetText(const std::string& text) {
-    std::copy(text.begin(), text.end(), letter.LetterBuffer.begin());
-    letter.LetterBuffer[text.size()] = ui::kEndMark;
-    ui::AttachMemoText(letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
+    std::copy(text.begin(), text.end(), Letter.LetterBuffer.begin());
+    Letter.LetterBuffer[text.size()] = ui::kEndMark;
+    ui::AttachMemoText(Letter.LetterMemo, Letter.LetterBuffer.data(), Letter.LetterBufferSize);
   }
-  std::string Printed() const { return temp.Read("lpt"); }
+  std::string Printed() const { return Temp.Read("lpt"); }
 };
 
 TEST_F(PrintingTest, FormFeedFollowsTheLineFeedThatEndsEachPage) {
   struct Case {
-    const char* what;
-    int page_length;
-    std::string text;
-    std::string printed;
+    const char* What;
+    int PageLength;
+    std::string Text;
+    std::string Printed;
   };
   const Case cases[] = {
       {"empty letter", 55, "", ""},
@@ -65,86 +65,86 @@ TEST_F(PrintingTest, FormFeedFollowsTheLineFeedThatEndsEachPage) {
       {"bytes as they are", 55, "a\tb\rc\nd\x01\x7f\x80\xff\x0c", "a\tb\rc\nd\x01\x7f\x80\xff\x0c"},
   };
   for (const Case& c : cases) {
-    std::filesystem::resize_file(dir + "lpt", 0);
-    letter.PageLength = c.page_length;
-    SetText(c.text);
-    PrintLetter(crt, letter);
-    EXPECT_EQ(Printed(), c.printed) << c.what;
+    std::filesystem::resize_file(Dir + "lpt", 0);
+    Letter.PageLength = c.PageLength;
+    SetText(c.Text);
+    PrintLetter(Crt, Letter);
+    EXPECT_EQ(Printed(), c.Printed) << c.What;
   }
-  EXPECT_TRUE(backend.Sleeps().empty()) << "no message after a good print";
+  EXPECT_TRUE(Backend.Sleeps().empty()) << "no message after a good print";
 }
 
 TEST_F(PrintingTest, PrinterFailureIsToldOnceOnTheMessageLine) {
-  platform::OpenPrinterDevice(letter.Printer, dir + "no-dir/lpt");
+  platform::OpenPrinterDevice(Letter.Printer, Dir + "no-dir/lpt");
   SetText(Lines(1, 3, true));
-  PrintLetter(crt, letter);
-  ASSERT_EQ(backend.Sleeps().size(), 1u);
-  EXPECT_EQ(backend.Sleeps()[0].ms, 2000);
-  const std::string row = backend.Sleeps()[0].screen.RowText(1);
+  PrintLetter(Crt, Letter);
+  ASSERT_EQ(Backend.Sleeps().size(), 1u);
+  EXPECT_EQ(Backend.Sleeps()[0].Ms, 2000);
+  const std::string row = Backend.Sleeps()[0].Screen.RowText(1);
   // The temporary directory's long path loses its middle; the reason stays.
-  EXPECT_EQ(FitMessageLine("Printer error: cannot open " + dir + "no-dir/lpt: No such file or directory"),
+  EXPECT_EQ(FitMessageLine("Printer error: cannot open " + Dir + "no-dir/lpt: No such file or directory"),
             row.substr(0, row.find_last_not_of(' ') + 1));
 }
 
 TEST_F(PrintingTest, SpoolerGetsTheLetterAsOneJob) {
-  platform::OpenPrinterDevice(letter.Printer, "");
-  letter.Printer.spooler = {"/bin/sh", "-c", "cat >> '" + dir + "spooled'; echo >> '" + dir + "jobs'"};
+  platform::OpenPrinterDevice(Letter.Printer, "");
+  Letter.Printer.Spooler = {"/bin/sh", "-c", "cat >> '" + Dir + "spooled'; echo >> '" + Dir + "jobs'"};
   SetText(Lines(1, 56, false));
-  PrintLetter(crt, letter);
-  EXPECT_EQ(temp.Read("jobs"), "\n");  // one job
-  EXPECT_EQ(temp.Read("spooled"), Lines(1, 55, true) + kFF + Lines(56, 56, false));
+  PrintLetter(Crt, Letter);
+  EXPECT_EQ(Temp.Read("jobs"), "\n");  // one job
+  EXPECT_EQ(Temp.Read("spooled"), Lines(1, 55, true) + kFF + Lines(56, 56, false));
 }
 
 // While the spooler has the job the message line says so; Esc gives up a
 // spooler that does not return, other keys typed meanwhile are dropped.
 TEST_F(PrintingTest, EscGivesUpASpoolerThatDoesNotReturn) {
-  platform::OpenPrinterDevice(letter.Printer, "");
-  letter.Printer.spooler = {"/bin/sh", "-c", "exec sleep 1000"};
-  WatchPrinterWaits(crt, letter.Printer);
+  platform::OpenPrinterDevice(Letter.Printer, "");
+  Letter.Printer.Spooler = {"/bin/sh", "-c", "exec sleep 1000"};
+  WatchPrinterWaits(Crt, Letter.Printer);
   std::string shown;
-  const auto watch = letter.Printer.keep_waiting;
-  letter.Printer.keep_waiting = [&] {
-    shown = crt.screen.RowText(1);
+  const auto watch = Letter.Printer.KeepWaiting;
+  Letter.Printer.KeepWaiting = [&] {
+    shown = Crt.Screen.RowText(1);
     return watch();
   };
-  backend.TypeAhead({'x', ui::kKeyEsc});
+  Backend.TypeAhead({'x', ui::kKeyEsc});
   SetText(Lines(1, 3, true));
-  PrintLetter(crt, letter);
+  PrintLetter(Crt, Letter);
   EXPECT_EQ(shown.rfind("Printing...  Esc gives up.", 0), 0u) << shown;
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
-  ASSERT_EQ(backend.Sleeps().size(), 1u);
-  const std::string row = backend.Sleeps()[0].screen.RowText(1);
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
+  ASSERT_EQ(Backend.Sleeps().size(), 1u);
+  const std::string row = Backend.Sleeps()[0].Screen.RowText(1);
   EXPECT_EQ(row.rfind("Printer error: printing given up", 0), 0u) << row;
 
   // A spooler that returns: the message goes, the keys typed meanwhile too.
-  letter.Printer.spooler = {"/bin/sh", "-c", "sleep 0.3; cat > '" + dir + "spooled'"};
-  backend.TypeAhead({'y'});
-  PrintLetter(crt, letter);
-  EXPECT_EQ(temp.Read("spooled"), Lines(1, 3, true));
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
-  EXPECT_EQ(backend.Sleeps().size(), 1u) << "no message after a good print";
-  EXPECT_EQ(crt.screen.RowText(1), std::string(80, ' '));
+  Letter.Printer.Spooler = {"/bin/sh", "-c", "sleep 0.3; cat > '" + Dir + "spooled'"};
+  Backend.TypeAhead({'y'});
+  PrintLetter(Crt, Letter);
+  EXPECT_EQ(Temp.Read("spooled"), Lines(1, 3, true));
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
+  EXPECT_EQ(Backend.Sleeps().size(), 1u) << "no message after a good print";
+  EXPECT_EQ(Crt.Screen.RowText(1), std::string(80, ' '));
 }
 
 TEST_F(PrintingTest, SetPageLengthTakesOnly50To66) {
-  backend.Script({'4', '9', ui::kKeyEnter,  // too small: bell
+  Backend.Script({'4', '9', ui::kKeyEnter,  // too small: bell
                   '6', '7', ui::kKeyEnter,  // too large: bell
                   'x', ui::kKeyEnter,       // a letter empties the field: bell
                   '6', '6', ui::kKeyEnter});
-  SetPageLength(crt, shell, letter);
-  EXPECT_EQ(letter.PageLength, 66);
-  EXPECT_EQ(backend.Bells(), 3);
-  const ui::Screen& first = backend.ShownAtWaits().front();
+  SetPageLength(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.PageLength, 66);
+  EXPECT_EQ(Backend.Bells(), 3);
+  const ui::Screen& first = Backend.ShownAtWaits().front();
   EXPECT_EQ(first.RowText(9).substr(39, 26).find(" Set Page Length "), 4u) << first.RowText(9);
   EXPECT_EQ(first.RowText(10).substr(42, 18), "Length (50-66): 55");
-  EXPECT_EQ(first.At(59, 10).attr, 0x4E);
-  EXPECT_EQ(first.At(43, 10).attr, 0x0F);
+  EXPECT_EQ(first.At(59, 10).Attr, 0x4E);
+  EXPECT_EQ(first.At(43, 10).Attr, 0x0F);
   // The window is gone afterwards.
-  EXPECT_EQ(crt.screen.RowText(10).substr(39, 26), std::string(26, ' '));
+  EXPECT_EQ(Crt.Screen.RowText(10).substr(39, 26), std::string(26, ' '));
 
-  backend.Script({'5', '0', ui::kKeyEsc});
-  SetPageLength(crt, shell, letter);
-  EXPECT_EQ(letter.PageLength, 66);
+  Backend.Script({'5', '0', ui::kKeyEsc});
+  SetPageLength(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.PageLength, 66);
 }
 
 }  // namespace

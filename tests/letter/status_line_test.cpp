@@ -8,9 +8,9 @@ namespace {
 
 TEST(StatusLine, FieldsTakeTheirColumns) {
   struct Case {
-    StatusInfo info;
-    std::string name;
-    std::string expected;
+    StatusInfo Info;
+    std::string Name;
+    std::string Expected;
   };
   const Case cases[] = {
       // An empty letter: the end mark alone leaves 99 per cent free.
@@ -22,7 +22,7 @@ TEST(StatusLine, FieldsTakeTheirColumns) {
        "Line:7     Col:30   49% Free  Insert   File:   c.txt        F1:HELP    Unchanged"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StatusLineText(c.info, c.name), c.expected) << c.name;
+    EXPECT_EQ(StatusLineText(c.Info, c.Name), c.Expected) << c.Name;
   }
 }
 
@@ -32,9 +32,9 @@ TEST(StatusLine, ShortFormShowsVersionAndFileOnly) {
   ui::InitCrt(crt, backend);
   ui::FastWrite(crt, std::string(80, '#'), kStatusRow, 1, 0x07);
   DrawStatusLine(crt, StatusInfo{}, "/tmp/INKPO.TMP", true, 0x1F);
-  EXPECT_EQ(crt.screen.RowText(kStatusRow),
+  EXPECT_EQ(crt.Screen.RowText(kStatusRow),
             "V01" + std::string(36, ' ') + "File:   INKPO.TMP    F1:HELP  " + std::string(11, ' '));
-  for (uint8_t a : crt.screen.RowAttrs(kStatusRow)) EXPECT_EQ(a, 0x1F);
+  for (uint8_t a : crt.Screen.RowAttrs(kStatusRow)) EXPECT_EQ(a, 0x1F);
 }
 
 }  // namespace

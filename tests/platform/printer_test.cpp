@@ -21,18 +21,18 @@ namespace platform {
 namespace {
 
 struct PrinterTest : ::testing::Test {
-  testing_support::TempDir temp{"inkpost-printer"};
-  const std::string dir = temp.Path();
-  PrinterChannel printer;
-  void TearDown() override { ClosePrinter(printer); }
-  std::string Read(const std::string& name) const { return temp.Read(name); }
+  testing_support::TempDir Temp{"inkpost-printer"};
+  const std::string Dir = Temp.Path();
+  PrinterChannel Printer;
+  void TearDown() override { ClosePrinter(Printer); }
+  std::string Read(const std::string& name) const { return Temp.Read(name); }
   // A spooler that writes its input to a file.
-  void SpoolTo(const std::string& name) { printer.spooler = {"/bin/sh", "-c", "cat > '" + dir + name + "'"}; }
+  void SpoolTo(const std::string& name) { Printer.Spooler = {"/bin/sh", "-c", "cat > '" + Dir + name + "'"}; }
   // A spooler that notes its process id in "pid", then runs script.
   void Spooler(const std::string& script) {
-    printer.spooler = {"/bin/sh", "-c", "echo $$ > '" + dir + "pid'; " + script};
+    Printer.Spooler = {"/bin/sh", "-c", "echo $$ > '" + Dir + "pid'; " + script};
   }
-  pid_t SpoolerPid() const { return static_cast<pid_t>(std::atol(temp.Read("pid").c_str())); }
+  pid_t SpoolerPid() const { return static_cast<pid_t>(std::atol(Temp.Read("pid").c_str())); }
 };
 
 // The process state letter from /proc ("Z" once it has ended, not yet
@@ -49,75 +49,75 @@ bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 using Clock = std::chrono::steady_clock;
 
 TEST_F(PrinterTest, DeviceGetsEveryByteAppendedInOrder) {
-  temp.Write("lpt", "old");
-  OpenPrinterDevice(printer, dir + "lpt");
+  Temp.Write("lpt", "old");
+  OpenPrinterDevice(Printer, Dir + "lpt");
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
-  BeginPrintJob(printer);
-  EXPECT_TRUE(PrintBytes(printer, all_bytes));
-  EXPECT_TRUE(PrintBytes(printer, "\x0c"));
-  EXPECT_TRUE(EndPrintJob(printer));
-  BeginPrintJob(printer);
-  EXPECT_TRUE(PrintBytes(printer, "next\r\n"));
-  EXPECT_TRUE(EndPrintJob(printer));
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, all_bytes));
+  EXPECT_TRUE(PrintBytes(Printer, "\x0c"));
+  EXPECT_TRUE(EndPrintJob(Printer));
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, "next\r\n"));
+  EXPECT_TRUE(EndPrintJob(Printer));
   EXPECT_EQ(Read("lpt"), "old" + all_bytes + "\x0c" + "next\r\n");
 }
 
 TEST_F(PrinterTest, OpenPrinterTakesTheDeviceFromTheEnvironment) {
-  setenv("INKPOST_PRINTER", (dir + "env-lpt").c_str(), 1);
-  OpenPrinter(printer);
+  setenv("INKPOST_PRINTER", (Dir + "env-lpt").c_str(), 1);
+  OpenPrinter(Printer);
   unsetenv("INKPOST_PRINTER");
-  EXPECT_EQ(printer.device, dir + "env-lpt");
-  EXPECT_GE(printer.fd, 0);
+  EXPECT_EQ(Printer.Device, Dir + "env-lpt");
+  EXPECT_GE(Printer.Fd, 0);
   struct stat st {};
-  ASSERT_EQ(stat((dir + "env-lpt").c_str(), &st), 0);
+  ASSERT_EQ(stat((Dir + "env-lpt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_TRUE(PrintBytes(printer, "a"));
-  EXPECT_TRUE(EndPrintJob(printer));
+  EXPECT_TRUE(PrintBytes(Printer, "a"));
+  EXPECT_TRUE(EndPrintJob(Printer));
   EXPECT_EQ(Read("env-lpt"), "a");
 
-  OpenPrinter(printer);
-  EXPECT_TRUE(printer.device.empty());
-  EXPECT_LT(printer.fd, 0);
+  OpenPrinter(Printer);
+  EXPECT_TRUE(Printer.Device.empty());
+  EXPECT_LT(Printer.Fd, 0);
 }
 
 TEST_F(PrinterTest, DeviceThatCannotBeOpenedFailsEachJobWithItsReason) {
-  OpenPrinterDevice(printer, dir + "no-such-dir/lpt");
+  OpenPrinterDevice(Printer, Dir + "no-such-dir/lpt");
   for (int job = 0; job < 2; ++job) {
-    BeginPrintJob(printer);
-    EXPECT_FALSE(PrintBytes(printer, "x"));
-    EXPECT_FALSE(EndPrintJob(printer));
-    EXPECT_NE(printer.error.find("cannot open " + dir + "no-such-dir/lpt"), std::string::npos) << printer.error;
+    BeginPrintJob(Printer);
+    EXPECT_FALSE(PrintBytes(Printer, "x"));
+    EXPECT_FALSE(EndPrintJob(Printer));
+    EXPECT_NE(Printer.Error.find("cannot open " + Dir + "no-such-dir/lpt"), std::string::npos) << Printer.Error;
   }
 }
 
 TEST_F(PrinterTest, WriteErrorStopsTheJob) {
-  OpenPrinterDevice(printer, "/dev/full");
-  ASSERT_GE(printer.fd, 0);
-  BeginPrintJob(printer);
-  EXPECT_FALSE(PrintBytes(printer, "page"));
-  EXPECT_FALSE(PrintBytes(printer, "more"));
-  EXPECT_FALSE(EndPrintJob(printer));
-  EXPECT_NE(printer.error.find("cannot write to /dev/full"), std::string::npos) << printer.error;
+  OpenPrinterDevice(Printer, "/dev/full");
+  ASSERT_GE(Printer.Fd, 0);
+  BeginPrintJob(Printer);
+  EXPECT_FALSE(PrintBytes(Printer, "page"));
+  EXPECT_FALSE(PrintBytes(Printer, "more"));
+  EXPECT_FALSE(EndPrintJob(Printer));
+  EXPECT_NE(Printer.Error.find("cannot write to /dev/full"), std::string::npos) << Printer.Error;
   // The next job starts afresh.
-  BeginPrintJob(printer);
-  EXPECT_FALSE(printer.failed);
-  EXPECT_TRUE(printer.error.empty());
+  BeginPrintJob(Printer);
+  EXPECT_FALSE(Printer.Failed);
+  EXPECT_TRUE(Printer.Error.empty());
 }
 
 TEST_F(PrinterTest, DeviceWhoseReaderHasGoneFailsTheJobWithoutEndingTheProgram) {
   // A named pipe read by a print filter that has since ended: the write
   // would raise SIGPIPE, whose default ends the program and its letter.
-  ASSERT_EQ(mkfifo((dir + "pipe").c_str(), 0600), 0);
-  const int reader = open((dir + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_EQ(mkfifo((Dir + "pipe").c_str(), 0600), 0);
+  const int reader = open((Dir + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  OpenPrinterDevice(printer, dir + "pipe");
-  ASSERT_GE(printer.fd, 0);
+  OpenPrinterDevice(Printer, Dir + "pipe");
+  ASSERT_GE(Printer.Fd, 0);
   close(reader);
-  BeginPrintJob(printer);
-  EXPECT_FALSE(PrintBytes(printer, "page"));
-  EXPECT_FALSE(EndPrintJob(printer));
-  EXPECT_NE(printer.error.find("cannot write to " + dir + "pipe"), std::string::npos) << printer.error;
+  BeginPrintJob(Printer);
+  EXPECT_FALSE(PrintBytes(Printer, "page"));
+  EXPECT_FALSE(EndPrintJob(Printer));
+  EXPECT_NE(Printer.Error.find("cannot write to " + Dir + "pipe"), std::string::npos) << Printer.Error;
   struct sigaction now {};
   sigaction(SIGPIPE, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "the program's own handling of SIGPIPE is left as it was";
@@ -126,24 +126,24 @@ TEST_F(PrinterTest, DeviceWhoseReaderHasGoneFailsTheJobWithoutEndingTheProgram) 
 TEST_F(PrinterTest, PipeWithoutReaderDoesNotHoldUpTheOpen) {
   // Opened at start-up, before the screen: a wait there would hang the
   // program with nothing shown. The alarm ends a hung test.
-  ASSERT_EQ(mkfifo((dir + "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((Dir + "pipe").c_str(), 0600), 0);
   alarm(5);
-  OpenPrinterDevice(printer, dir + "pipe");
+  OpenPrinterDevice(Printer, Dir + "pipe");
   alarm(0);
-  EXPECT_LT(printer.fd, 0);
-  BeginPrintJob(printer);
-  EXPECT_FALSE(PrintBytes(printer, "x"));
-  EXPECT_NE(printer.error.find("cannot open " + dir + "pipe"), std::string::npos) << printer.error;
-  EXPECT_FALSE(EndPrintJob(printer));
+  EXPECT_LT(Printer.Fd, 0);
+  BeginPrintJob(Printer);
+  EXPECT_FALSE(PrintBytes(Printer, "x"));
+  EXPECT_NE(Printer.Error.find("cannot open " + Dir + "pipe"), std::string::npos) << Printer.Error;
+  EXPECT_FALSE(EndPrintJob(Printer));
 
   // Once a filter reads it, the next job gets there, written as usual.
-  const int reader = open((dir + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = open((Dir + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  BeginPrintJob(printer);
-  EXPECT_TRUE(PrintBytes(printer, "page"));
-  EXPECT_TRUE(EndPrintJob(printer)) << printer.error;
-  ASSERT_GE(printer.fd, 0);
-  EXPECT_EQ(fcntl(printer.fd, F_GETFL) & O_NONBLOCK, 0);
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, "page"));
+  EXPECT_TRUE(EndPrintJob(Printer)) << Printer.Error;
+  ASSERT_GE(Printer.Fd, 0);
+  EXPECT_EQ(fcntl(Printer.Fd, F_GETFL) & O_NONBLOCK, 0);
   char got[8] = {};
   EXPECT_EQ(read(reader, got, sizeof got), 4);
   EXPECT_EQ(std::string(got, 4), "page");
@@ -155,32 +155,32 @@ TEST_F(PrinterTest, SpoolerGetsEachJobWhole) {
   std::string big(200000, 'x');  // larger than a pipe holds
   big[0] = '\0';
   big[199999] = '\x1a';
-  BeginPrintJob(printer);
-  EXPECT_TRUE(PrintBytes(printer, big.substr(0, 1000)));
-  EXPECT_TRUE(PrintBytes(printer, big.substr(1000)));
-  EXPECT_FALSE(std::filesystem::exists(dir + "job1"));  // nothing until the job ends
-  EXPECT_TRUE(EndPrintJob(printer)) << printer.error;
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, big.substr(0, 1000)));
+  EXPECT_TRUE(PrintBytes(Printer, big.substr(1000)));
+  EXPECT_FALSE(std::filesystem::exists(Dir + "job1"));  // nothing until the job ends
+  EXPECT_TRUE(EndPrintJob(Printer)) << Printer.Error;
   EXPECT_EQ(Read("job1"), big);
-  EXPECT_TRUE(printer.job.empty());
+  EXPECT_TRUE(Printer.Job.empty());
 
   SpoolTo("job2");
-  BeginPrintJob(printer);
-  EXPECT_TRUE(PrintBytes(printer, "second"));
-  EXPECT_TRUE(EndPrintJob(printer));
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, "second"));
+  EXPECT_TRUE(EndPrintJob(Printer));
   EXPECT_EQ(Read("job2"), "second");
 }
 
 TEST_F(PrinterTest, EmptySpoolerJobStartsNoSpooler) {
   SpoolTo("never");
-  BeginPrintJob(printer);
-  EXPECT_TRUE(EndPrintJob(printer));
-  EXPECT_FALSE(std::filesystem::exists(dir + "never"));
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(EndPrintJob(Printer));
+  EXPECT_FALSE(std::filesystem::exists(Dir + "never"));
 }
 
 TEST_F(PrinterTest, SpoolerFailuresAreToldWithTheirReason) {
   struct Case {
-    std::vector<std::string> spooler;
-    const char* error_part;
+    std::vector<std::string> Spooler;
+    const char* ErrorPart;
   };
   const Case cases[] = {
       {{"false"}, "false ended with status 1"},
@@ -190,11 +190,11 @@ TEST_F(PrinterTest, SpoolerFailuresAreToldWithTheirReason) {
       {{}, "no print spooler"},
   };
   for (const Case& c : cases) {
-    printer.spooler = c.spooler;
-    BeginPrintJob(printer);
-    EXPECT_TRUE(PrintBytes(printer, std::string(100000, 'p')));
-    EXPECT_FALSE(EndPrintJob(printer)) << c.error_part;
-    EXPECT_NE(printer.error.find(c.error_part), std::string::npos) << printer.error;
+    Printer.Spooler = c.Spooler;
+    BeginPrintJob(Printer);
+    EXPECT_TRUE(PrintBytes(Printer, std::string(100000, 'p')));
+    EXPECT_FALSE(EndPrintJob(Printer)) << c.ErrorPart;
+    EXPECT_NE(Printer.Error.find(c.ErrorPart), std::string::npos) << Printer.Error;
   }
 }
 
@@ -202,8 +202,8 @@ TEST_F(PrinterTest, SpoolerFailuresAreToldWithTheirReason) {
 // then it is stopped (killed if it will not stop) and the job fails.
 TEST_F(PrinterTest, SpoolerThatDoesNotReturnIsGivenUp) {
   struct Case {
-    const char* what;
-    std::string script;
+    const char* What;
+    std::string Script;
   };
   const Case cases[] = {
       {"never reads, never ends", "exec sleep 1000"},
@@ -211,40 +211,40 @@ TEST_F(PrinterTest, SpoolerThatDoesNotReturnIsGivenUp) {
       {"will not stop for SIGTERM", "trap '' TERM; exec sleep 1000"},
   };
   for (const Case& c : cases) {
-    Spooler(c.script);
+    Spooler(c.Script);
     int asked = 0;
     Clock::time_point refused;
-    printer.keep_waiting = [&] {
+    Printer.KeepWaiting = [&] {
       if (++asked < 3) return true;
       refused = Clock::now();
       return false;
     };
     const Clock::time_point start = Clock::now();
-    BeginPrintJob(printer);
-    EXPECT_TRUE(PrintBytes(printer, "page"));
-    EXPECT_FALSE(EndPrintJob(printer)) << c.what;
+    BeginPrintJob(Printer);
+    EXPECT_TRUE(PrintBytes(Printer, "page"));
+    EXPECT_FALSE(EndPrintJob(Printer)) << c.What;
     const auto ended = Clock::now();
-    EXPECT_EQ(printer.error, "printing given up") << c.what;
-    EXPECT_EQ(asked, 3) << c.what;
+    EXPECT_EQ(Printer.Error, "printing given up") << c.What;
+    EXPECT_EQ(asked, 3) << c.What;
     // Asked about every 100 ms; a spooler that ignores SIGTERM gets a second,
     // then SIGKILL (the slack is for a loaded machine).
-    EXPECT_GE(refused - start, std::chrono::milliseconds(250)) << c.what;
-    EXPECT_LT(ended - refused, std::chrono::milliseconds(3000)) << c.what;
-    EXPECT_TRUE(Gone(SpoolerPid())) << c.what << ": the spooler is stopped and waited for";
-    EXPECT_EQ(printer.spooler_pid, -1) << c.what;
+    EXPECT_GE(refused - start, std::chrono::milliseconds(250)) << c.What;
+    EXPECT_LT(ended - refused, std::chrono::milliseconds(3000)) << c.What;
+    EXPECT_TRUE(Gone(SpoolerPid())) << c.What << ": the spooler is stopped and waited for";
+    EXPECT_EQ(Printer.SpoolerPid, -1) << c.What;
   }
 }
 
 TEST_F(PrinterTest, SlowSpoolerIsWaitedForWhileKeepWaitingSaysSo) {
-  Spooler("sleep 0.5; cat > '" + dir + "job'");
+  Spooler("sleep 0.5; cat > '" + Dir + "job'");
   int asked = 0;
-  printer.keep_waiting = [&] {
+  Printer.KeepWaiting = [&] {
     ++asked;
     return true;
   };
-  BeginPrintJob(printer);
-  EXPECT_TRUE(PrintBytes(printer, "slow page"));
-  EXPECT_TRUE(EndPrintJob(printer)) << printer.error;
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, "slow page"));
+  EXPECT_TRUE(EndPrintJob(Printer)) << Printer.Error;
   EXPECT_EQ(Read("job"), "slow page");
   EXPECT_GE(asked, 3);
   EXPECT_LE(asked, 7);
@@ -254,9 +254,9 @@ TEST_F(PrinterTest, SlowSpoolerIsWaitedForWhileKeepWaitingSaysSo) {
 // stopped, so that it prints no part of it; one that has it all is left.
 TEST_F(PrinterTest, AbandonedJobStopsOnlyASpoolerShortOfTheJob) {
   struct Case {
-    const char* what;
-    size_t job_size;
-    bool stopped;
+    const char* What;
+    size_t JobSize;
+    bool Stopped;
   };
   const Case cases[] = {
       {"the whole job handed over", 100, false},
@@ -265,17 +265,17 @@ TEST_F(PrinterTest, AbandonedJobStopsOnlyASpoolerShortOfTheJob) {
   for (const Case& c : cases) {
     Spooler("exec sleep 1000");
     std::string state;
-    printer.keep_waiting = [&] {
-      const pid_t pid = printer.spooler_pid;
-      AbandonPrintJob(printer);
+    Printer.KeepWaiting = [&] {
+      const pid_t pid = Printer.SpoolerPid;
+      AbandonPrintJob(Printer);
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       state = ProcessState(pid);
       return false;
     };
-    BeginPrintJob(printer);
-    EXPECT_TRUE(PrintBytes(printer, std::string(c.job_size, 'j')));
-    EXPECT_FALSE(EndPrintJob(printer));
-    EXPECT_EQ(state == "Z", c.stopped) << c.what << ": state " << state;
+    BeginPrintJob(Printer);
+    EXPECT_TRUE(PrintBytes(Printer, std::string(c.JobSize, 'j')));
+    EXPECT_FALSE(EndPrintJob(Printer));
+    EXPECT_EQ(state == "Z", c.Stopped) << c.What << ": state " << state;
   }
 }
 

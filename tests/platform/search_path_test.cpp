@@ -42,118 +42,118 @@ struct ScopedPath : ScopedEnv {
 // (work/), the user's data directory (xdg/inkpost/), the program's
 // (root/bin/), the share directory beside it and two PATH directories.
 struct SearchPathTest : ::testing::Test {
-  testing_support::InTempDir in_temp{"inkpost-search"};
-  const std::string root = in_temp.Dir().Path();
-  const std::string work = root + "work/";
-  const std::string user = root + "xdg/inkpost/";
-  const std::string bin = root + "bin/";
-  const std::string share = root + "share/inkpost/";
-  const std::string path1 = root + "p1/";
-  const std::string path2 = root + "p2/";
-  ScopedEnv xdg{"XDG_DATA_HOME", root + "xdg"};
-  ScopedEnv home{"HOME", root + "home"};
+  testing_support::InTempDir InTemp{"inkpost-search"};
+  const std::string Root = InTemp.Dir().Path();
+  const std::string Work = Root + "work/";
+  const std::string User = Root + "xdg/inkpost/";
+  const std::string Bin = Root + "bin/";
+  const std::string Share = Root + "share/inkpost/";
+  const std::string Path1 = Root + "p1/";
+  const std::string Path2 = Root + "p2/";
+  ScopedEnv Xdg{"XDG_DATA_HOME", Root + "xdg"};
+  ScopedEnv Home{"HOME", Root + "home"};
 
   SearchPathTest() {
-    for (const std::string& dir : {work, user, bin, share, path1, path2}) fs::create_directories(dir);
-    fs::current_path(work);
+    for (const std::string& dir : {Work, User, Bin, Share, Path1, Path2}) fs::create_directories(dir);
+    fs::current_path(Work);
   }
   static void Put(const std::string& name) { std::ofstream(name) << "x"; }
   std::string Found(const std::string& program_dir = "") {
     std::string full = "unchanged";
-    return LocateDataFile("PASMEN.DAT", program_dir.empty() ? bin : program_dir, full) ? full : "not found: " + full;
+    return LocateDataFile("PASMEN.DAT", program_dir.empty() ? Bin : program_dir, full) ? full : "not found: " + full;
   }
 };
 
 TEST_F(SearchPathTest, LooksInTheCurrentDirThenUserDataDirThenProgramDirThenShareThenPathInOrder) {
-  ScopedPath path(path1 + ":" + root + "p2");  // one entry without its '/'
-  for (const std::string& dir : {work, user, bin, share, path1, path2}) Put(dir + "PASMEN.DAT");
-  EXPECT_EQ(Found(), work + "PASMEN.DAT");
-  fs::remove(work + "PASMEN.DAT");
-  EXPECT_EQ(Found(), user + "PASMEN.DAT");
-  fs::remove(user + "PASMEN.DAT");
-  EXPECT_EQ(Found(), bin + "PASMEN.DAT");
-  fs::remove(bin + "PASMEN.DAT");
-  EXPECT_EQ(Found(), bin + "../share/inkpost/PASMEN.DAT");
-  fs::remove(share + "PASMEN.DAT");
-  EXPECT_EQ(Found(), path1 + "PASMEN.DAT");
-  fs::remove(path1 + "PASMEN.DAT");
-  EXPECT_EQ(Found(), path2 + "PASMEN.DAT");
-  fs::remove(path2 + "PASMEN.DAT");
+  ScopedPath path(Path1 + ":" + Root + "p2");  // one entry without its '/'
+  for (const std::string& dir : {Work, User, Bin, Share, Path1, Path2}) Put(dir + "PASMEN.DAT");
+  EXPECT_EQ(Found(), Work + "PASMEN.DAT");
+  fs::remove(Work + "PASMEN.DAT");
+  EXPECT_EQ(Found(), User + "PASMEN.DAT");
+  fs::remove(User + "PASMEN.DAT");
+  EXPECT_EQ(Found(), Bin + "PASMEN.DAT");
+  fs::remove(Bin + "PASMEN.DAT");
+  EXPECT_EQ(Found(), Bin + "../share/inkpost/PASMEN.DAT");
+  fs::remove(Share + "PASMEN.DAT");
+  EXPECT_EQ(Found(), Path1 + "PASMEN.DAT");
+  fs::remove(Path1 + "PASMEN.DAT");
+  EXPECT_EQ(Found(), Path2 + "PASMEN.DAT");
+  fs::remove(Path2 + "PASMEN.DAT");
   EXPECT_EQ(Found(), "not found: unchanged");
 }
 
 TEST_F(SearchPathTest, ProgramDirectoryWithoutSlashAndEmptyProgramDirectory) {
-  ScopedPath path(path1);
-  Put(bin + "PASMEN.DAT");
-  Put(path1 + "PASMEN.DAT");
-  EXPECT_EQ(Found(root + "bin"), bin + "PASMEN.DAT");
+  ScopedPath path(Path1);
+  Put(Bin + "PASMEN.DAT");
+  Put(Path1 + "PASMEN.DAT");
+  EXPECT_EQ(Found(Root + "bin"), Bin + "PASMEN.DAT");
   std::string full;
   ASSERT_TRUE(LocateDataFile("PASMEN.DAT", "", full));
-  EXPECT_EQ(full, path1 + "PASMEN.DAT");
+  EXPECT_EQ(full, Path1 + "PASMEN.DAT");
 }
 
 TEST_F(SearchPathTest, DirectoriesOfTheNameAreNoFilesButLinksToFilesAre) {
-  ScopedPath path(path1 + ":" + path2);
-  fs::create_directory(work + "PASMEN.DAT");
-  fs::create_directory(bin + "PASMEN.DAT");
-  Put(root + "real.dat");
-  fs::create_symlink(root + "real.dat", path1 + "PASMEN.DAT");
-  EXPECT_EQ(Found(), path1 + "PASMEN.DAT");
-  fs::remove(path1 + "PASMEN.DAT");
-  fs::create_symlink(root + "missing.dat", path1 + "PASMEN.DAT");
+  ScopedPath path(Path1 + ":" + Path2);
+  fs::create_directory(Work + "PASMEN.DAT");
+  fs::create_directory(Bin + "PASMEN.DAT");
+  Put(Root + "real.dat");
+  fs::create_symlink(Root + "real.dat", Path1 + "PASMEN.DAT");
+  EXPECT_EQ(Found(), Path1 + "PASMEN.DAT");
+  fs::remove(Path1 + "PASMEN.DAT");
+  fs::create_symlink(Root + "missing.dat", Path1 + "PASMEN.DAT");
   EXPECT_EQ(Found(), "not found: unchanged");
 }
 
 TEST_F(SearchPathTest, EmptyAndRelativePathEntriesAreTakenFromTheCurrentDirectory) {
-  fs::create_directory(work + "rel");
-  Put(work + "rel/PASMEN.DAT");
+  fs::create_directory(Work + "rel");
+  Put(Work + "rel/PASMEN.DAT");
   {
-    ScopedPath path(path1 + "::" + path2);
-    Put(path2 + "PASMEN.DAT");
+    ScopedPath path(Path1 + "::" + Path2);
+    Put(Path2 + "PASMEN.DAT");
     // The empty entry (the current directory, searched first already) does
     // not end the search.
-    EXPECT_EQ(Found(), path2 + "PASMEN.DAT");
+    EXPECT_EQ(Found(), Path2 + "PASMEN.DAT");
   }
-  ScopedPath path("rel:" + path2);
-  EXPECT_EQ(Found(), work + "rel/PASMEN.DAT");
+  ScopedPath path("rel:" + Path2);
+  EXPECT_EQ(Found(), Work + "rel/PASMEN.DAT");
 }
 
 TEST_F(SearchPathTest, BareNameFoundInTheCurrentDirectoryGetsAFullName) {
   ScopedPath path("");
-  Put(work + "PASCOM.DAT");
+  Put(Work + "PASCOM.DAT");
   std::string full;
-  ASSERT_TRUE(LocateDataFile("PASCOM.DAT", bin, full));
-  EXPECT_EQ(full, work + "PASCOM.DAT");
+  ASSERT_TRUE(LocateDataFile("PASCOM.DAT", Bin, full));
+  EXPECT_EQ(full, Work + "PASCOM.DAT");
   EXPECT_EQ(full.front(), '/');
 }
 
 TEST_F(SearchPathTest, UserDataDirectoryIsXdgDataHomeElseLocalShareOfHome) {
   struct Case {
-    std::optional<std::string> xdg, home;
-    std::string expected;
+    std::optional<std::string> Xdg, Home;
+    std::string Expected;
   };
   const Case cases[] = {
-      {root + "xdg", root + "home", root + "xdg/inkpost/"},
-      {root + "xdg/", root + "home", root + "xdg/inkpost/"},
-      {std::nullopt, root + "home", root + "home/.local/share/inkpost/"},
-      {"", root + "home/", root + "home/.local/share/inkpost/"},
-      {"relative/dir", root + "home", root + "home/.local/share/inkpost/"},  // to be ignored
+      {Root + "xdg", Root + "home", Root + "xdg/inkpost/"},
+      {Root + "xdg/", Root + "home", Root + "xdg/inkpost/"},
+      {std::nullopt, Root + "home", Root + "home/.local/share/inkpost/"},
+      {"", Root + "home/", Root + "home/.local/share/inkpost/"},
+      {"relative/dir", Root + "home", Root + "home/.local/share/inkpost/"},  // to be ignored
       {std::nullopt, "/", "/.local/share/inkpost/"},
   };
   for (const Case& c : cases) {
-    ScopedEnv set_xdg("XDG_DATA_HOME", c.xdg);
-    ScopedEnv set_home("HOME", c.home);
-    EXPECT_EQ(UserDataDirectory(), c.expected) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
+    ScopedEnv set_xdg("XDG_DATA_HOME", c.Xdg);
+    ScopedEnv set_home("HOME", c.Home);
+    EXPECT_EQ(UserDataDirectory(), c.Expected) << c.Xdg.value_or("(unset)") << " " << c.Home.value_or("(unset)");
   }
 }
 
 TEST_F(SearchPathTest, WithoutXdgDataHomeTheDatabaseOfHomeIsFound) {
   ScopedPath path("");
   ScopedEnv unset_xdg("XDG_DATA_HOME", std::nullopt);
-  fs::create_directories(root + "home/.local/share/inkpost");
-  Put(root + "home/.local/share/inkpost/PASMEN.DAT");
-  Put(bin + "PASMEN.DAT");
-  EXPECT_EQ(Found(), root + "home/.local/share/inkpost/PASMEN.DAT");
+  fs::create_directories(Root + "home/.local/share/inkpost");
+  Put(Root + "home/.local/share/inkpost/PASMEN.DAT");
+  Put(Bin + "PASMEN.DAT");
+  EXPECT_EQ(Found(), Root + "home/.local/share/inkpost/PASMEN.DAT");
 }
 
 TEST(ProgramDirectoryTest, IsTheDirectoryOfThisTestProgram) {

@@ -7,14 +7,14 @@
 namespace {
 
 struct HelpDisplayTest : ::testing::Test {
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ShellState shell;
-  std::vector<uint16_t> shown_topics;
-  void SetUp() override { ui::InitCrt(crt, backend); }
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
+  std::vector<uint16_t> ShownTopics;
+  void SetUp() override { ui::InitCrt(Crt, Backend); }
   void InstallViewer(bool succeeds) {
-    shell.ShowTopic = [this, succeeds](ui::Crt&, uint16_t topic) {
-      shown_topics.push_back(topic);
+    Shell.ShowTopic = [this, succeeds](ui::Crt&, uint16_t topic) {
+      ShownTopics.push_back(topic);
       return succeeds;
     };
   }
@@ -22,29 +22,29 @@ struct HelpDisplayTest : ::testing::Test {
 
 TEST_F(HelpDisplayTest, KeyLineCoversRowOneAndAFailureBeeps) {
   ASSERT_EQ(HelpKeyLine.size(), 80u);
-  ShowHelpTopic(crt, shell, 7);
-  EXPECT_EQ(crt.screen.RowText(1), std::string(HelpKeyLine));
-  for (uint8_t a : crt.screen.RowAttrs(1)) EXPECT_EQ(a, 0x4E);
-  ASSERT_EQ(backend.Beeps().size(), 1u);
-  EXPECT_EQ(backend.Beeps()[0].frequency_hz, 700);
+  ShowHelpTopic(Crt, Shell, 7);
+  EXPECT_EQ(Crt.Screen.RowText(1), std::string(HelpKeyLine));
+  for (uint8_t a : Crt.Screen.RowAttrs(1)) EXPECT_EQ(a, 0x4E);
+  ASSERT_EQ(Backend.Beeps().size(), 1u);
+  EXPECT_EQ(Backend.Beeps()[0].FrequencyHz, 700);
 }
 
 TEST_F(HelpDisplayTest, ShownTopicDoesNotBeep) {
   InstallViewer(true);
-  ShowHelpTopic(crt, shell, 18);
-  EXPECT_EQ(shown_topics, std::vector<uint16_t>{18});
-  EXPECT_TRUE(backend.Beeps().empty());
+  ShowHelpTopic(Crt, Shell, 18);
+  EXPECT_EQ(ShownTopics, std::vector<uint16_t>{18});
+  EXPECT_TRUE(Backend.Beeps().empty());
 }
 
 TEST_F(HelpDisplayTest, HookRoutesByCaller) {
   InstallViewer(true);
   int state_list = 0, committee_list = 0;
-  shell.StateListIdentity = &state_list;
+  Shell.StateListIdentity = &state_list;
   struct Case {
-    uint8_t unit;
-    const void* requester;
-    uint16_t index;
-    std::vector<uint16_t> expected;
+    uint8_t Unit;
+    const void* Requester;
+    uint16_t Index;
+    std::vector<uint16_t> Expected;
   };
   const Case cases[] = {
       {kHelpFromPickList, &state_list, 17, {4}},    // the state list always shows topic 4
@@ -55,9 +55,9 @@ TEST_F(HelpDisplayTest, HookRoutesByCaller) {
       {kHelpFromEditor, nullptr, 20, {20}},
   };
   for (const Case& c : cases) {
-    shown_topics.clear();
-    HelpHook(crt, shell, c.unit, c.requester, c.index);
-    EXPECT_EQ(shown_topics, c.expected) << "unit " << int(c.unit) << " index " << c.index;
+    ShownTopics.clear();
+    HelpHook(Crt, Shell, c.Unit, c.Requester, c.Index);
+    EXPECT_EQ(ShownTopics, c.Expected) << "unit " << int(c.Unit) << " index " << c.Index;
   }
 }
 

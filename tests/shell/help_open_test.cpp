@@ -13,13 +13,13 @@
 namespace {
 
 struct HelpOpenTest : ::testing::Test {
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ShellState shell;
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ShellState Shell;
   void SetUp() override {
-    ui::InitCrt(crt, backend);
-    shell.HelpColors = kColorHelpColors;
-    ASSERT_EQ(OpenHelp(shell), 0);
+    ui::InitCrt(Crt, Backend);
+    Shell.HelpColors = kColorHelpColors;
+    ASSERT_EQ(OpenHelp(Shell), 0);
   }
   // The name in the help window's top frame line, between its blanks.
   static std::string Header(const ui::Screen& s) {
@@ -32,51 +32,51 @@ struct HelpOpenTest : ::testing::Test {
 
 TEST_F(HelpOpenTest, EveryTopicShowsUnderItsName) {
   for (uint16_t topic = 1; topic <= kHelpTopicCount; ++topic) {
-    backend.Script(ui::kKeyEsc);
-    ShowHelpTopic(crt, shell, topic);
-    const ui::Screen& shown = backend.ShownAtWaits().back();
+    Backend.Script(ui::kKeyEsc);
+    ShowHelpTopic(Crt, Shell, topic);
+    const ui::Screen& shown = Backend.ShownAtWaits().back();
     EXPECT_EQ(Header(shown), " " + std::string(HelpTopicName(topic)) + " ") << "topic " << topic;
     EXPECT_EQ(shown.RowText(1), std::string(HelpKeyLine));
     bool text = false;
     for (int row = 11; row <= 19; ++row) text = text || shown.RowText(row).substr(11, 51) != std::string(51, ' ');
     EXPECT_TRUE(text) << "topic " << topic << " shows text";
   }
-  EXPECT_TRUE(backend.Beeps().empty());
-  EXPECT_EQ(Header(backend.ShownAtWaits()[27]), " PLACE: print out ");
+  EXPECT_TRUE(Backend.Beeps().empty());
+  EXPECT_EQ(Header(Backend.ShownAtWaits()[27]), " PLACE: print out ");
 }
 
 TEST_F(HelpOpenTest, TopicsOutsideTheFileAndClosedHelpBeep) {
-  ShowHelpTopic(crt, shell, 0);
-  ShowHelpTopic(crt, shell, kHelpTopicCount + 1);
-  EXPECT_EQ(backend.Beeps().size(), 2u);
-  CloseHelp(shell);
-  EXPECT_FALSE(shell.ShowTopic);
-  ShowHelpTopic(crt, shell, 1);
-  EXPECT_EQ(backend.Beeps().size(), 3u);
+  ShowHelpTopic(Crt, Shell, 0);
+  ShowHelpTopic(Crt, Shell, kHelpTopicCount + 1);
+  EXPECT_EQ(Backend.Beeps().size(), 2u);
+  CloseHelp(Shell);
+  EXPECT_FALSE(Shell.ShowTopic);
+  ShowHelpTopic(Crt, Shell, 1);
+  EXPECT_EQ(Backend.Beeps().size(), 3u);
 }
 
 TEST_F(HelpOpenTest, PreviousTopicOnlyOnceOneWasShown) {
-  backend.Script({ui::kKeyAltF1, ui::kKeyEsc});
-  ShowHelpTopic(crt, shell, 18);
-  EXPECT_EQ(Header(backend.ShownAtWaits()[1]), " Quit ");
+  Backend.Script({ui::kKeyAltF1, ui::kKeyEsc});
+  ShowHelpTopic(Crt, Shell, 18);
+  EXPECT_EQ(Header(Backend.ShownAtWaits()[1]), " Quit ");
   // The viewer keeps its history between calls: Alt-F1 brings topic 18 back.
-  backend.Script({ui::kKeyAltF1, ui::kKeyEsc});
-  ShowHelpTopic(crt, shell, 6);
-  EXPECT_EQ(Header(backend.ShownAtWaits()[2]), " Search ");
-  EXPECT_EQ(Header(backend.ShownAtWaits()[3]), " Quit ");
+  Backend.Script({ui::kKeyAltF1, ui::kKeyEsc});
+  ShowHelpTopic(Crt, Shell, 6);
+  EXPECT_EQ(Header(Backend.ShownAtWaits()[2]), " Search ");
+  EXPECT_EQ(Header(Backend.ShownAtWaits()[3]), " Quit ");
 }
 
 TEST_F(HelpOpenTest, WindowTakesTheShellsColours) {
-  shell.HelpColors = kMonoHelpColors;
-  ASSERT_EQ(OpenHelp(shell), 0);
-  backend.Script(ui::kKeyEsc);
-  ShowHelpTopic(crt, shell, 7);
-  const ui::Screen& shown = backend.ShownAtWaits().back();
-  EXPECT_EQ(shown.At(10, 10).attr, kMonoHelpColors[0]);
-  EXPECT_EQ(shown.At(11, 11).attr, kMonoHelpColors[1]);
+  Shell.HelpColors = kMonoHelpColors;
+  ASSERT_EQ(OpenHelp(Shell), 0);
+  Backend.Script(ui::kKeyEsc);
+  ShowHelpTopic(Crt, Shell, 7);
+  const ui::Screen& shown = Backend.ShownAtWaits().back();
+  EXPECT_EQ(shown.At(10, 10).Attr, kMonoHelpColors[0]);
+  EXPECT_EQ(shown.At(11, 11).Attr, kMonoHelpColors[1]);
   const size_t name = shown.RowText(10).find("Write");
   ASSERT_NE(name, std::string::npos);
-  EXPECT_EQ(shown.At(static_cast<int>(name) + 1, 10).attr, kMonoHelpColors[2]);
+  EXPECT_EQ(shown.At(static_cast<int>(name) + 1, 10).Attr, kMonoHelpColors[2]);
 }
 
 }  // namespace

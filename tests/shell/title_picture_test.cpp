@@ -59,12 +59,12 @@ uint8_t PlaneBits(const std::vector<Bytes>& plane_lines, int x, int y) {
 
 // A source that counts the bytes the decoder takes.
 struct CountingSource {
-  Bytes data;
-  size_t taken = 0;
+  Bytes Data;
+  size_t Taken = 0;
   PictureByteSource Source() {
     return [this](uint8_t& byte) {
-      if (taken == data.size()) return false;
-      byte = data[taken++];
+      if (Taken == Data.size()) return false;
+      byte = Data[Taken++];
       return true;
     };
   }
@@ -113,7 +113,7 @@ TEST(DecodeTitlePicture, RunsCarryOnAcrossPlaneAndScanLines) {
   ui::Picture picture;
   CountingSource source{data};
   EXPECT_EQ(DecodeTitlePicture(source.Source(), picture), 4) << "the partial line of scan line 1 is not shown";
-  EXPECT_EQ(source.taken, data.size());
+  EXPECT_EQ(source.Taken, data.size());
   for (int x = 0; x < ui::Picture::kWidth; ++x) {
     uint8_t want = 0;
     if (x >= 78 * 8) want |= 1;  // plane 0, the run's first two bytes
@@ -142,27 +142,27 @@ TEST(DecodeTitlePicture, AByteC0IsOnePixelByteNotAnEmptyRun) {
 
 TEST(DecodeTitlePicture, TakesNoByteAfterTheLastPlaneLine) {
   struct Case {
-    const char* what;
-    int run;  // every step a run of this many bytes 0x55
+    const char* What;
+    int Run;  // every step a run of this many bytes 0x55
   };
   // 80 is 2 x 40: runs end on the last line's end. 63 does not divide
   // 112,000: the last run carries 14 bytes past it, which are dropped.
   for (const Case& c : {Case{"runs ending with the picture", 40}, Case{"a run past the end", 63}}) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     CountingSource source;
     int left = kAllLines * kLineBytes;
     while (left > 0) {
-      source.data.insert(source.data.end(), {static_cast<uint8_t>(0xC0 | c.run), 0x55});
-      left -= c.run;
+      source.Data.insert(source.Data.end(), {static_cast<uint8_t>(0xC0 | c.Run), 0x55});
+      left -= c.Run;
     }
-    const size_t needed = source.data.size();
+    const size_t needed = source.Data.size();
     // A palette block after the picture, as some writers add.
-    source.data.push_back(0x0C);
-    source.data.insert(source.data.end(), 768, 0xEE);
+    source.Data.push_back(0x0C);
+    source.Data.insert(source.Data.end(), 768, 0xEE);
 
     ui::Picture picture;
     EXPECT_EQ(DecodeTitlePicture(source.Source(), picture), kAllLines);
-    EXPECT_EQ(source.taken, needed);
+    EXPECT_EQ(source.Taken, needed);
     EXPECT_EQ(picture.At(638, 349), 0);
     EXPECT_EQ(picture.At(639, 349), 15);
   }
@@ -170,9 +170,9 @@ TEST(DecodeTitlePicture, TakesNoByteAfterTheLastPlaneLine) {
 
 TEST(DecodeTitlePicture, DataEndingEarlyEndsThePictureThere) {
   struct Case {
-    const char* what;
-    Bytes file;
-    int lines;
+    const char* What;
+    Bytes File;
+    int Lines;
   };
   Bytes five_and_a_half(static_cast<size_t>(kLineBytes * 5 + 30), 0x11);
   Bytes run_without_byte = five_and_a_half;
@@ -186,12 +186,12 @@ TEST(DecodeTitlePicture, DataEndingEarlyEndsThePictureThere) {
   };
   for (const Case& c : cases) {
     ui::Picture picture;
-    EXPECT_EQ(DecodeTitlePicture(c.file, picture), c.lines) << c.what;
+    EXPECT_EQ(DecodeTitlePicture(c.File, picture), c.Lines) << c.What;
     // What was complete is there; the rest stays black.
-    EXPECT_EQ(picture.At(3, 0), c.lines > 0 ? 15 : 0) << c.what;
+    EXPECT_EQ(picture.At(3, 0), c.Lines > 0 ? 15 : 0) << c.What;
     // The partial line of plane 1 is not shown.
-    EXPECT_EQ(picture.At(3, 1), c.lines > 4 ? 1 : 0) << c.what;
-    EXPECT_EQ(picture.At(639, 349), 0) << c.what;
+    EXPECT_EQ(picture.At(3, 1), c.Lines > 4 ? 1 : 0) << c.What;
+    EXPECT_EQ(picture.At(639, 349), 0) << c.What;
   }
 }
 
@@ -201,16 +201,16 @@ TEST(DecodeTitlePicture, RandomBytesNeverReadPastTheEndNorOverrun) {
     CountingSource source;
     // Now and then long enough to make a whole picture.
     size_t size = round % 10 == 0 ? 250000 : random() % 4000;
-    for (size_t i = 0; i < size; ++i) source.data.push_back(static_cast<uint8_t>(random()));
+    for (size_t i = 0; i < size; ++i) source.Data.push_back(static_cast<uint8_t>(random()));
     ui::Picture picture;
     int lines = DecodeTitlePicture(source.Source(), picture);
     ASSERT_GE(lines, 0);
     ASSERT_LE(lines, kAllLines);
-    ASSERT_LE(source.taken, source.data.size());
+    ASSERT_LE(source.Taken, source.Data.size());
     if (lines == kAllLines) {
-      ASSERT_LT(source.taken, source.data.size()) << "round " << round;
+      ASSERT_LT(source.Taken, source.Data.size()) << "round " << round;
     }
-    for (uint8_t p : picture.pixels) ASSERT_LT(p, 16);
+    for (uint8_t p : picture.Pixels) ASSERT_LT(p, 16);
   }
 }
 
@@ -289,7 +289,7 @@ TEST_F(TitlePictureFiles, ShowsThePictureUntilOneKeyThenAClearScreen) {
   const std::string path = Write("INKPO.PIC", BandsFile(want));
   ui::MemoryBackend backend;
   ui::Crt crt = CrtWithText(backend);
-  crt.text_attr = 0x07;
+  crt.TextAttr = 0x07;
   // Mouse buttons do not end it; F1 does, and Enter stays for the menu.
   backend.ScriptMouse(ui::kMouseLeft, 3, 3);
   backend.Script({ui::kKeyF1, ui::kKeyEnter});
@@ -303,10 +303,10 @@ TEST_F(TitlePictureFiles, ShowsThePictureUntilOneKeyThenAClearScreen) {
   EXPECT_FALSE(backend.PictureOnDisplay());
   ui::Screen blank;
   for (int row = 1; row <= ui::kScreenRows; ++row) {
-    EXPECT_EQ(crt.screen.RowText(row), std::string(ui::kScreenCols, ' ')) << "row " << row;
-    EXPECT_EQ(crt.screen.RowAttrs(row), blank.RowAttrs(row)) << "row " << row;
+    EXPECT_EQ(crt.Screen.RowText(row), std::string(ui::kScreenCols, ' ')) << "row " << row;
+    EXPECT_EQ(crt.Screen.RowAttrs(row), blank.RowAttrs(row)) << "row " << row;
   }
-  EXPECT_EQ(backend.Shown().cells, crt.screen.cells) << "the clear screen is shown at once";
+  EXPECT_EQ(backend.Shown().Cells, crt.Screen.Cells) << "the clear screen is shown at once";
   EXPECT_EQ(ui::ReadKeyFromBackend(crt), ui::kKeyEnter);
 }
 
@@ -320,30 +320,30 @@ TEST_F(TitlePictureFiles, AKeyTypedBeforeThePictureEndsIt) {
   ShowTitlePicture(crt, path.c_str());
   EXPECT_EQ(backend.Pictures().size(), 1u);
   EXPECT_EQ(backend.ScriptLeft(), 0u);
-  EXPECT_FALSE(crt.pending.has_value());
+  EXPECT_FALSE(crt.Pending.has_value());
 }
 
 TEST_F(TitlePictureFiles, NothingHappensOnMonochromeOrWithoutTheFile) {
   ui::Picture want;
   const std::string present = Write("INKPO.PIC", BandsFile(want));
   struct Case {
-    const char* what;
-    bool colour;
-    std::string path;
+    const char* What;
+    bool Colour;
+    std::string Path;
   };
   const Case cases[] = {{"monochrome display", false, present},
                         {"missing file", true, Path("NONE.PIC")},
                         {"a directory", true, dir_}};
   for (const Case& c : cases) {
-    ui::MemoryBackend backend(c.colour);
+    ui::MemoryBackend backend(c.Colour);
     ui::Crt crt = CrtWithText(backend);
-    const ui::Screen before = crt.screen;
+    const ui::Screen before = crt.Screen;
     backend.Script(ui::kKeyF1);
-    ShowTitlePicture(crt, c.path.c_str());
-    EXPECT_TRUE(backend.Pictures().empty()) << c.what;
-    EXPECT_EQ(backend.Presents(), 0) << c.what;
-    EXPECT_EQ(backend.ScriptLeft(), 1u) << c.what << ": no key is used up";
-    EXPECT_TRUE(crt.screen == before) << c.what;
+    ShowTitlePicture(crt, c.Path.c_str());
+    EXPECT_TRUE(backend.Pictures().empty()) << c.What;
+    EXPECT_EQ(backend.Presents(), 0) << c.What;
+    EXPECT_EQ(backend.ScriptLeft(), 1u) << c.What << ": no key is used up";
+    EXPECT_TRUE(crt.Screen == before) << c.What;
   }
 }
 
@@ -375,19 +375,19 @@ TEST(TitlePictureLookup, FoundWhereTheDataFilesAreLookedFor) {
   setenv("PATH", (root + "path").c_str(), 1);
 
   struct Case {
-    const char* dir;  // where the only picture lies
-    std::string want;
+    const char* Dir;  // where the only picture lies
+    std::string Want;
   };
   const Case cases[] = {{"work/", root + "work/INKPO.PIC"},
                         {"bin/", root + "bin/INKPO.PIC"},
                         {"share/inkpost/", root + "bin/../share/inkpost/INKPO.PIC"},
                         {"path/", root + "path/INKPO.PIC"}};
   for (const Case& c : cases) {
-    std::ofstream(root + c.dir + "INKPO.PIC", std::ios::binary) << "x";
+    std::ofstream(root + c.Dir + "INKPO.PIC", std::ios::binary) << "x";
     std::string found = "unchanged";
-    EXPECT_TRUE(LocateTitlePicture(root + "bin/", found)) << c.dir;
-    EXPECT_EQ(found, c.want);
-    fs::remove(root + c.dir + "INKPO.PIC");
+    EXPECT_TRUE(LocateTitlePicture(root + "bin/", found)) << c.Dir;
+    EXPECT_EQ(found, c.Want);
+    fs::remove(root + c.Dir + "INKPO.PIC");
   }
   std::string found = "unchanged";
   EXPECT_FALSE(LocateTitlePicture(root + "bin/", found));

@@ -13,8 +13,8 @@ namespace mkdb {
 namespace {
 
 struct Outcome {
-  int status = -1;
-  std::string out, err;
+  int Status = -1;
+  std::string Out, Err;
 };
 
 // The command run in-process with its output caught.
@@ -25,11 +25,11 @@ Outcome RunCommand(const std::vector<std::string>& args) {
   std::FILE* out = open_memstream(&out_text, &out_size);
   std::FILE* err = open_memstream(&err_text, &err_size);
   Outcome run;
-  run.status = RunMkdb(args, out, err);
+  run.Status = RunMkdb(args, out, err);
   std::fclose(out);
   std::fclose(err);
-  run.out.assign(out_text, out_size);
-  run.err.assign(err_text, err_size);
+  run.Out.assign(out_text, out_size);
+  run.Err.assign(err_text, err_size);
   std::free(out_text);
   std::free(err_text);
   return run;
@@ -47,43 +47,43 @@ constexpr const char* kCommittees =
     "Party,HSZS\r\n";
 
 struct Tables {
-  testing_support::TempDir dir{"inkpost-mkdb-cli"};
+  testing_support::TempDir Dir{"inkpost-mkdb-cli"};
   Tables(const std::string& members = kMembers, const std::string& committees = kCommittees) {
-    dir.Write("members.csv", members);
-    dir.Write("committees.csv", committees);
+    Dir.Write("members.csv", members);
+    Dir.Write("committees.csv", committees);
   }
   std::vector<std::string> Build(std::vector<std::string> options) const {
-    options.insert(options.end(), {dir / "members.csv", dir / "committees.csv", dir.Path()});
+    options.insert(options.end(), {Dir / "members.csv", Dir / "committees.csv", Dir.Path()});
     return options;
   }
 };
 
 TEST(MkdbCommandLine, ValuesTooLongForTheirFieldAreRefusedUnlessCut) {
   const Tables tables;
-  const std::string m = tables.dir / "members.csv", c = tables.dir / "committees.csv";
+  const std::string m = tables.Dir / "members.csv", c = tables.Dir / "committees.csv";
   const Outcome refused = RunCommand(tables.Build({}));
-  EXPECT_EQ(refused.status, kExitFailed);
-  EXPECT_EQ(refused.err, c + ":3:5: name is 109 characters long; the field holds 80\n" + m +
+  EXPECT_EQ(refused.Status, kExitFailed);
+  EXPECT_EQ(refused.Err, c + ":3:5: name is 109 characters long; the field holds 80\n" + m +
                              ":3:9: last_name is 17 characters long; the field holds 14\n"
                              "inkpost-mkdb: 2 values are longer than their field; nothing written (--cut cuts them)\n");
-  EXPECT_FALSE(tables.dir.Exists("PASMEN.DAT"));
-  EXPECT_FALSE(tables.dir.Exists("PASCOM.DAT"));
+  EXPECT_FALSE(tables.Dir.Exists("PASMEN.DAT"));
+  EXPECT_FALSE(tables.Dir.Exists("PASCOM.DAT"));
 
   const Outcome cut = RunCommand(tables.Build({"--cut", "--label", "19"}));
-  EXPECT_EQ(cut.status, kExitOk) << cut.err;
-  EXPECT_EQ(cut.err, c + ":3:5: warning: name is 109 characters long; the field holds 80; cut\n" + m +
+  EXPECT_EQ(cut.Status, kExitOk) << cut.Err;
+  EXPECT_EQ(cut.Err, c + ":3:5: warning: name is 109 characters long; the field holds 80; cut\n" + m +
                          ":3:9: warning: last_name is 17 characters long; the field holds 14; cut\n");
-  const std::string members = tables.dir.Read("PASMEN.DAT");
+  const std::string members = tables.Dir.Read("PASMEN.DAT");
   ASSERT_EQ(members.size(), 3 * 235u);
   EXPECT_EQ(members.substr(235 + 30, 15), "\x0EWasserman Schu");
   EXPECT_EQ(members.substr(2 * 235 + 1, 2), "19") << "the label";
 
   // Dumped back, the cut values stay cut.
-  const Outcome dump = RunCommand({"--dump", tables.dir.Path(), tables.dir.Path()});
-  EXPECT_EQ(dump.status, kExitOk) << dump.err;
-  EXPECT_EQ(dump.out, "label 19, 2 members, 2 committees\n");
-  EXPECT_NE(tables.dir.Read("members.csv").find(",Wasserman Schu,"), std::string::npos);
-  EXPECT_NE(tables.dir.Read("committees.csv").find("the United States an,\r\n"), std::string::npos);
+  const Outcome dump = RunCommand({"--dump", tables.Dir.Path(), tables.Dir.Path()});
+  EXPECT_EQ(dump.Status, kExitOk) << dump.Err;
+  EXPECT_EQ(dump.Out, "label 19, 2 members, 2 committees\n");
+  EXPECT_NE(tables.Dir.Read("members.csv").find(",Wasserman Schu,"), std::string::npos);
+  EXPECT_NE(tables.Dir.Read("committees.csv").find("the United States an,\r\n"), std::string::npos);
 }
 
 TEST(MkdbCommandLine, AFaultBesideOverlongValuesIsReportedToo) {
@@ -91,27 +91,27 @@ TEST(MkdbCommandLine, AFaultBesideOverlongValuesIsReportedToo) {
   members.replace(members.find("Anchorage"), 9, "Anchor\tage");
   const Tables tables(members);
   const Outcome run = RunCommand(tables.Build({"--cut"}));
-  EXPECT_EQ(run.status, kExitFailed);
-  EXPECT_NE(run.err.find("members.csv:2:29: city: the control character U+0009 is not allowed\n"), std::string::npos)
-      << run.err;
-  EXPECT_FALSE(tables.dir.Exists("PASMEN.DAT"));
+  EXPECT_EQ(run.Status, kExitFailed);
+  EXPECT_NE(run.Err.find("members.csv:2:29: city: the control character U+0009 is not allowed\n"), std::string::npos)
+      << run.Err;
+  EXPECT_FALSE(tables.Dir.Exists("PASMEN.DAT"));
 }
 
 TEST(MkdbCommandLine, DumpTakesADirectoryOrTheTwoFiles) {
   const Tables tables(std::string(kMembers).substr(0, std::string(kMembers).rfind("Debbie")),
                       std::string(kCommittees).substr(0, std::string(kCommittees).rfind("1,H")));
-  ASSERT_EQ(RunCommand(tables.Build({"--label=ab"})).status, kExitOk);
+  ASSERT_EQ(RunCommand(tables.Build({"--label=ab"})).Status, kExitOk);
   testing_support::TempDir out{"inkpost-mkdb-out"};
   const Outcome by_files =
-      RunCommand({"--dump", tables.dir / "PASMEN.DAT", tables.dir / "PASCOM.DAT", out.Path()});
-  ASSERT_EQ(by_files.status, kExitOk) << by_files.err;
-  EXPECT_EQ(out.Read("members.csv"), tables.dir.Read("members.csv"));
+      RunCommand({"--dump", tables.Dir / "PASMEN.DAT", tables.Dir / "PASCOM.DAT", out.Path()});
+  ASSERT_EQ(by_files.Status, kExitOk) << by_files.Err;
+  EXPECT_EQ(out.Read("members.csv"), tables.Dir.Read("members.csv"));
   EXPECT_EQ(out.Read("committees.csv"), "number,tag,name,source_id\r\n0,S,Senate Committee on Appropriations,\r\n");
-  EXPECT_EQ(by_files.out, "label ab, 1 members, 1 committees\n");
+  EXPECT_EQ(by_files.Out, "label ab, 1 members, 1 committees\n");
 
   const Outcome missing = RunCommand({"--dump", out.Path(), out.Path()});
-  EXPECT_EQ(missing.status, kExitFailed);
-  EXPECT_EQ(missing.err, "inkpost-mkdb: " + out.Path() + "PASMEN.DAT: cannot read: No such file or directory\n");
+  EXPECT_EQ(missing.Status, kExitFailed);
+  EXPECT_EQ(missing.Err, "inkpost-mkdb: " + out.Path() + "PASMEN.DAT: cannot read: No such file or directory\n");
 }
 
 // The table with the companion's columns after committees.
@@ -129,9 +129,9 @@ constexpr const char* kShortCommittees =
 TEST(MkdbCommandLine, TheCompanionColumnsTheCongressAndTheDateBuildPasextAndDumpBack) {
   const Tables tables(kMembersWithExtras, kShortCommittees);
   const Outcome built = RunCommand(tables.Build({"--congress", "119", "--as-of=2026-06-15"}));
-  ASSERT_EQ(built.status, kExitOk) << built.err;
-  EXPECT_EQ(built.err, "");
-  const std::string members = tables.dir.Read("PASMEN.DAT"), extras = tables.dir.Read("PASEXT.DAT");
+  ASSERT_EQ(built.Status, kExitOk) << built.Err;
+  EXPECT_EQ(built.Err, "");
+  const std::string members = tables.Dir.Read("PASMEN.DAT"), extras = tables.Dir.Read("PASEXT.DAT");
   ASSERT_EQ(members.size(), 3 * 235u);
   ASSERT_EQ(extras.size(), 3 * 144u) << "a header and an entry per member";
   EXPECT_EQ(extras.substr(0, 16), std::string("INKPEXT\x1A\x01\x00\x90\x00\x02\x00\x00\x00", 16));
@@ -141,9 +141,9 @@ TEST(MkdbCommandLine, TheCompanionColumnsTheCongressAndTheDateBuildPasextAndDump
   EXPECT_EQ(extras.substr(144 + 73, 32), "\x1F" "522 Hart Senate Office Building");
 
   testing_support::TempDir out{"inkpost-mkdb-out"};
-  const Outcome dump = RunCommand({"--dump", tables.dir.Path(), out.Path()});
-  ASSERT_EQ(dump.status, kExitOk) << dump.err;
-  EXPECT_EQ(dump.out, "label 26, 2 members, 2 committees\ncongress 119, as of 2026-06-15\n");
+  const Outcome dump = RunCommand({"--dump", tables.Dir.Path(), out.Path()});
+  ASSERT_EQ(dump.Status, kExitOk) << dump.Err;
+  EXPECT_EQ(dump.Out, "label 26, 2 members, 2 committees\ncongress 119, as of 2026-06-15\n");
   EXPECT_EQ(out.Read("members.csv"), kMembersWithExtras);
   EXPECT_EQ(out.Read("edition.csv"), "congress,as_of\r\n119,2026-06-15\r\n");
 
@@ -152,35 +152,35 @@ TEST(MkdbCommandLine, TheCompanionColumnsTheCongressAndTheDateBuildPasextAndDump
   testing_support::TempDir again{"inkpost-mkdb-again"};
   ASSERT_EQ(RunCommand({"--congress", "119", "--as-of", "2026-06-15", out / "members.csv", out / "committees.csv",
                         again.Path()})
-                .status,
+                .Status,
             kExitOk);
   for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT"})
-    EXPECT_EQ(again.Read(name), tables.dir.Read(name)) << name;
+    EXPECT_EQ(again.Read(name), tables.Dir.Read(name)) << name;
   const Outcome by_files =
       RunCommand({"--dump", again / "PASMEN.DAT", again / "PASCOM.DAT", again.Path()});
-  ASSERT_EQ(by_files.status, kExitOk) << by_files.err;
+  ASSERT_EQ(by_files.Status, kExitOk) << by_files.Err;
   EXPECT_EQ(again.Read("members.csv"), kMembersWithExtras);
 
   // Without the columns, the Congress or the date: no companion, and the
   // one of the build before is gone with it.
   const Tables older(kMembers, kShortCommittees);
-  older.dir.Write("PASEXT.DAT", extras);
-  ASSERT_EQ(RunCommand(older.Build({"--cut"})).status, kExitOk);
-  EXPECT_FALSE(older.dir.Exists("PASEXT.DAT"));
+  older.Dir.Write("PASEXT.DAT", extras);
+  ASSERT_EQ(RunCommand(older.Build({"--cut"})).Status, kExitOk);
+  EXPECT_FALSE(older.Dir.Exists("PASEXT.DAT"));
   // The Congress alone makes one, with empty entries.
-  ASSERT_EQ(RunCommand(older.Build({"--cut", "--congress", "100"})).status, kExitOk);
-  const Outcome only_congress = RunCommand({"--dump", older.dir.Path(), out.Path()});
-  EXPECT_EQ(only_congress.out, "label 26, 2 members, 2 committees\ncongress 100, as of not known\n");
+  ASSERT_EQ(RunCommand(older.Build({"--cut", "--congress", "100"})).Status, kExitOk);
+  const Outcome only_congress = RunCommand({"--dump", older.Dir.Path(), out.Path()});
+  EXPECT_EQ(only_congress.Out, "label 26, 2 members, 2 committees\ncongress 100, as of not known\n");
   EXPECT_EQ(out.Read("edition.csv"), "congress,as_of\r\n100,\r\n");
   EXPECT_NE(out.Read("members.csv").find(",0,,,0,,,,,,\r\n"), std::string::npos) << out.Read("members.csv");
 
   // A companion of another database is left out of the dump, with a warning.
-  older.dir.Write("PASEXT.DAT", extras);
-  const Outcome foreign = RunCommand({"--dump", older.dir.Path(), out.Path()});
-  EXPECT_EQ(foreign.status, kExitOk);
-  EXPECT_EQ(foreign.out, "label 26, 2 members, 2 committees\n");
-  EXPECT_EQ(foreign.err, "inkpost-mkdb: warning: " + older.dir.Path() + "PASEXT.DAT: not the companion of " +
-                             older.dir.Path() + "PASMEN.DAT (another format, member count or member file); left out\n");
+  older.Dir.Write("PASEXT.DAT", extras);
+  const Outcome foreign = RunCommand({"--dump", older.Dir.Path(), out.Path()});
+  EXPECT_EQ(foreign.Status, kExitOk);
+  EXPECT_EQ(foreign.Out, "label 26, 2 members, 2 committees\n");
+  EXPECT_EQ(foreign.Err, "inkpost-mkdb: warning: " + older.Dir.Path() + "PASEXT.DAT: not the companion of " +
+                             older.Dir.Path() + "PASMEN.DAT (another format, member count or member file); left out\n");
   EXPECT_EQ(out.Read("members.csv").find("committees\r\n"), out.Read("members.csv").find("\r\n") - 10);
 }
 
@@ -189,20 +189,20 @@ TEST(MkdbCommandLine, CompanionValuesAreCheckedLikeTheOthers) {
   members.replace(members.find("522 Hart"), 8, std::string(40, 'R') + " 522 Hart");
   members.replace(members.find("1234"), 4, "12345");
   const Tables tables(members);
-  const std::string m = tables.dir / "members.csv";
+  const std::string m = tables.Dir / "members.csv";
   const Outcome refused = RunCommand(tables.Build({}));
-  EXPECT_EQ(refused.status, kExitFailed);
-  EXPECT_EQ(refused.err, tables.dir / "committees.csv" + ":3:5: name is 109 characters long; the field holds 80\n" + m +
+  EXPECT_EQ(refused.Status, kExitFailed);
+  EXPECT_EQ(refused.Err, tables.Dir / "committees.csv" + ":3:5: name is 109 characters long; the field holds 80\n" + m +
                              ":2:81: dc_office is 72 characters long; the field holds 60\n" + m +
                              ":2:155: zip_ext is 5 characters long; the field holds 4\n"
                              "inkpost-mkdb: 3 values are longer than their field; nothing written (--cut cuts them)\n");
-  EXPECT_FALSE(tables.dir.Exists("PASEXT.DAT"));
+  EXPECT_FALSE(tables.Dir.Exists("PASEXT.DAT"));
   const Outcome cut = RunCommand(tables.Build({"--cut"}));
-  EXPECT_EQ(cut.status, kExitOk) << cut.err;
-  EXPECT_EQ(tables.dir.Read("PASEXT.DAT").substr(144 + 137, 5), "\x04" "1234");
+  EXPECT_EQ(cut.Status, kExitOk) << cut.Err;
+  EXPECT_EQ(tables.Dir.Read("PASEXT.DAT").substr(144 + 137, 5), "\x04" "1234");
 
   struct Case {
-    std::string from, to, error;
+    std::string From, To, Error;
   };
   for (const Case& c : {Case{",DC,", ",dc,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'dc'"},
                         Case{",DC,", ",D,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'D'"},
@@ -210,19 +210,19 @@ TEST(MkdbCommandLine, CompanionValuesAreCheckedLikeTheOthers) {
                         Case{",1234\r", ",123\r", "members.csv:2:114: zip_ext must be empty or four digits, not '123'"},
                         Case{"522 Hart", "522\tHart", "members.csv:2:84: dc_office: the control character U+0009 is not allowed"}}) {
     std::string bad = kMembersWithExtras;
-    bad.replace(bad.find(c.from), c.from.size(), c.to);
+    bad.replace(bad.find(c.From), c.From.size(), c.To);
     const Tables t(bad);
     const Outcome run = RunCommand(t.Build({"--cut"}));
-    EXPECT_EQ(run.status, kExitFailed) << c.error;
-    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-    EXPECT_FALSE(t.dir.Exists("PASMEN.DAT")) << c.error;
+    EXPECT_EQ(run.Status, kExitFailed) << c.Error;
+    EXPECT_NE(run.Err.find(c.Error), std::string::npos) << run.Err;
+    EXPECT_FALSE(t.Dir.Exists("PASMEN.DAT")) << c.Error;
   }
 }
 
 TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
   struct Case {
-    std::vector<std::string> args;
-    std::string first_line;
+    std::vector<std::string> Args;
+    std::string FirstLine;
   };
   std::vector<Case> cases = {
       {{"a.csv", "b.csv"}, "three names are needed: MEMBERS.csv COMMITTEES.csv OUTDIR"},
@@ -248,24 +248,24 @@ TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
     cases.push_back({args, "--as-of: the date must be a day written YYYY-MM-DD, not '" + std::string(date) + "'"});
   }
   for (const Case& c : cases) {
-    const Outcome run = RunCommand(c.args);
-    EXPECT_EQ(run.status, kExitUsage) << c.first_line;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "inkpost-mkdb: " + c.first_line);
-    EXPECT_NE(run.err.find("usage: inkpost-mkdb"), std::string::npos) << c.first_line;
+    const Outcome run = RunCommand(c.Args);
+    EXPECT_EQ(run.Status, kExitUsage) << c.FirstLine;
+    EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), "inkpost-mkdb: " + c.FirstLine);
+    EXPECT_NE(run.Err.find("usage: inkpost-mkdb"), std::string::npos) << c.FirstLine;
   }
 }
 
 TEST(MkdbCommandLine, HelpAndVersionGoToStandardOutput) {
   const Outcome help = RunCommand({"a", "--help"});
-  EXPECT_EQ(help.status, kExitOk);
-  EXPECT_EQ(help.out.rfind("usage: inkpost-mkdb", 0), 0u);
+  EXPECT_EQ(help.Status, kExitOk);
+  EXPECT_EQ(help.Out.rfind("usage: inkpost-mkdb", 0), 0u);
   for (const char* option : {"--label", "--congress", "--as-of", "--zip", "--cut", "--dump", "--version"})
-    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   const Outcome version = RunCommand({"--version"});
-  EXPECT_EQ(version.status, kExitOk);
-  EXPECT_EQ(version.out, std::string("inkpost-mkdb ") + INKPOST_VERSION + "\n");
+  EXPECT_EQ(version.Status, kExitOk);
+  EXPECT_EQ(version.Out, std::string("inkpost-mkdb ") + INKPOST_VERSION + "\n");
   EXPECT_EQ(std::string(INKPOST_VERSION).find('.') != std::string::npos, true) << "a dotted version";
-  EXPECT_TRUE(help.err.empty() && version.err.empty());
+  EXPECT_TRUE(help.Err.empty() && version.Err.empty());
 }
 
 }  // namespace

@@ -14,15 +14,15 @@ Rows Values(const std::vector<CsvRow>& rows) {
   Rows values;
   for (const CsvRow& row : rows) {
     values.emplace_back();
-    for (const CsvField& field : row) values.back().push_back(field.value);
+    for (const CsvField& field : row) values.back().push_back(field.Value);
   }
   return values;
 }
 
 TEST(CsvReader, ReadsTrickyInputs) {
   struct Case {
-    std::string text;
-    Rows rows;
+    std::string Text;
+    mkdb::Rows Rows;
   };
   const std::vector<Case> cases = {
       {"", {}},
@@ -44,15 +44,15 @@ TEST(CsvReader, ReadsTrickyInputs) {
   for (const Case& c : cases) {
     std::vector<CsvRow> rows;
     CsvError error;
-    ASSERT_TRUE(ReadCsv(c.text, rows, error)) << testing::PrintToString(c.text) << ": " << error.message;
-    EXPECT_EQ(Values(rows), c.rows) << testing::PrintToString(c.text);
+    ASSERT_TRUE(ReadCsv(c.Text, rows, error)) << testing::PrintToString(c.Text) << ": " << error.Message;
+    EXPECT_EQ(Values(rows), c.Rows) << testing::PrintToString(c.Text);
   }
 }
 
 TEST(CsvReader, MalformedRowsGiveTheirLineAndColumn) {
   struct Case {
-    std::string text;
-    int line, column;
+    std::string Text;
+    int Line, Column;
   };
   const std::vector<Case> cases = {
       {"a,b\r\nc,\"never closed\r\nmore\r\n", 2, 3},  // where the open quote is
@@ -64,10 +64,10 @@ TEST(CsvReader, MalformedRowsGiveTheirLineAndColumn) {
   for (const Case& c : cases) {
     std::vector<CsvRow> rows;
     CsvError error;
-    ASSERT_FALSE(ReadCsv(c.text, rows, error)) << testing::PrintToString(c.text);
-    EXPECT_EQ(error.line, c.line) << testing::PrintToString(c.text) << ": " << error.message;
-    EXPECT_EQ(error.column, c.column) << testing::PrintToString(c.text) << ": " << error.message;
-    EXPECT_FALSE(error.message.empty());
+    ASSERT_FALSE(ReadCsv(c.Text, rows, error)) << testing::PrintToString(c.Text);
+    EXPECT_EQ(error.Line, c.Line) << testing::PrintToString(c.Text) << ": " << error.Message;
+    EXPECT_EQ(error.Column, c.Column) << testing::PrintToString(c.Text) << ": " << error.Message;
+    EXPECT_FALSE(error.Message.empty());
   }
 }
 
@@ -76,22 +76,22 @@ TEST(CsvReader, FieldsKnowWhereTheyAreAndWhereEachCharacterIs) {
   const std::string text = "h1,h2\r\nx,\"a \"\"q\"\" \xC3\xA9\r\nz\"\r\n";
   std::vector<CsvRow> rows;
   CsvError error;
-  ASSERT_TRUE(ReadCsv(text, rows, error)) << error.message;
+  ASSERT_TRUE(ReadCsv(text, rows, error)) << error.Message;
   ASSERT_EQ(rows.size(), 2u);
   const CsvField& field = rows[1][1];
-  EXPECT_EQ(field.value, "a \"q\" \xC3\xA9\r\nz");
-  EXPECT_EQ(field.line, 2);
-  EXPECT_EQ(field.column, 3);
-  EXPECT_TRUE(field.quoted);
+  EXPECT_EQ(field.Value, "a \"q\" \xC3\xA9\r\nz");
+  EXPECT_EQ(field.Line, 2);
+  EXPECT_EQ(field.Column, 3);
+  EXPECT_TRUE(field.Quoted);
   struct Case {
-    size_t offset;
-    int line, column;
+    size_t Offset;
+    int Line, Column;
   };
   for (const Case c : {Case{0, 2, 4}, Case{2, 2, 6}, Case{3, 2, 8}, Case{6, 2, 12}, Case{10, 3, 1}}) {
     int line = 0, column = 0;
-    FieldPosition(field, c.offset, line, column);
-    EXPECT_EQ(line, c.line) << "offset " << c.offset;
-    EXPECT_EQ(column, c.column) << "offset " << c.offset;
+    FieldPosition(field, c.Offset, line, column);
+    EXPECT_EQ(line, c.Line) << "offset " << c.Offset;
+    EXPECT_EQ(column, c.Column) << "offset " << c.Offset;
   }
   int line = 0, column = 0;
   FieldPosition(rows[1][0], 0, line, column);

@@ -62,9 +62,9 @@ TEST(DatabaseBuilder, TurnsARowIntoTheRecordsBytes) {
   BuildError error;
   ASSERT_TRUE(BuildDatabase("m.csv", kMemberHeader + Row(row), "c.csv", Committees(), "19", db, error))
       << FormatError(error);
-  ASSERT_EQ(db.members.size(), 2u);
-  ASSERT_EQ(db.committees.size(), 30u);
-  const AddressRecord& r = db.members[0];
+  ASSERT_EQ(db.Members.size(), 2u);
+  ASSERT_EQ(db.Committees.size(), 30u);
+  const AddressRecord& r = db.Members[0];
   EXPECT_EQ(r.FirstName(), "Pablo Jos\x82");
   EXPECT_EQ(r.Street(), "Leo W. O'Brien Building, Room 821") << "a typographic apostrophe is a plain one";
   EXPECT_EQ(r.DcZipExt(), "0200");
@@ -74,17 +74,17 @@ TEST(DatabaseBuilder, TurnsARowIntoTheRecordsBytes) {
   EXPECT_EQ(r.Committee(1), 0);
   EXPECT_EQ(r.Committee(2), 29);
   for (int slot = 3; slot < kCommitteeSlots; ++slot) EXPECT_EQ(r.Committee(slot), kNoCommittee) << slot;
-  EXPECT_EQ(InformationLabel(db.members.back()), "19");
-  EXPECT_EQ(db.committees[29].Name(), "Committee 29");
-  EXPECT_EQ(db.committees[29].Tag(), 'S');
+  EXPECT_EQ(InformationLabel(db.Members.back()), "19");
+  EXPECT_EQ(db.Committees[29].Name(), "Committee 29");
+  EXPECT_EQ(db.Committees[29].Tag(), 'S');
 }
 
 TEST(DatabaseBuilder, BadMemberValuesAreErrorsAtTheirLineAndColumn) {
   struct Case {
-    size_t field;
-    std::string value;
-    int column_offset;  // from the start of the field
-    std::string message;
+    size_t Field;
+    std::string Value;
+    int ColumnOffset;  // from the start of the field
+    std::string Message;
   };
   const std::string too_many = "0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22";
   const std::vector<Case> cases = {
@@ -110,23 +110,23 @@ TEST(DatabaseBuilder, BadMemberValuesAreErrorsAtTheirLineAndColumn) {
   };
   for (const Case& c : cases) {
     Fields row = GoodMember();
-    row[c.field] = c.value;
+    row[c.Field] = c.Value;
     const std::string csv = kMemberHeader + Row(GoodMember()) + Row(row);
     std::vector<AddressRecord> records;
     BuildError error;
-    ASSERT_FALSE(BuildMembers("members.csv", csv, 30, records, error)) << c.value;
-    EXPECT_EQ(error.file, "members.csv");
-    EXPECT_EQ(error.line, 3) << c.value;
-    EXPECT_EQ(error.column, ColumnOf(row, c.field) + c.column_offset) << c.value << ": " << error.message;
-    EXPECT_NE(error.message.find(c.message), std::string::npos) << c.value << ": " << error.message;
+    ASSERT_FALSE(BuildMembers("members.csv", csv, 30, records, error)) << c.Value;
+    EXPECT_EQ(error.File, "members.csv");
+    EXPECT_EQ(error.Line, 3) << c.Value;
+    EXPECT_EQ(error.Column, ColumnOf(row, c.Field) + c.ColumnOffset) << c.Value << ": " << error.Message;
+    EXPECT_NE(error.Message.find(c.Message), std::string::npos) << c.Value << ": " << error.Message;
   }
 }
 
 TEST(DatabaseBuilder, MalformedTablesAreErrors) {
   struct Case {
-    std::string members;
-    std::string committees;
-    std::string expected;  // the whole formatted error
+    std::string Members;
+    std::string Committees;
+    std::string Expected;  // the whole formatted error
   };
   const std::string good = Row(GoodMember());
   Fields long_row = GoodMember();
@@ -152,8 +152,8 @@ TEST(DatabaseBuilder, MalformedTablesAreErrors) {
   for (const Case& c : cases) {
     Database db;
     BuildError error;
-    ASSERT_FALSE(BuildDatabase("m.csv", c.members, "c.csv", c.committees, "26", db, error)) << c.expected;
-    EXPECT_EQ(FormatError(error), c.expected);
+    ASSERT_FALSE(BuildDatabase("m.csv", c.Members, "c.csv", c.Committees, "26", db, error)) << c.Expected;
+    EXPECT_EQ(FormatError(error), c.Expected);
   }
 }
 
@@ -170,15 +170,15 @@ TEST(DatabaseBuilder, ColumnsAreFoundByTheirNames) {
 
 TEST(DatabaseBuilder, TheLabelIsTwoCharacters) {
   struct Case {
-    std::string label;
-    bool ok;
-    std::string cp437;
+    std::string Label;
+    bool Ok;
+    std::string Cp437;
   };
   for (const Case& c : {Case{"26", true, "26"}, Case{"\xC3\xA9x", true, "\x82x"}, Case{"2", false, ""},
                         Case{"266", false, ""}, Case{"", false, ""}, Case{"\xE2\x82\xAC" "1", false, ""}}) {
     std::string cp437, why;
-    EXPECT_EQ(LabelToCp437(c.label, cp437, why), c.ok) << c.label;
-    if (c.ok) EXPECT_EQ(cp437, c.cp437);
+    EXPECT_EQ(LabelToCp437(c.Label, cp437, why), c.Ok) << c.Label;
+    if (c.Ok) EXPECT_EQ(cp437, c.Cp437);
     else EXPECT_FALSE(why.empty());
   }
 }
@@ -198,7 +198,7 @@ TEST(DatabaseBuilder, WritesBothFilesWholeAndLeavesNothingBehindOnFailure) {
   const std::string members = temp.Read("PASMEN.DAT");
   ASSERT_EQ(members.size(), 2 * kAddressRecordSize);
   EXPECT_EQ(members.substr(0, kAddressRecordSize),
-            std::string(db.members[0].bytes.begin(), db.members[0].bytes.end()));
+            std::string(db.Members[0].Bytes.begin(), db.Members[0].Bytes.end()));
   EXPECT_EQ(temp.Read("PASCOM.DAT").size(), 30 * kCommitteeRecordSize);
   const auto entries = [&] {
     std::vector<std::string> names;
@@ -226,14 +226,14 @@ TEST(DatabaseBuilder, TheBundledDataBuilds) {
   ASSERT_TRUE(BuildDatabase(INKPOST_MEMBERS_CSV, ReadFile(INKPOST_MEMBERS_CSV), INKPOST_COMMITTEES_CSV,
                             ReadFile(INKPOST_COMMITTEES_CSV), "26", db, error))
       << FormatError(error);
-  ASSERT_EQ(db.members.size(), 537u + 1);
-  EXPECT_EQ(InformationLabel(db.members.back()), "26");
-  ASSERT_EQ(db.committees.size(), 49u);
-  EXPECT_EQ(db.committees[0].Name(), "Senate Committee on Agriculture, Nutrition, and Forestry");
-  EXPECT_EQ(db.committees[48].Tag(), 'J');
+  ASSERT_EQ(db.Members.size(), 537u + 1);
+  EXPECT_EQ(InformationLabel(db.Members.back()), "26");
+  ASSERT_EQ(db.Committees.size(), 49u);
+  EXPECT_EQ(db.Committees[0].Name(), "Senate Committee on Agriculture, Nutrition, and Forestry");
+  EXPECT_EQ(db.Committees[48].Tag(), 'J');
 
   const auto find = [&](std::string_view first, std::string_view last) -> const AddressRecord* {
-    for (const AddressRecord& r : db.members)
+    for (const AddressRecord& r : db.Members)
       if (r.FirstName() == first && r.LastName() == last) return &r;
     return nullptr;
   };
@@ -255,12 +255,12 @@ TEST(DatabaseBuilder, TheBundledDataBuilds) {
                                               -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   for (int slot = 0; slot < kCommitteeSlots; ++slot) EXPECT_EQ(lisa->Committee(slot), expected[slot]) << slot;
   // The raw bytes: a length byte, then the text; -1 as 0xFF 0xFF.
-  EXPECT_EQ(lisa->bytes[address_field::PhoneExt.offset], 4);
-  EXPECT_EQ(lisa->bytes[address_field::FaxExt.offset], 0);
-  EXPECT_EQ(lisa->bytes[address_field::Committees], 1);
-  EXPECT_EQ(lisa->bytes[address_field::Committees + 1], 0);
-  EXPECT_EQ(lisa->bytes[address_field::Committees + 8], 0xFF);
-  EXPECT_EQ(lisa->bytes[address_field::Committees + 9], 0xFF);
+  EXPECT_EQ(lisa->Bytes[address_field::PhoneExt.Offset], 4);
+  EXPECT_EQ(lisa->Bytes[address_field::FaxExt.Offset], 0);
+  EXPECT_EQ(lisa->Bytes[address_field::Committees], 1);
+  EXPECT_EQ(lisa->Bytes[address_field::Committees + 1], 0);
+  EXPECT_EQ(lisa->Bytes[address_field::Committees + 8], 0xFF);
+  EXPECT_EQ(lisa->Bytes[address_field::Committees + 9], 0xFF);
 
   const AddressRecord* pablo = find("Pablo Jos\x82", "Rivera");
   ASSERT_NE(pablo, nullptr) << "é is 0x82 in the PC character set";

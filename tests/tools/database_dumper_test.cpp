@@ -21,7 +21,7 @@ std::string ReadFile(const std::string& name) {
 template <typename Records>
 std::string Bytes(const Records& records) {
   std::string bytes;
-  for (const auto& r : records) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  for (const auto& r : records) bytes.append(reinterpret_cast<const char*>(r.Bytes.data()), r.Bytes.size());
   return bytes;
 }
 
@@ -45,13 +45,13 @@ std::string WithoutSourceIds(const std::string& csv) {
   return out;
 }
 
-// The Congress and date of data/edition.csv, as the build passes them.
+// The Congress and date of data/edition.Csv, as the build passes them.
 void ReadEdition(const std::string& csv, Database& db) {
   const size_t row = csv.find("\r\n") + 2;
   ASSERT_EQ(csv.substr(0, row), "congress,as_of\r\n");
   const size_t comma = csv.find(',', row);
-  db.congress = static_cast<uint16_t>(std::stoi(csv.substr(row, comma - row)));
-  db.as_of = csv.substr(comma + 1, csv.find("\r\n", comma) - comma - 1);
+  db.Congress = static_cast<uint16_t>(std::stoi(csv.substr(row, comma - row)));
+  db.AsOf = csv.substr(comma + 1, csv.find("\r\n", comma) - comma - 1);
 }
 
 // A table without the companion's columns, as the dump gives it back with
@@ -78,27 +78,27 @@ TEST(DatabaseDumper, TheBundledDatabaseDumpsToTheTablesItWasBuiltFrom) {
   const std::string companion = CompanionBytes(db);
   DumpedTables tables;
   std::string why;
-  ASSERT_TRUE(DumpDatabase("PASMEN.DAT", Bytes(db.members), "PASCOM.DAT", Bytes(db.committees), "PASEXT.DAT",
+  ASSERT_TRUE(DumpDatabase("PASMEN.DAT", Bytes(db.Members), "PASCOM.DAT", Bytes(db.Committees), "PASEXT.DAT",
                            &companion, tables, why))
       << why;
   // The builder maps the typographic apostrophe to the plain one; the rest
   // comes back byte for byte, accents and quoting included.
   const std::string plain = ReplaceAll(members, "\xE2\x80\x99", "'");
-  EXPECT_EQ(tables.members_csv, db.extras.present ? plain : WithEmptyExtras(plain));
-  EXPECT_EQ(tables.committees_csv, WithoutSourceIds(committees));
-  EXPECT_EQ(tables.label, "26");
-  EXPECT_EQ(tables.members, 537u);
-  EXPECT_EQ(tables.committees, 49u);
-  EXPECT_TRUE(tables.companion_warning.empty()) << tables.companion_warning;
-  EXPECT_EQ(tables.edition_csv, edition);
+  EXPECT_EQ(tables.MembersCsv, db.Extras.Present ? plain : WithEmptyExtras(plain));
+  EXPECT_EQ(tables.CommitteesCsv, WithoutSourceIds(committees));
+  EXPECT_EQ(tables.Label, "26");
+  EXPECT_EQ(tables.Members, 537u);
+  EXPECT_EQ(tables.Committees, 49u);
+  EXPECT_TRUE(tables.CompanionWarning.empty()) << tables.CompanionWarning;
+  EXPECT_EQ(tables.EditionCsv, edition);
 
   // And the dump builds the same files again.
   Database again;
-  ASSERT_TRUE(BuildDatabase("m.csv", tables.members_csv, "c.csv", tables.committees_csv, "26", again, error))
+  ASSERT_TRUE(BuildDatabase("m.csv", tables.MembersCsv, "c.csv", tables.CommitteesCsv, "26", again, error))
       << FormatError(error);
-  ReadEdition(tables.edition_csv, again);
-  EXPECT_EQ(Bytes(again.members), Bytes(db.members));
-  EXPECT_EQ(Bytes(again.committees), Bytes(db.committees));
+  ReadEdition(tables.EditionCsv, again);
+  EXPECT_EQ(Bytes(again.Members), Bytes(db.Members));
+  EXPECT_EQ(Bytes(again.Committees), Bytes(db.Committees));
   EXPECT_EQ(CompanionBytes(again), companion);
 }
 
@@ -123,25 +123,25 @@ TEST(DatabaseDumper, PcCharactersAndOneByteFieldsComeBackAsTheBuilderReadsThem) 
   std::string why;
   ASSERT_TRUE(DumpDatabase("M", Bytes(records), "C", Bytes(committees), tables, why)) << why;
   const std::string header_end = "married,committees\r\n";
-  EXPECT_EQ(tables.members_csv.substr(tables.members_csv.find(header_end) + header_end.size()),
+  EXPECT_EQ(tables.MembersCsv.substr(tables.MembersCsv.find(header_end) + header_end.size()),
             "Jos\xC3\xA9,,,,PR,\xC3\xBC,\"Room 5, \"\"B\"\" Wing\",,H,D,,,200,,,2;0\r\n");
-  EXPECT_EQ(tables.committees_csv, "number,tag,name,source_id\r\n0,H,\"Ways, and Means\",\r\n");
-  EXPECT_EQ(tables.label, "\xC3\xA9x");
+  EXPECT_EQ(tables.CommitteesCsv, "number,tag,name,source_id\r\n0,H,\"Ways, and Means\",\r\n");
+  EXPECT_EQ(tables.Label, "\xC3\xA9x");
 }
 
 TEST(DatabaseDumper, CsvFieldsAreQuotedOnlyWhereNeeded) {
   struct Case {
-    std::string value, field;
+    std::string Value, Field;
   };
   for (const Case& c : {Case{"", ""}, Case{"plain text", "plain text"}, Case{"a,b", "\"a,b\""},
                         Case{"say \"hi\"", "\"say \"\"hi\"\"\""}, Case{"two\r\nlines", "\"two\r\nlines\""},
                         Case{"lf\n", "\"lf\n\""}, Case{" blank ", " blank "}})
-    EXPECT_EQ(CsvField(c.value), c.field) << c.value;
+    EXPECT_EQ(CsvField(c.Value), c.Field) << c.Value;
 }
 
 TEST(DatabaseDumper, FilesThatAreNoWholeRecordsAreErrorsNamingTheFile) {
   struct Case {
-    std::string members, committees, error;
+    std::string Members, Committees, Error;
   };
   const std::string one_member(235, '\0'), one_committee(82, '\0');
   const std::vector<Case> cases = {
@@ -152,21 +152,21 @@ TEST(DatabaseDumper, FilesThatAreNoWholeRecordsAreErrorsNamingTheFile) {
   for (const Case& c : cases) {
     DumpedTables tables;
     std::string why;
-    EXPECT_FALSE(DumpDatabase("d/PASMEN.DAT", c.members, "d/PASCOM.DAT", c.committees, tables, why));
-    EXPECT_EQ(why, c.error);
+    EXPECT_FALSE(DumpDatabase("d/PASMEN.DAT", c.Members, "d/PASCOM.DAT", c.Committees, tables, why));
+    EXPECT_EQ(why, c.Error);
   }
   // Only the information record: a table with its header and no member.
   DumpedTables tables;
   std::string why;
   ASSERT_TRUE(DumpDatabase("M", one_member, "C", "", tables, why)) << why;
-  EXPECT_EQ(tables.members, 0u);
-  EXPECT_EQ(tables.members_csv.find("\r\n") + 2, tables.members_csv.size());
+  EXPECT_EQ(tables.Members, 0u);
+  EXPECT_EQ(tables.MembersCsv.find("\r\n") + 2, tables.MembersCsv.size());
 }
 
 TEST(DatabaseDumper, WritesBothTablesIntoTheDirectory) {
   DumpedTables tables;
-  tables.members_csv = "m\r\n";
-  tables.committees_csv = "c\r\n";
+  tables.MembersCsv = "m\r\n";
+  tables.CommitteesCsv = "c\r\n";
   testing_support::TempDir temp{"inkpost-dump"};
   std::string why;
   ASSERT_TRUE(WriteDump(tables, temp.Path(), why)) << why;

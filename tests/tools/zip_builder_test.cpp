@@ -32,12 +32,12 @@ TEST(ZipBuilder, BundledTableBuildsSortedRecordsOfEveryRow) {
   ASSERT_TRUE(BuildZipTable("zip-districts.csv", ReadFile(INKPOST_ZIP_CSV), table, error)) << FormatError(error);
   // All 42,082 rows: every state of the table is in the program's list,
   // the Northern Mariana Islands too.
-  EXPECT_EQ(table.records.size(), 42082u);
-  EXPECT_EQ(table.skipped_rows, 0u);
-  EXPECT_TRUE(table.skipped_states.empty());
-  EXPECT_TRUE(std::is_sorted(table.records.begin(), table.records.end()));
+  EXPECT_EQ(table.Records.size(), 42082u);
+  EXPECT_EQ(table.SkippedRows, 0u);
+  EXPECT_TRUE(table.SkippedStates.empty());
+  EXPECT_TRUE(std::is_sorted(table.Records.begin(), table.Records.end()));
   std::vector<std::string> texts;
-  for (const ZipRecord& r : table.records) {
+  for (const ZipRecord& r : table.Records) {
     const std::string_view zip(reinterpret_cast<const char*>(r.data()), 5);
     if (zip == "10001" || zip == "78701" || zip.substr(0, 4) == "9695") texts.push_back(RecordText(r));
   }
@@ -55,14 +55,14 @@ TEST(ZipBuilder, BundledZipsFindTheDistrictsMemberAndTheStatesSenators) {
   ASSERT_TRUE(BuildDatabase(INKPOST_MEMBERS_CSV, ReadFile(INKPOST_MEMBERS_CSV), INKPOST_COMMITTEES_CSV,
                             ReadFile(INKPOST_COMMITTEES_CSV), "26", db, error))
       << FormatError(error);
-  db.members.pop_back();  // the information record
+  db.Members.pop_back();  // the information record
   const auto found = [&db](const std::string& state, uint8_t district) {
     SearchCriteria criteria;
     criteria.State = state;
     criteria.District = district;
     criteria.WithSenators = StateHasSenators(state);
     std::vector<const AddressRecord*> out;
-    for (const AddressRecord& r : db.members)
+    for (const AddressRecord& r : db.Members)
       if (MatchRecord(r, nullptr, criteria)) out.push_back(&r);
     return out;
   };
@@ -73,21 +73,21 @@ TEST(ZipBuilder, BundledZipsFindTheDistrictsMemberAndTheStatesSenators) {
     return names;
   };
   struct Case {
-    const char* state;
-    uint8_t district;
-    std::vector<std::string> names;
+    const char* State;
+    uint8_t District;
+    std::vector<std::string> Names;
   } cases[] = {
       {"TX", 37, {"Cornyn", "Cruz", "Doggett"}},
       {"AK", 0, {"Begich", "Murkowski", "Sullivan"}},
       {"DC", 0, {"Norton"}},
       {"MP", 0, {"King-Hinds"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(last_names(found(c.state, c.district)), c.names) << c.state;
+  for (const Case& c : cases) EXPECT_EQ(last_names(found(c.State, c.District)), c.Names) << c.State;
 
   // Every pair of the ZIP table: the state's own members only, its two
   // senators where it has them, at most one member of the House.
   std::vector<std::pair<std::string, uint8_t>> pairs;
-  for (const ZipRecord& r : zips.records)
+  for (const ZipRecord& r : zips.Records)
     pairs.emplace_back(std::string(reinterpret_cast<const char*>(r.data()) + 5, 2), r[7]);
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -112,10 +112,10 @@ TEST(ZipBuilder, RowsOfAStateTheListLacksAreLeftOutAndNamed) {
   ASSERT_TRUE(BuildZipTable("z.csv", "zip,state,district\r\n96941,FM,0\r\n96950,MP,0\r\n96940,PW,0\r\n96942,FM,0\r\n",
                             table, error))
       << FormatError(error);
-  ASSERT_EQ(table.records.size(), 1u);
-  EXPECT_EQ(RecordText(table.records[0]), "96950MP 0");
-  EXPECT_EQ(table.skipped_rows, 3u);
-  EXPECT_EQ(table.skipped_states, (std::vector<std::string>{"FM", "PW"}));
+  ASSERT_EQ(table.Records.size(), 1u);
+  EXPECT_EQ(RecordText(table.Records[0]), "96950MP 0");
+  EXPECT_EQ(table.SkippedRows, 3u);
+  EXPECT_EQ(table.SkippedStates, (std::vector<std::string>{"FM", "PW"}));
 }
 
 TEST(ZipBuilder, SortsByZipStateDistrictAndDropsRepeats) {
@@ -127,7 +127,7 @@ TEST(ZipBuilder, SortsByZipStateDistrictAndDropsRepeats) {
                             table, error))
       << FormatError(error);
   std::vector<std::string> texts;
-  for (const ZipRecord& r : table.records) texts.push_back(RecordText(r));
+  for (const ZipRecord& r : table.Records) texts.push_back(RecordText(r));
   EXPECT_EQ(texts, (std::vector<std::string>{"00601PR 0", "10001NY 10", "10001NY 12", "42223KY 1", "42223TN 7",
                                              "99501AK 255"}));
 
@@ -141,8 +141,8 @@ TEST(ZipBuilder, SortsByZipStateDistrictAndDropsRepeats) {
 
 TEST(ZipBuilder, FaultsEndTheBuildAtTheirLineAndColumn) {
   struct Case {
-    const char* csv;
-    const char* error;
+    const char* Csv;
+    const char* Error;
   } cases[] = {
       {"zip,state,district\r\n1234,NY,1\r\n", "z.csv:2:1: zip must be five digits, not '1234'"},
       {"zip,state,district\r\n1000a,NY,1\r\n", "z.csv:2:1: zip must be five digits, not '1000a'"},
@@ -160,8 +160,8 @@ TEST(ZipBuilder, FaultsEndTheBuildAtTheirLineAndColumn) {
   for (const Case& c : cases) {
     ZipTable table;
     BuildError error;
-    EXPECT_FALSE(BuildZipTable("z.csv", c.csv, table, error)) << c.csv;
-    EXPECT_EQ(FormatError(error), c.error) << c.csv;
+    EXPECT_FALSE(BuildZipTable("z.csv", c.Csv, table, error)) << c.Csv;
+    EXPECT_EQ(FormatError(error), c.Error) << c.Csv;
   }
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 TEST(Cp437, ControlBytesAndGraphicsHaveTheirGlyphs) {
   struct Case {
-    uint8_t byte;
-    char32_t glyph;
+    uint8_t Byte;
+    char32_t Glyph;
   };
   const Case cases[] = {
       {0x00, U' '},      {0x01, U'\u263A'}, {0x04, U'\u2666'}, {0x07, U'\u2022'}, {0x0A, U'\u25D9'},
@@ -18,7 +18,7 @@ TEST(Cp437, ControlBytesAndGraphicsHaveTheirGlyphs) {
       {0x82, U'\u00E9'}, {0x90, U'\u00C9'}, {0xB3, U'\u2502'}, {0xC4, U'\u2500'}, {0xCD, U'\u2550'},
       {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xDF, U'\u2580'}, {0xFF, U' '},
   };
-  for (const Case& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << int{c.byte};
+  for (const Case& c : cases) EXPECT_EQ(Cp437ToUnicode(c.Byte), c.Glyph) << int{c.Byte};
 }
 
 TEST(Cp437, EveryPrintableByteRoundTrips) {
@@ -37,8 +37,8 @@ TEST(Cp437, TypedCharactersOutsideTheSetAreRefused) {
 
 TEST(Cp437, HostNamesAreShownInThePcSetAndTypedNamesGoBackAsUtf8) {
   struct Case {
-    std::string host;    // as on disk
-    std::string screen;  // as shown
+    std::string Host;    // as on disk
+    std::string Screen;  // as shown
   };
   const Case shown[] = {
       {"letter.txt", "letter.txt"},
@@ -47,13 +47,13 @@ TEST(Cp437, HostNamesAreShownInThePcSetAndTypedNamesGoBackAsUtf8) {
       {"caf\x82.txt", "caf\x82.txt"},               // no UTF-8: byte for byte
       {"a\xC3", "a\xC3"},                           // cut short
   };
-  for (const Case& c : shown) EXPECT_EQ(HostNameToScreen(c.host), c.screen) << c.host;
+  for (const Case& c : shown) EXPECT_EQ(HostNameToScreen(c.Host), c.Screen) << c.Host;
   const Case typed[] = {
       {"letter.txt", "letter.txt"},
       {"caf\xC3\xA9.txt", "caf\x82.txt"},
       {"\xC3\x9C" "ber \xE2\x94\x82", "\x9A" "ber \xB3"},
   };
-  for (const Case& c : typed) EXPECT_EQ(ScreenNameToHost(c.screen), c.host) << c.host;
+  for (const Case& c : typed) EXPECT_EQ(ScreenNameToHost(c.Screen), c.Host) << c.Host;
 }
 
 }  // namespace

@@ -14,25 +14,25 @@ namespace {
 
 // A key script: typed text, single keys and mouse buttons in order.
 struct Input {
-  KeyCode key;
-  int col = 0, row = 0;
+  KeyCode Key;
+  int Col = 0, Row = 0;
 };
 
 struct Keys {
-  std::vector<Input> inputs;
+  std::vector<Input> Inputs;
   Keys() = default;
   Keys(std::string_view text) { Text(text); }
   Keys& Text(std::string_view text) {
-    for (char ch : text) inputs.push_back({CharKey(static_cast<uint8_t>(ch))});
+    for (char ch : text) Inputs.push_back({CharKey(static_cast<uint8_t>(ch))});
     return *this;
   }
   Keys& Key(KeyCode k) {
-    inputs.push_back({k});
+    Inputs.push_back({k});
     return *this;
   }
   Keys& Ctrl(char letter) { return Key(CtrlKey(letter)); }
   Keys& Click(KeyCode button, int col, int row) {
-    inputs.push_back({button, col, row});
+    Inputs.push_back({button, col, row});
     return *this;
   }
 };
@@ -40,11 +40,11 @@ struct Keys {
 std::string Printable(const Keys& keys) {
   std::string out;
   char buf[24];
-  for (const Input& in : keys.inputs) {
-    if (IsMouseKey(in.key)) {
-      snprintf(buf, sizeof buf, "%04X@%d,%d ", in.key, in.col, in.row);
+  for (const Input& in : keys.Inputs) {
+    if (IsMouseKey(in.Key)) {
+      snprintf(buf, sizeof buf, "%04X@%d,%d ", in.Key, in.Col, in.Row);
     } else {
-      snprintf(buf, sizeof buf, "%04X ", in.key);
+      snprintf(buf, sizeof buf, "%04X ", in.Key);
     }
     out += buf;
   }
@@ -62,38 +62,38 @@ const char* const kPartyTexts[] = {"Not Used  ", "Republican", "Democrat  "};
 class EntryScreenTest : public ::testing::Test {
  protected:
   struct CheckCall {
-    std::string entry;
-    EntryExit how;
+    std::string Entry;
+    EntryExit How;
   };
   struct ErrorCall {
-    uint8_t code;
-    std::string message;
+    uint8_t Code;
+    std::string Message;
   };
   struct HelpCall {
-    uint8_t unit;
-    const void* screen;
-    uint16_t topic;
+    uint8_t Unit;
+    const void* Screen;
+    uint16_t Topic;
   };
   struct StepCall {
-    int field;
-    int step;
+    int Field;
+    int Step;
   };
 
   void SetUp() override {
-    InitCrt(crt, backend);
-    screen.command_keys = {kKeyF2};
-    screen.prompt_attr = 0x1E;
-    screen.field_attr = 0x17;
-    screen.selected_attr = 0x70;
-    screen.ctrl_attr = 0x1C;
-    screen.before_field = [this](Crt&, EntryScreen& s) { hints.push_back(s.current); };
-    screen.error = [this](Crt&, EntryScreen&, uint8_t code, std::string_view message) {
-      errors.push_back({code, std::string(message)});
+    InitCrt(Crt, Backend);
+    Screen.CommandKeys = {kKeyF2};
+    Screen.PromptAttr = 0x1E;
+    Screen.FieldAttr = 0x17;
+    Screen.SelectedAttr = 0x70;
+    Screen.CtrlAttr = 0x1C;
+    Screen.BeforeField = [this](ui::Crt&, EntryScreen& s) { Hints.push_back(s.Current); };
+    Screen.Error = [this](ui::Crt&, EntryScreen&, uint8_t code, std::string_view message) {
+      Errors.push_back({code, std::string(message)});
     };
-    screen.help = [this](Crt&, uint8_t unit, const void* s, uint16_t topic) { helps.push_back({unit, s, topic}); };
-    ASSERT_TRUE(AddTextField(screen, {.prompt = "Name", .prompt_row = 2, .prompt_col = 2, .row = 2, .col = 10, .width = 8, .help_topic = 1}, name));
+    Screen.Help = [this](ui::Crt&, uint8_t unit, const void* s, uint16_t topic) { Helps.push_back({unit, s, topic}); };
+    ASSERT_TRUE(AddTextField(Screen, {.Prompt = "Name", .PromptRow = 2, .PromptCol = 2, .Row = 2, .Col = 10, .Width = 8, .HelpTopic = 1}, Name));
     auto check = [this](const std::string& entry, EntryExit how, uint8_t& code, std::string& message) {
-      checks.push_back({entry, how});
+      Checks.push_back({entry, how});
       if (how == EntryExit::Command) return true;
       if (entry[0] != ' ' && entry[1] == ' ') {
         code = 8;
@@ -105,75 +105,75 @@ class EntryScreenTest : public ::testing::Test {
       message = "Not a valid abbreviation for a state.";
       return false;
     };
-    ASSERT_TRUE(AddTextField(screen, {.prompt = "State", .prompt_row = 3, .prompt_col = 2, .picture = "AA", .row = 3, .col = 10, .width = 2, .help_topic = 4, .check = check}, state));
-    screen.fields.back().click_is_command = true;
-    ASSERT_TRUE(AddNumberField(screen, {.prompt = "District", .prompt_row = 4, .prompt_col = 2, .picture = "99", .row = 4, .col = 12, .help_topic = 5, .lowest = 0, .highest = 0}, district));
+    ASSERT_TRUE(AddTextField(Screen, {.Prompt = "State", .PromptRow = 3, .PromptCol = 2, .Picture = "AA", .Row = 3, .Col = 10, .Width = 2, .HelpTopic = 4, .Check = check}, State));
+    Screen.Fields.back().ClickIsCommand = true;
+    ASSERT_TRUE(AddNumberField(Screen, {.Prompt = "District", .PromptRow = 4, .PromptCol = 2, .Picture = "99", .Row = 4, .Col = 12, .HelpTopic = 5, .Lowest = 0, .Highest = 0}, District));
     auto step = [this](uint8_t& value, int field, int by) {
-      steps.push_back({field, by});
+      Steps.push_back({field, by});
       value = static_cast<uint8_t>((value + 3 + by) % 3);
       return std::string(kPartyTexts[value]);
     };
-    ASSERT_TRUE(AddChoiceField(screen, {.prompt = "Party", .prompt_row = 5, .prompt_col = 2, .width = 10, .row = 5, .col = 10, .step = step}, party));
+    ASSERT_TRUE(AddChoiceField(Screen, {.Prompt = "Party", .PromptRow = 5, .PromptCol = 2, .Width = 10, .Row = 5, .Col = 10, .Step = step}, Party));
   }
 
   void Script(const Keys& keys) {
-    for (const Input& in : keys.inputs) {
-      if (IsMouseKey(in.key)) {
-        backend.ScriptMouse(in.key, in.col, in.row);
+    for (const Input& in : keys.Inputs) {
+      if (IsMouseKey(in.Key)) {
+        Backend.ScriptMouse(in.Key, in.Col, in.Row);
       } else {
-        backend.Script(in.key);
+        Backend.Script(in.Key);
       }
     }
   }
 
   EntryExit Edit(int start, const Keys& keys, bool read_only = false) {
     Script(keys);
-    DrawEntryScreen(crt, screen);
-    EntryExit exit = EditEntryScreen(crt, screen, start, read_only);
-    EXPECT_EQ(backend.ScriptLeft(), 0u) << "keys left over";
+    DrawEntryScreen(Crt, Screen);
+    EntryExit exit = EditEntryScreen(Crt, Screen, start, read_only);
+    EXPECT_EQ(Backend.ScriptLeft(), 0u) << "keys left over";
     return exit;
   }
 
   std::string Cells(const Screen& s, int row, int col, int count) const {
     return s.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(count));
   }
-  std::string Cells(int row, int col, int count) const { return Cells(crt.screen, row, col, count); }
-  uint8_t Attr(const Screen& s, int row, int col) const { return s.At(col, row).attr; }
+  std::string Cells(int row, int col, int count) const { return Cells(Crt.Screen, row, col, count); }
+  uint8_t Attr(const Screen& s, int row, int col) const { return s.At(col, row).Attr; }
 
-  MemoryBackend backend;
-  Crt crt;
-  EntryScreen screen;
-  std::string name = "Smith";
-  std::string state = "NU";
-  uint8_t district = 3;
-  uint8_t party = 0;
-  std::vector<int> hints;
-  std::vector<CheckCall> checks;
-  std::vector<ErrorCall> errors;
-  std::vector<HelpCall> helps;
-  std::vector<StepCall> steps;
+  MemoryBackend Backend;
+  ui::Crt Crt;
+  EntryScreen Screen;
+  std::string Name = "Smith";
+  std::string State = "NU";
+  uint8_t District = 3;
+  uint8_t Party = 0;
+  std::vector<int> Hints;
+  std::vector<CheckCall> Checks;
+  std::vector<ErrorCall> Errors;
+  std::vector<HelpCall> Helps;
+  std::vector<StepCall> Steps;
 };
 
 // ---- Keys, cases that differ in data only ----
 
 struct EditCase {
-  const char* label;
-  int start;
-  Keys keys;
-  EntryExit exit;
-  int current;
-  std::string name = "Smith";
-  std::string state = "NU";
-  int district = 3;
-  int party = 0;
-  int beeps = 0;
-  KeyCode command = 0;  // last_command_key afterwards
-  std::string start_name = "Smith";
-  bool wrap = true;
-  bool read_only = false;
+  const char* Label;
+  int Start;
+  ui::Keys Keys;
+  EntryExit Exit;
+  int Current;
+  std::string Name = "Smith";
+  std::string State = "NU";
+  int District = 3;
+  int Party = 0;
+  int Beeps = 0;
+  KeyCode Command = 0;  // last_command_key afterwards
+  std::string StartName = "Smith";
+  bool Wrap = true;
+  bool ReadOnly = false;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.label << " [" << Printable(c.keys) << "]"; }
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.Label << " [" << Printable(c.Keys) << "]"; }
 
 const KeyCode kCtrlEnter = 0x1C0A;
 
@@ -295,22 +295,22 @@ class EntryScreenEdit : public EntryScreenTest, public ::testing::WithParamInter
 
 TEST_P(EntryScreenEdit, EndsWithTheseValues) {
   const EditCase& c = GetParam();
-  name = c.start_name;
-  screen.wrap = c.wrap;
-  EntryExit exit = Edit(c.start, c.keys, c.read_only);
-  EXPECT_EQ(exit, c.exit);
-  EXPECT_EQ(screen.current, c.current);
-  EXPECT_EQ(name, c.name);
-  EXPECT_EQ(state, c.state);
-  EXPECT_EQ(district, c.district);
-  EXPECT_EQ(party, c.party);
-  EXPECT_EQ(static_cast<int>(backend.Beeps().size()), c.beeps);
-  for (const auto& beep : backend.Beeps()) {
-    EXPECT_EQ(beep.frequency_hz, 700);
-    EXPECT_EQ(beep.duration_ms, 100);
+  Name = c.StartName;
+  Screen.Wrap = c.Wrap;
+  EntryExit exit = Edit(c.Start, c.Keys, c.ReadOnly);
+  EXPECT_EQ(exit, c.Exit);
+  EXPECT_EQ(Screen.Current, c.Current);
+  EXPECT_EQ(Name, c.Name);
+  EXPECT_EQ(State, c.State);
+  EXPECT_EQ(District, c.District);
+  EXPECT_EQ(Party, c.Party);
+  EXPECT_EQ(static_cast<int>(Backend.Beeps().size()), c.Beeps);
+  for (const auto& beep : Backend.Beeps()) {
+    EXPECT_EQ(beep.FrequencyHz, 700);
+    EXPECT_EQ(beep.DurationMs, 100);
   }
-  EXPECT_EQ(screen.last_command_key, c.command);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Screen.LastCommandKey, c.Command);
+  EXPECT_TRUE(Errors.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EntryScreenEdit, ::testing::ValuesIn(kEditCases));
@@ -318,97 +318,97 @@ INSTANTIATE_TEST_SUITE_P(Keys, EntryScreenEdit, ::testing::ValuesIn(kEditCases))
 // ---- Drawing ----
 
 TEST_F(EntryScreenTest, DrawsPromptsAndFieldsInTheirColours) {
-  party = 2;
-  DrawEntryScreen(crt, screen);
+  Party = 2;
+  DrawEntryScreen(Crt, Screen);
   EXPECT_EQ(Cells(2, 2, 16), "Name    Smith   ");
   EXPECT_EQ(Cells(3, 10, 2), "NU");
   EXPECT_EQ(Cells(4, 2, 12), "District   3");
   EXPECT_EQ(Cells(5, 10, 11), "Democrat   ");
-  EXPECT_EQ(Attr(crt.screen, 2, 2), 0x1E);
-  EXPECT_EQ(Attr(crt.screen, 2, 5), 0x1E);
-  for (int col = 10; col < 18; ++col) EXPECT_EQ(Attr(crt.screen, 2, col), 0x17) << col;
-  EXPECT_EQ(Attr(crt.screen, 4, 12), 0x17);
-  EXPECT_EQ(Attr(crt.screen, 4, 13), 0x17);
-  EXPECT_EQ(Attr(crt.screen, 5, 19), 0x17);
-  EXPECT_EQ(Attr(crt.screen, 5, 20), 0x07);  // past the choice's width
+  EXPECT_EQ(Attr(Crt.Screen, 2, 2), 0x1E);
+  EXPECT_EQ(Attr(Crt.Screen, 2, 5), 0x1E);
+  for (int col = 10; col < 18; ++col) EXPECT_EQ(Attr(Crt.Screen, 2, col), 0x17) << col;
+  EXPECT_EQ(Attr(Crt.Screen, 4, 12), 0x17);
+  EXPECT_EQ(Attr(Crt.Screen, 4, 13), 0x17);
+  EXPECT_EQ(Attr(Crt.Screen, 5, 19), 0x17);
+  EXPECT_EQ(Attr(Crt.Screen, 5, 20), 0x07);  // past the choice's width
 }
 
 TEST_F(EntryScreenTest, ControlCharactersShowAsLettersInTheControlColour) {
-  name = std::string("A\x02" "C");
-  DrawEntryScreen(crt, screen);
+  Name = std::string("A\x02" "C");
+  DrawEntryScreen(Crt, Screen);
   EXPECT_EQ(Cells(2, 10, 3), "ABC");
-  EXPECT_EQ(Attr(crt.screen, 2, 10), 0x17);
-  EXPECT_EQ(Attr(crt.screen, 2, 11), 0x1C);
+  EXPECT_EQ(Attr(Crt.Screen, 2, 10), 0x17);
+  EXPECT_EQ(Attr(Crt.Screen, 2, 11), 0x1C);
 }
 
 TEST_F(EntryScreenTest, TheEditedFieldIsSelectedAndGoesBackWhenLeft) {
   Edit(0, Keys("Jo").Key(kKeyEnter).Key(kKeyIns).Ctrl('j'));
-  const auto& waits = backend.ShownAtWaits();
+  const auto& waits = Backend.ShownAtWaits();
   ASSERT_EQ(waits.size(), 5u);
   // Entered: the old text selected, cursor on its first position, overtype.
   EXPECT_EQ(Cells(waits[0], 2, 10, 8), "Smith   ");
   EXPECT_EQ(Attr(waits[0], 2, 10), 0x70);
   EXPECT_EQ(Attr(waits[0], 2, 17), 0x70);
-  EXPECT_EQ(waits[0].cursor_col, 10);
-  EXPECT_EQ(waits[0].cursor_row, 2);
-  EXPECT_EQ(waits[0].cursor_shape, CursorShape::Normal);
+  EXPECT_EQ(waits[0].CursorCol, 10);
+  EXPECT_EQ(waits[0].CursorRow, 2);
+  EXPECT_EQ(waits[0].CursorShape, CursorShape::Normal);
   // The first key replaced the text.
   EXPECT_EQ(Cells(waits[1], 2, 10, 8), "J       ");
-  EXPECT_EQ(waits[1].cursor_col, 11);
+  EXPECT_EQ(waits[1].CursorCol, 11);
   // Left: back in the field colour; the state field selected.
   EXPECT_EQ(Cells(waits[3], 2, 10, 8), "Jo      ");
   EXPECT_EQ(Attr(waits[3], 2, 10), 0x17);
   EXPECT_EQ(Attr(waits[3], 3, 10), 0x70);
-  EXPECT_EQ(waits[3].cursor_col, 10);
-  EXPECT_EQ(waits[3].cursor_row, 3);
+  EXPECT_EQ(waits[3].CursorCol, 10);
+  EXPECT_EQ(waits[3].CursorRow, 3);
   // Insert mode shows the thick cursor.
-  EXPECT_EQ(waits[4].cursor_shape, CursorShape::Thick);
+  EXPECT_EQ(waits[4].CursorShape, CursorShape::Thick);
   // Ended: every field in the field colour.
-  EXPECT_EQ(Attr(crt.screen, 3, 10), 0x17);
-  EXPECT_EQ(hints, (std::vector<int>{0, 1}));
+  EXPECT_EQ(Attr(Crt.Screen, 3, 10), 0x17);
+  EXPECT_EQ(Hints, (std::vector<int>{0, 1}));
 }
 
 TEST_F(EntryScreenTest, TheChoiceFieldIsRedrawnAfterItsStep) {
   // A step routine that opens a list over the field, as the committees do.
-  auto plain = screen.fields[3].step;
-  screen.fields[3].step = [this, plain](uint8_t& value, int field, int by) {
-    if (by != 0) FastWrite(crt, "##########", 5, 10, 0x4F);
+  auto plain = Screen.Fields[3].Step;
+  Screen.Fields[3].Step = [this, plain](uint8_t& value, int field, int by) {
+    if (by != 0) FastWrite(Crt, "##########", 5, 10, 0x4F);
     return plain(value, field, by);
   };
   Edit(3, Keys("+").Ctrl('j'));
-  EXPECT_EQ(Cells(backend.ShownAtWaits()[1], 5, 10, 10), "Republican");
-  EXPECT_EQ(Attr(backend.ShownAtWaits()[1], 5, 10), 0x70);
+  EXPECT_EQ(Cells(Backend.ShownAtWaits()[1], 5, 10, 10), "Republican");
+  EXPECT_EQ(Attr(Backend.ShownAtWaits()[1], 5, 10), 0x70);
   EXPECT_EQ(Cells(5, 10, 10), "Republican");
-  EXPECT_EQ(Attr(crt.screen, 5, 10), 0x17);
+  EXPECT_EQ(Attr(Crt.Screen, 5, 10), 0x17);
 }
 
 TEST_F(EntryScreenTest, UndoingAChoiceTellsItsOwner) {
   // After two steps forward the value is 2; a step-0 call that sees 0
   // comes from giving the old value back.
   bool stepped = false, told = false;
-  auto plain = screen.fields[3].step;
-  screen.fields[3].step = [&, plain](uint8_t& value, int field, int by) {
+  auto plain = Screen.Fields[3].Step;
+  Screen.Fields[3].Step = [&, plain](uint8_t& value, int field, int by) {
     if (by != 0) stepped = true;
     if (by == 0 && stepped && value == 0) told = true;
     return plain(value, field, by);
   };
   EXPECT_EQ(Edit(3, Keys("++").Key(kKeyEsc)), EntryExit::Escaped);
-  EXPECT_EQ(party, 0);
+  EXPECT_EQ(Party, 0);
   EXPECT_TRUE(told);
 }
 
 // ---- Checks and errors ----
 
 struct RejectCase {
-  const char* label;
-  int field;
-  Keys keys;  // typed before the field is left; the case then adds Esc
-  uint8_t code;
-  std::string message;
-  std::string checked;  // the state check's entry, when it was called
+  const char* Label;
+  int Field;
+  ui::Keys Keys;  // typed before the field is left; the case then adds Esc
+  uint8_t Code;
+  std::string Message;
+  std::string Checked;  // the state check's entry, when it was called
 };
 
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.label << " [" << Printable(c.keys) << "]"; }
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.Label << " [" << Printable(c.Keys) << "]"; }
 
 const RejectCase kRejectCases[] = {
     {"unknown abbreviation by typing to the end", 1, Keys("xy"), 10, "Not a valid abbreviation for a state.", "XY"},
@@ -427,22 +427,22 @@ class EntryScreenReject : public EntryScreenTest, public ::testing::WithParamInt
 
 TEST_P(EntryScreenReject, ShowsTheErrorAndStaysInTheField) {
   const RejectCase& c = GetParam();
-  Keys keys = c.keys;
+  Keys keys = c.Keys;
   keys.Key(kKeyEsc);
-  EXPECT_EQ(Edit(c.field, keys), EntryExit::Escaped);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].code, c.code);
-  EXPECT_EQ(errors[0].message, c.message);
-  EXPECT_EQ(screen.current, c.field);
-  EXPECT_EQ(hints, (std::vector<int>{c.field, c.field}));
-  if (!c.checked.empty()) {
-    ASSERT_EQ(checks.size(), 1u);
-    EXPECT_EQ(checks[0].entry, c.checked);
-    EXPECT_EQ(checks[0].how, EntryExit::Done);
+  EXPECT_EQ(Edit(c.Field, keys), EntryExit::Escaped);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0].Code, c.Code);
+  EXPECT_EQ(Errors[0].Message, c.Message);
+  EXPECT_EQ(Screen.Current, c.Field);
+  EXPECT_EQ(Hints, (std::vector<int>{c.Field, c.Field}));
+  if (!c.Checked.empty()) {
+    ASSERT_EQ(Checks.size(), 1u);
+    EXPECT_EQ(Checks[0].Entry, c.Checked);
+    EXPECT_EQ(Checks[0].How, EntryExit::Done);
   }
-  EXPECT_EQ(state, "NU");
-  EXPECT_EQ(district, 3);
-  EXPECT_EQ(screen.last_command_key, 0);
+  EXPECT_EQ(State, "NU");
+  EXPECT_EQ(District, 3);
+  EXPECT_EQ(Screen.LastCommandKey, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, EntryScreenReject, ::testing::ValuesIn(kRejectCases));
@@ -450,32 +450,32 @@ INSTANTIATE_TEST_SUITE_P(Errors, EntryScreenReject, ::testing::ValuesIn(kRejectC
 TEST_F(EntryScreenTest, AfterARejectionTheFieldStartsOver) {
   // "XY" is refused; typing again replaces it from the first position.
   EXPECT_EQ(Edit(1, Keys("xytx").Ctrl('j')), EntryExit::Done);
-  EXPECT_EQ(errors.size(), 1u);
-  EXPECT_EQ(state, "TX");
-  EXPECT_EQ(screen.current, 2);
-  EXPECT_EQ(hints, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(State, "TX");
+  EXPECT_EQ(Screen.Current, 2);
+  EXPECT_EQ(Hints, (std::vector<int>{1, 1, 2}));
 }
 
 TEST_F(EntryScreenTest, TheCommandKeyPassesCommandToTheCheck) {
   EXPECT_EQ(Edit(1, Keys("x").Key(kKeyF2)), EntryExit::Command);
-  ASSERT_EQ(checks.size(), 1u);
-  EXPECT_EQ(checks[0].entry, "X ");
-  EXPECT_EQ(checks[0].how, EntryExit::Command);
-  EXPECT_EQ(state, "X");
+  ASSERT_EQ(Checks.size(), 1u);
+  EXPECT_EQ(Checks[0].Entry, "X ");
+  EXPECT_EQ(Checks[0].How, EntryExit::Command);
+  EXPECT_EQ(State, "X");
 }
 
 TEST_F(EntryScreenTest, EscDoesNotCheck) {
   EXPECT_EQ(Edit(1, Keys("x").Key(kKeyEsc)), EntryExit::Escaped);
-  EXPECT_TRUE(checks.empty());
-  EXPECT_EQ(state, "NU");
+  EXPECT_TRUE(Checks.empty());
+  EXPECT_EQ(State, "NU");
 }
 
 struct RangeCase {
-  int lowest, highest;
-  Keys keys;
-  uint8_t code;  // 0: accepted
-  std::string message;
-  int district;
+  int Lowest, Highest;
+  ui::Keys Keys;
+  uint8_t Code;  // 0: accepted
+  std::string Message;
+  int District;
 };
 
 TEST_F(EntryScreenTest, NumberRange) {
@@ -488,29 +488,29 @@ TEST_F(EntryScreenTest, NumberRange) {
       {7, 7, Keys("0").Key(kKeyPgUp), 0, "", 0},
   };
   for (const RangeCase& c : cases) {
-    SCOPED_TRACE(Printable(c.keys) + "in " + std::to_string(c.lowest) + ".." + std::to_string(c.highest));
-    errors.clear();
-    district = 3;
-    screen.fields[2].lowest = c.lowest;
-    screen.fields[2].highest = c.highest;
-    Edit(2, c.keys);
-    EXPECT_EQ(district, c.district);
-    if (c.code == 0) {
-      EXPECT_TRUE(errors.empty());
+    SCOPED_TRACE(Printable(c.Keys) + "in " + std::to_string(c.Lowest) + ".." + std::to_string(c.Highest));
+    Errors.clear();
+    District = 3;
+    Screen.Fields[2].Lowest = c.Lowest;
+    Screen.Fields[2].Highest = c.Highest;
+    Edit(2, c.Keys);
+    EXPECT_EQ(District, c.District);
+    if (c.Code == 0) {
+      EXPECT_TRUE(Errors.empty());
     } else {
-      ASSERT_EQ(errors.size(), 1u);
-      EXPECT_EQ(errors[0].code, c.code);
-      EXPECT_EQ(errors[0].message, c.message);
+      ASSERT_EQ(Errors.size(), 1u);
+      EXPECT_EQ(Errors[0].Code, c.Code);
+      EXPECT_EQ(Errors[0].Message, c.Message);
     }
   }
 }
 
 TEST_F(EntryScreenTest, AMixedPictureKeepsEachCharacterWhereItIsAccepted) {
   struct Case {
-    const char* label;
-    Keys keys;
-    std::string stored;
-    int beeps;
+    const char* Label;
+    ui::Keys Keys;
+    std::string Stored;
+    int Beeps;
   };
   const Case cases[] = {
       {"leading blanks stay", Keys().Key(kKeyHome).Text("  ").Ctrl('j'), "  12", 0},
@@ -521,14 +521,14 @@ TEST_F(EntryScreenTest, AMixedPictureKeepsEachCharacterWhereItIsAccepted) {
       {"letters and digits each in their place", Keys("cd34").Key(kKeyShiftTab).Ctrl('j'), "CD34", 0},
   };
   std::string code;
-  ASSERT_TRUE(AddTextField(screen, {.prompt = "Code", .prompt_row = 6, .prompt_col = 2, .picture = "AA99", .row = 6, .col = 10, .width = 4}, code));
+  ASSERT_TRUE(AddTextField(Screen, {.Prompt = "Code", .PromptRow = 6, .PromptCol = 2, .Picture = "AA99", .Row = 6, .Col = 10, .Width = 4}, code));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.Label);
     code = "AB12";
-    const size_t beeps = backend.Beeps().size();
-    Edit(4, c.keys);
-    EXPECT_EQ(code, c.stored);
-    EXPECT_EQ(backend.Beeps().size() - beeps, static_cast<size_t>(c.beeps));
+    const size_t beeps = Backend.Beeps().size();
+    Edit(4, c.Keys);
+    EXPECT_EQ(code, c.Stored);
+    EXPECT_EQ(Backend.Beeps().size() - beeps, static_cast<size_t>(c.Beeps));
   }
 }
 
@@ -537,12 +537,12 @@ TEST_F(EntryScreenTest, AMixedPictureKeepsEachCharacterWhereItIsAccepted) {
 TEST_F(EntryScreenTest, HelpGetsTheFieldsTopicAndTheEditGoesOn) {
   Edit(0, Keys().Key(kKeyF1).Key(kKeyEnter).Click(kMouseBoth, 1, 1).Key(kKeyEnter).Key(kKeyEnter).Key(kKeyF1)
               .Text("+").Ctrl('j'));
-  ASSERT_EQ(helps.size(), 2u);  // the party field has no topic
-  EXPECT_EQ(helps[0].unit, kEntryHelpUnit);
-  EXPECT_EQ(helps[0].screen, &screen);
-  EXPECT_EQ(helps[0].topic, 1);
-  EXPECT_EQ(helps[1].topic, 4);
-  EXPECT_EQ(party, 1);
+  ASSERT_EQ(Helps.size(), 2u);  // the party field has no topic
+  EXPECT_EQ(Helps[0].Unit, kEntryHelpUnit);
+  EXPECT_EQ(Helps[0].Screen, &Screen);
+  EXPECT_EQ(Helps[0].Topic, 1);
+  EXPECT_EQ(Helps[1].Topic, 4);
+  EXPECT_EQ(Party, 1);
 }
 
 // ---- Building ----
@@ -551,16 +551,16 @@ TEST_F(EntryScreenTest, FieldsThatDoNotFitAreNotAdded) {
   EntryScreen s;
   std::string text;
   uint8_t value = 0;
-  EXPECT_FALSE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 1, .col = 10, .width = 0}, text));
-  EXPECT_FALSE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 1, .col = 75, .width = 7}, text));
-  EXPECT_FALSE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 26, .col = 1, .width = 5}, text));
-  EXPECT_FALSE(AddTextField(s, {.prompt = "Prompt", .prompt_row = 1, .prompt_col = 77, .row = 2, .col = 1, .width = 5}, text));
-  EXPECT_FALSE(AddNumberField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .picture = "999", .row = 1, .col = 79, .lowest = 0, .highest = 0}, value));
-  EXPECT_FALSE(AddChoiceField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .width = 0, .row = 1, .col = 1}, value));
-  EXPECT_TRUE(s.fields.empty());
-  EXPECT_TRUE(AddTextField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .row = 1, .col = 74, .width = 7}, text));
-  EXPECT_TRUE(AddNumberField(s, {.prompt = "P", .prompt_row = 1, .prompt_col = 1, .picture = "999", .row = 1, .col = 78, .lowest = 0, .highest = 0}, value));
-  EXPECT_EQ(s.fields.back().width, 3);
+  EXPECT_FALSE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 1, .Col = 10, .Width = 0}, text));
+  EXPECT_FALSE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 1, .Col = 75, .Width = 7}, text));
+  EXPECT_FALSE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 26, .Col = 1, .Width = 5}, text));
+  EXPECT_FALSE(AddTextField(s, {.Prompt = "Prompt", .PromptRow = 1, .PromptCol = 77, .Row = 2, .Col = 1, .Width = 5}, text));
+  EXPECT_FALSE(AddNumberField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Picture = "999", .Row = 1, .Col = 79, .Lowest = 0, .Highest = 0}, value));
+  EXPECT_FALSE(AddChoiceField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Width = 0, .Row = 1, .Col = 1}, value));
+  EXPECT_TRUE(s.Fields.empty());
+  EXPECT_TRUE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 1, .Col = 74, .Width = 7}, text));
+  EXPECT_TRUE(AddNumberField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Picture = "999", .Row = 1, .Col = 78, .Lowest = 0, .Highest = 0}, value));
+  EXPECT_EQ(s.Fields.back().Width, 3);
 }
 
 }  // namespace

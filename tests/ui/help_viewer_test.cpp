@@ -18,8 +18,8 @@ constexpr uint8_t kFrameAttr = 0x1F, kTextAttr = 0x17, kHeaderAttr = 0x1E, kSele
 constexpr size_t kNameSize = 37;
 
 struct TestTopic {
-  std::string name;
-  std::string text;  // unpacked bytes without the end byte; empty: no such topic
+  std::string Name;
+  std::string Text;  // unpacked bytes without the end byte; empty: no such topic
 };
 
 std::string Ref(uint16_t topic, const std::string& shown) {
@@ -39,11 +39,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 // A "TPH2" block: names, topic table, index in the given order, texts packed
 // with a small character table and the escape for every other byte.
 struct BlockMaker {
-  std::vector<TestTopic> topics;
-  std::vector<uint16_t> index;  // empty: topic order
-  int unpack_size = -1;         // -1: the largest unpacked topic
-  uint8_t width = 55;
-  std::vector<std::vector<uint8_t>> raw;  // packed bytes given as they are, by topic
+  std::vector<TestTopic> Topics;
+  std::vector<uint16_t> Index;  // empty: topic order
+  int UnpackSize = -1;         // -1: the largest unpacked topic
+  uint8_t Width = 55;
+  std::vector<std::vector<uint8_t>> Raw;  // packed bytes given as they are, by topic
 
   static constexpr char kTable[16] = " etaoinsrhldcum";
 
@@ -53,20 +53,20 @@ struct BlockMaker {
       b.push_back(static_cast<uint8_t>(v & 0xFF));
       b.push_back(static_cast<uint8_t>(v >> 8));
     };
-    const size_t count = topics.size();
-    std::vector<uint16_t> order = index;
+    const size_t count = Topics.size();
+    std::vector<uint16_t> order = Index;
     if (order.empty())
       for (size_t k = 0; k < count; ++k) order.push_back(static_cast<uint16_t>(k + 1));
     std::vector<std::vector<uint8_t>> packed(count);
     size_t largest = 0;
     for (size_t k = 0; k < count; ++k) {
-      if (k < raw.size() && !raw[k].empty()) {
-        packed[k] = raw[k];
+      if (k < Raw.size() && !Raw[k].empty()) {
+        packed[k] = Raw[k];
         continue;
       }
-      if (topics[k].text.empty()) continue;
+      if (Topics[k].Text.empty()) continue;
       std::vector<uint8_t> codes;
-      std::string text = topics[k].text + std::string(1, '\0');
+      std::string text = Topics[k].Text + std::string(1, '\0');
       for (char c : text) {
         const char* at = c == '\0' ? nullptr : std::char_traits<char>::find(kTable, 15, c);
         if (at) {
@@ -83,15 +83,15 @@ struct BlockMaker {
         packed[k].push_back(static_cast<uint8_t>(codes[i] | (codes[i + 1] << 4)));
     }
     put16(count);
-    put16(unpack_size < 0 ? largest : static_cast<size_t>(unpack_size));
+    put16(UnpackSize < 0 ? largest : static_cast<size_t>(UnpackSize));
     put16(order.size());
     b.push_back(kNameSize);
-    b.push_back(width);
+    b.push_back(Width);
     for (int i = 0; i < 15; ++i) b.push_back(static_cast<uint8_t>(kTable[i]));
     b.push_back(13);
-    for (const TestTopic& t : topics) {
-      b.push_back(static_cast<uint8_t>(t.name.size()));
-      for (size_t i = 0; i < kNameSize - 1; ++i) b.push_back(i < t.name.size() ? static_cast<uint8_t>(t.name[i]) : 0);
+    for (const TestTopic& t : Topics) {
+      b.push_back(static_cast<uint8_t>(t.Name.size()));
+      for (size_t i = 0; i < kNameSize - 1; ++i) b.push_back(i < t.Name.size() ? static_cast<uint8_t>(t.Name[i]) : 0);
     }
     size_t offset = b.size() + count * 6 + order.size() * 2;
     for (size_t k = 0; k < count; ++k) {
@@ -115,25 +115,25 @@ struct BlockMaker {
 size_t TopicEntryAt(size_t count, uint16_t topic) { return 28 + count * kNameSize + (topic - 1u) * 6; }
 
 struct HelpViewerTest : ::testing::Test {
-  ui::MemoryBackend backend;
-  ui::Crt crt;
-  ui::HelpViewer help;
-  std::vector<uint8_t> block;
+  ui::MemoryBackend Backend;
+  ui::Crt Crt;
+  ui::HelpViewer Help;
+  std::vector<uint8_t> Block;
 
-  void SetUp() override { ui::InitCrt(crt, backend); }
+  void SetUp() override { ui::InitCrt(Crt, Backend); }
 
   void Open(const BlockMaker& maker) {
-    block = maker.Make();
-    ASSERT_EQ(ui::OpenHelpBlock(help, block, 10, 10, 20, kColors), ui::kHelpOpenOk);
+    Block = maker.Make();
+    ASSERT_EQ(ui::OpenHelpBlock(Help, Block, 10, 10, 20, kColors), ui::kHelpOpenOk);
   }
   void Open(const std::vector<TestTopic>& topics) {
     BlockMaker maker;
-    maker.topics = topics;
+    maker.Topics = topics;
     Open(maker);
   }
 
   // The screen before scripted key i was read.
-  const ui::Screen& AtWait(size_t i) const { return backend.ShownAtWaits().at(i); }
+  const ui::Screen& AtWait(size_t i) const { return Backend.ShownAtWaits().at(i); }
   static std::string Text(const ui::Screen& s, int row, int col, int length) {
     return s.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(length));
   }
@@ -159,34 +159,34 @@ TEST_F(HelpViewerTest, DrawsFramePagesHighlightsAndReferences) {
                                     long_line};
   for (int i = 3; i <= 12; ++i) lines.push_back("line " + std::to_string(i));
   Open({{"Some Topic", Lines(lines)}, {"Other", "other"}});
-  const ui::Screen before = crt.screen;
-  backend.Script({ui::kKeyPgDn, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  const ui::Screen before = Crt.Screen;
+  Backend.Script({ui::kKeyPgDn, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
 
   const ui::Screen& first = AtWait(0);
   // Frame at columns 10 to 64, rows 10 to 20, the name between blanks.
-  EXPECT_EQ(first.At(10, 10).ch, 0xD5);
-  EXPECT_EQ(first.At(64, 10).ch, 0xB8);
-  EXPECT_EQ(first.At(10, 20).ch, 0xD4);
-  EXPECT_EQ(first.At(64, 20).ch, 0xBE);
-  EXPECT_EQ(first.At(10, 15).attr, kFrameAttr);
+  EXPECT_EQ(first.At(10, 10).Ch, 0xD5);
+  EXPECT_EQ(first.At(64, 10).Ch, 0xB8);
+  EXPECT_EQ(first.At(10, 20).Ch, 0xD4);
+  EXPECT_EQ(first.At(64, 20).Ch, 0xBE);
+  EXPECT_EQ(first.At(10, 15).Attr, kFrameAttr);
   EXPECT_EQ(first.At(65, 15), before.At(65, 15));
   EXPECT_EQ(Header(first), " Some Topic ");
   const size_t name_col = first.RowText(10).find("Some Topic") + 1;
-  EXPECT_EQ(first.At(static_cast<int>(name_col), 10).attr, kHeaderAttr);
+  EXPECT_EQ(first.At(static_cast<int>(name_col), 10).Attr, kHeaderAttr);
   // Text from interior column 2; 51 characters at most.
-  EXPECT_EQ(first.At(11, 11).ch, ' ');
+  EXPECT_EQ(first.At(11, 11).Ch, ' ');
   EXPECT_EQ(Text(first, 11, 12, 6), "plain ");
   EXPECT_EQ(Text(first, 12, 12, 51), std::string(51, 'x'));
-  EXPECT_EQ(first.At(63, 12).ch, ' ');
+  EXPECT_EQ(first.At(63, 12).Ch, ' ');
   EXPECT_EQ(Text(first, 19, 12, 6), "line 9");
   // Colours: text, highlights 1 to 3, the selected and another reference.
   const struct {
-    int col;
-    uint8_t attr;
+    int Col;
+    uint8_t Attr;
   } colours[] = {{12, kTextAttr}, {18, 0x1A}, {22, 0x1C}, {26, 0x1D}, {32, kSelectedAttr}, {38, kRefAttr}};
   EXPECT_EQ(Text(first, 11, 12, 31), "plain one two three first next ");
-  for (const auto& c : colours) EXPECT_EQ(first.At(c.col, 11).attr, c.attr) << "column " << c.col;
+  for (const auto& c : colours) EXPECT_EQ(first.At(c.Col, 11).Attr, c.Attr) << "column " << c.Col;
   // More pages after this one: the PgDn mark only.
   EXPECT_NE(first.RowText(20).find("PgDn"), std::string::npos);
   EXPECT_EQ(first.RowText(20).find("PgUp"), std::string::npos);
@@ -198,7 +198,7 @@ TEST_F(HelpViewerTest, DrawsFramePagesHighlightsAndReferences) {
   EXPECT_NE(second.RowText(20).find("PgUp"), std::string::npos);
   EXPECT_EQ(second.RowText(20).find("PgDn"), std::string::npos);
   // Leaving restores the screen.
-  EXPECT_EQ(crt.screen, before);
+  EXPECT_EQ(Crt.Screen, before);
 }
 
 TEST_F(HelpViewerTest, PagingKeys) {
@@ -206,8 +206,8 @@ TEST_F(HelpViewerTest, PagingKeys) {
   Open({{"Paged", NumberedLines(12) + "\x0c" + "after break"}});
   const KeyCode ctrl_q = ui::CtrlKey('Q');
   struct Case {
-    std::vector<KeyCode> keys;
-    std::string first_line;
+    std::vector<KeyCode> Keys;
+    std::string FirstLine;
   } cases[] = {
       {{}, "line 01"},
       {{ui::kKeyPgUp}, "line 01"},
@@ -224,11 +224,11 @@ TEST_F(HelpViewerTest, PagingKeys) {
   };
   for (const Case& c : cases) {
     ui::MemoryBackend b;
-    ui::InitCrt(crt, b);
-    for (KeyCode k : c.keys) b.Script(k);
+    ui::InitCrt(Crt, b);
+    for (KeyCode k : c.Keys) b.Script(k);
     b.Script(ui::kKeyEsc);
-    ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
-    EXPECT_EQ(FirstLine(b.ShownAtWaits().back(), 7), c.first_line) << "after " << c.keys.size() << " keys";
+    ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
+    EXPECT_EQ(FirstLine(b.ShownAtWaits().back(), 7), c.FirstLine) << "after " << c.Keys.size() << " keys";
   }
 }
 
@@ -243,8 +243,8 @@ std::vector<TestTopic> LinkedTopics() {
 TEST_F(HelpViewerTest, ReferenceSelectionMovesByLineAndOrder) {
   Open(LinkedTopics());
   struct Case {
-    std::vector<KeyCode> keys;
-    int col, row;  // the cell of the selected reference
+    std::vector<KeyCode> Keys;
+    int Col, Row;  // the cell of the selected reference
   } cases[] = {
       {{}, 12, 11},                                        // the first reference on the page
       {{ui::kKeyRight}, 15, 11},                           // next in order
@@ -262,105 +262,105 @@ TEST_F(HelpViewerTest, ReferenceSelectionMovesByLineAndOrder) {
   };
   for (const Case& c : cases) {
     ui::MemoryBackend b;
-    ui::InitCrt(crt, b);
-    for (KeyCode k : c.keys) b.Script(k);
+    ui::InitCrt(Crt, b);
+    for (KeyCode k : c.Keys) b.Script(k);
     b.Script(ui::kKeyEsc);
-    ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+    ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
     const ui::Screen& s = b.ShownAtWaits().back();
     int selected = 0;
     for (int row = 11; row <= 19; ++row)
       for (int col = 11; col <= 63; ++col)
-        if (s.At(col, row).attr == kSelectedAttr) ++selected;
-    EXPECT_EQ(s.At(c.col, c.row).attr, kSelectedAttr) << "after " << c.keys.size() << " keys";
-    EXPECT_EQ(selected, 2) << "one two-letter reference selected, after " << c.keys.size() << " keys";
+        if (s.At(col, row).Attr == kSelectedAttr) ++selected;
+    EXPECT_EQ(s.At(c.Col, c.Row).Attr, kSelectedAttr) << "after " << c.Keys.size() << " keys";
+    EXPECT_EQ(selected, 2) << "one two-letter reference selected, after " << c.Keys.size() << " keys";
   }
 }
 
 TEST_F(HelpViewerTest, EnterFollowsAndAltF1ReturnsToPageAndSelection) {
   Open(LinkedTopics());
   // Page 2's reference leads to topic 2; Alt-F1 comes back to page 2 with it selected.
-  backend.Script({ui::kKeyPgDn, ui::kKeyEnter, ui::kKeyAltF1, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  Backend.Script({ui::kKeyPgDn, ui::kKeyEnter, ui::kKeyAltF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   EXPECT_EQ(Header(AtWait(2)), " Second ");
   EXPECT_EQ(Text(AtWait(2), 11, 12, 6), "second");
   const ui::Screen& back = AtWait(3);
   EXPECT_EQ(Header(back), " Start ");
   EXPECT_EQ(Text(back, 11, 12, 8), "page two");
-  EXPECT_EQ(back.At(21, 11).attr, kSelectedAttr);
+  EXPECT_EQ(back.At(21, 11).Attr, kSelectedAttr);
 
   // The second reference of line 1, followed and returned to.
   ui::MemoryBackend b;
-  ui::InitCrt(crt, b);
+  ui::InitCrt(Crt, b);
   b.Script({ui::kKeyRight, ui::kKeyEnter, ui::kKeyAltF1, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   EXPECT_EQ(Header(b.ShownAtWaits()[2]), " Third ");
-  EXPECT_EQ(b.ShownAtWaits()[3].At(15, 11).attr, kSelectedAttr);
-  EXPECT_EQ(b.ShownAtWaits()[3].At(12, 11).attr, kRefAttr);
+  EXPECT_EQ(b.ShownAtWaits()[3].At(15, 11).Attr, kSelectedAttr);
+  EXPECT_EQ(b.ShownAtWaits()[3].At(12, 11).Attr, kRefAttr);
 }
 
 TEST_F(HelpViewerTest, HistoryIsEmptyAtFirstAndKeptAcrossCalls) {
   Open(LinkedTopics());
-  backend.Script({ui::kKeyAltF1, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 3));
+  Backend.Script({ui::kKeyAltF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 3));
   EXPECT_EQ(Header(AtWait(1)), " Third ");  // nothing earlier to go back to
 
-  backend.Script({ui::kKeyAltF1, ui::kKeyAltF1, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 2));
+  Backend.Script({ui::kKeyAltF1, ui::kKeyAltF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 2));
   EXPECT_EQ(Header(AtWait(3)), " Third ");   // the topic left with Esc
   EXPECT_EQ(Header(AtWait(4)), " Third ");   // and nothing before it
 
   // At most 19 earlier topics are kept.
   for (int i = 0; i < 25; ++i) {
-    backend.Script(ui::kKeyEsc);
-    ASSERT_TRUE(ui::ShowHelp(crt, help, static_cast<uint16_t>(1 + i % 3)));
+    Backend.Script(ui::kKeyEsc);
+    ASSERT_TRUE(ui::ShowHelp(Crt, Help, static_cast<uint16_t>(1 + i % 3)));
   }
-  EXPECT_EQ(help.history.size(), static_cast<size_t>(ui::kHelpHistoryMax));
+  EXPECT_EQ(Help.History.size(), static_cast<size_t>(ui::kHelpHistoryMax));
 }
 
 TEST_F(HelpViewerTest, TopicIndexListsEntriesInIndexOrder) {
   BlockMaker maker;
-  maker.topics = {{"Cherry", "c"}, {"apple", "a"}, {"Banana", "b"}};
-  maker.index = {2, 3, 1};
+  maker.Topics = {{"Cherry", "c"}, {"apple", "a"}, {"Banana", "b"}};
+  maker.Index = {2, 3, 1};
   Open(maker);
-  backend.Script({ui::kKeyF1, ui::kKeyUp, ui::kKeyEnter, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  Backend.Script({ui::kKeyF1, ui::kKeyUp, ui::kKeyEnter, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   const ui::Screen& index = AtWait(1);
   EXPECT_NE(index.RowText(10).find(" Topics "), std::string::npos);
   EXPECT_EQ(Text(index, 11, 11, 7), " apple ");
   EXPECT_EQ(Text(index, 12, 11, 7), " Banana");
   EXPECT_EQ(Text(index, 13, 11, 7), " Cherry");
-  EXPECT_EQ(index.At(12, 13).attr, kSelectedAttr);  // starts at the topic shown
+  EXPECT_EQ(index.At(12, 13).Attr, kSelectedAttr);  // starts at the topic shown
   EXPECT_EQ(Header(AtWait(3)), " Banana ");
 }
 
 TEST_F(HelpViewerTest, EscInTheIndexLeavesHelp) {
   Open(LinkedTopics());
-  const ui::Screen before = crt.screen;
-  backend.Script({ui::kKeyF1, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
-  EXPECT_EQ(crt.screen, before);
+  const ui::Screen before = Crt.Screen;
+  Backend.Script({ui::kKeyF1, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
+  EXPECT_EQ(Crt.Screen, before);
 }
 
 TEST_F(HelpViewerTest, MouseFollowsPagesLeavesAndOpensTheIndex) {
   Open(LinkedTopics());
   // The PgDn mark, the reference "dd" on page 2, both buttons, Esc.
   ui::MemoryBackend b;
-  ui::InitCrt(crt, b);
+  ui::InitCrt(Crt, b);
   b.ScriptMouse(ui::kMouseLeft, 60, 20);  // PgDn mark at columns 59 to 62
   b.ScriptMouse(ui::kMouseLeft, 22, 11);  // "dd"
   b.ScriptMouse(ui::kMouseBoth, 30, 15);  // the index
   b.Script(ui::kKeyEsc);                  // Esc in the index leaves help
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   EXPECT_EQ(Text(b.ShownAtWaits()[1], 11, 12, 8), "page two");
   EXPECT_EQ(Header(b.ShownAtWaits()[2]), " Second ");
   EXPECT_NE(b.ShownAtWaits()[3].RowText(10).find(" Topics "), std::string::npos);
 
   ui::MemoryBackend r;
-  ui::InitCrt(crt, r);
+  ui::InitCrt(Crt, r);
   r.ScriptMouse(ui::kMouseLeft, 40, 16);  // no reference there
   r.ScriptMouse(ui::kMouseRight, 1, 1);
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   EXPECT_EQ(Header(r.ShownAtWaits()[1]), " Start ");
   EXPECT_EQ(r.ScriptLeft(), 0u);
 }
@@ -369,10 +369,10 @@ TEST_F(HelpViewerTest, MouseFollowsPagesLeavesAndOpensTheIndex) {
 // PgDn after PgUp, and a click on what is shown of a mark pages.
 TEST_F(HelpViewerTest, PageMarksStayOnTheBottomEdgeOfANarrowWindow) {
   struct Case {
-    uint8_t width;
-    std::vector<KeyCode> keys;  // before Esc
-    size_t wait;                // the screen checked
-    std::string edge;           // the bottom row across the window
+    uint8_t Width;
+    std::vector<KeyCode> Keys;  // before Esc
+    size_t Wait;                // the screen checked
+    std::string Edge;           // the bottom row across the window
   };
   const std::string d = "\xD4", e = "\xCD", b = "\xBE";
   const Case cases[] = {
@@ -385,43 +385,43 @@ TEST_F(HelpViewerTest, PageMarksStayOnTheBottomEdgeOfANarrowWindow) {
   };
   for (const Case& c : cases) {
     BlockMaker maker;
-    maker.topics = {{"T", NumberedLines(20)}};
-    maker.width = c.width;
-    block = maker.Make();
-    ASSERT_EQ(ui::OpenHelpBlock(help, block, 10, 10, 20, kColors), ui::kHelpOpenOk);
+    maker.Topics = {{"T", NumberedLines(20)}};
+    maker.Width = c.Width;
+    Block = maker.Make();
+    ASSERT_EQ(ui::OpenHelpBlock(Help, Block, 10, 10, 20, kColors), ui::kHelpOpenOk);
     ui::MemoryBackend keys;
-    ui::InitCrt(crt, keys);
-    ui::FastWrite(crt, std::string(80, '.'), 20, 1, 0x07);
-    const ui::Screen before = crt.screen;
-    for (KeyCode k : c.keys) {
+    ui::InitCrt(Crt, keys);
+    ui::FastWrite(Crt, std::string(80, '.'), 20, 1, 0x07);
+    const ui::Screen before = Crt.Screen;
+    for (KeyCode k : c.Keys) {
       if (k == ui::kMouseLeft) keys.ScriptMouse(k, 13, 20);
       else keys.Script(k);
     }
     keys.Script(ui::kKeyEsc);
-    ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
-    const std::string row = keys.ShownAtWaits().at(c.wait).RowText(20);
-    const std::string name = "width " + std::to_string(c.width) + " wait " + std::to_string(c.wait);
-    EXPECT_EQ(row.substr(9, c.width), c.edge) << name;
-    EXPECT_EQ(row.substr(0, 9) + row.substr(9u + c.width), std::string(80 - c.width, '.')) << name;
-    EXPECT_EQ(crt.screen, before) << name;
+    ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
+    const std::string row = keys.ShownAtWaits().at(c.Wait).RowText(20);
+    const std::string name = "width " + std::to_string(c.Width) + " wait " + std::to_string(c.Wait);
+    EXPECT_EQ(row.substr(9, c.Width), c.Edge) << name;
+    EXPECT_EQ(row.substr(0, 9) + row.substr(9u + c.Width), std::string(80 - c.Width, '.')) << name;
+    EXPECT_EQ(Crt.Screen, before) << name;
   }
 }
 
 TEST_F(HelpViewerTest, TopicsThatCannotBeShownFailWithoutDrawing) {
   Open({{"One", "one"}, {"Empty", ""}, {"Ended", std::string("\0after", 6)}});
-  const ui::Screen before = crt.screen;
+  const ui::Screen before = Crt.Screen;
   for (uint16_t topic : {0, 2, 3, 4, 31}) {
-    EXPECT_FALSE(ui::ShowHelp(crt, help, topic)) << "topic " << topic;
-    EXPECT_EQ(crt.screen, before);
+    EXPECT_FALSE(ui::ShowHelp(Crt, Help, topic)) << "topic " << topic;
+    EXPECT_EQ(Crt.Screen, before);
   }
   ui::HelpViewer closed;
-  EXPECT_FALSE(ui::ShowHelp(crt, closed, 1));
+  EXPECT_FALSE(ui::ShowHelp(Crt, closed, 1));
 }
 
 // A bad block: shown as far as it can be, or refused, never read past.
 TEST_F(HelpViewerTest, BadBlocksAreRefusedOrShownAsFarAsTheyGo) {
   BlockMaker good;
-  good.topics = {{"One", "one " + Ref(0, "zero") + " " + Ref(31, "past")}, {"Two", "two"}};
+  good.Topics = {{"One", "one " + Ref(0, "zero") + " " + Ref(31, "past")}, {"Two", "two"}};
   const std::vector<uint8_t> base = good.Make();
   const size_t count = 2;
 
@@ -430,12 +430,12 @@ TEST_F(HelpViewerTest, BadBlocksAreRefusedOrShownAsFarAsTheyGo) {
     std::vector<uint8_t> cut(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(size));
     ui::HelpViewer h;
     EXPECT_NE(ui::OpenHelpBlock(h, cut, 10, 10, 20, kColors), ui::kHelpOpenOk) << "size " << size;
-    EXPECT_FALSE(ui::ShowHelp(crt, h, 1));
+    EXPECT_FALSE(ui::ShowHelp(Crt, h, 1));
   }
   struct Case {
-    const char* what;
-    void (*change)(std::vector<uint8_t>& b);
-    bool opens;
+    const char* What;
+    void (*Change)(std::vector<uint8_t>& b);
+    bool Opens;
   } refused[] = {
       {"wrong identification", [](std::vector<uint8_t>& b) { b[3] = '1'; }, false},
       {"too many topics", [](std::vector<uint8_t>& b) { b[4] = 200; }, false},
@@ -444,9 +444,9 @@ TEST_F(HelpViewerTest, BadBlocksAreRefusedOrShownAsFarAsTheyGo) {
   };
   for (const Case& c : refused) {
     std::vector<uint8_t> b = base;
-    c.change(b);
+    c.Change(b);
     ui::HelpViewer h;
-    EXPECT_NE(ui::OpenHelpBlock(h, b, 10, 10, 20, kColors), ui::kHelpOpenOk) << c.what;
+    EXPECT_NE(ui::OpenHelpBlock(h, b, 10, 10, 20, kColors), ui::kHelpOpenOk) << c.What;
   }
 
   // Texts cut off or pointing past the end: that topic fails, the other shows.
@@ -454,9 +454,9 @@ TEST_F(HelpViewerTest, BadBlocksAreRefusedOrShownAsFarAsTheyGo) {
     ui::HelpViewer h;
     ASSERT_EQ(ui::OpenHelpBlock(h, b, 10, 10, 20, kColors), ui::kHelpOpenOk) << what;
     ui::MemoryBackend mb;
-    ui::InitCrt(crt, mb);
+    ui::InitCrt(Crt, mb);
     if (shown) mb.Script({ui::kKeyEnter, ui::kKeyDown, ui::kKeyRight, ui::kKeyEnter, ui::kKeyEsc});
-    EXPECT_EQ(ui::ShowHelp(crt, h, topic), shown) << what;
+    EXPECT_EQ(ui::ShowHelp(Crt, h, topic), shown) << what;
     EXPECT_EQ(mb.ScriptLeft(), 0u) << what;
   };
   std::vector<uint8_t> cut_text(base.begin(), base.end() - 2);
@@ -476,17 +476,17 @@ TEST_F(HelpViewerTest, EscapeCutOffByTheEndOfTheTextGivesNothing) {
   // Codes o n e, then an escape in the last half-byte; o n, then an escape
   // with only its low half.
   BlockMaker maker;
-  maker.topics = {{"One", "x"}, {"Two", "x"}};
-  maker.raw = {{0x64, 0xF1}, {0x64, 0x2F}};
-  maker.unpack_size = 10;
+  maker.Topics = {{"One", "x"}, {"Two", "x"}};
+  maker.Raw = {{0x64, 0xF1}, {0x64, 0x2F}};
+  maker.UnpackSize = 10;
   Open(maker);
   std::vector<uint8_t> text;
-  ASSERT_TRUE(ui::UnpackHelpTopic(help, 1, text));
+  ASSERT_TRUE(ui::UnpackHelpTopic(Help, 1, text));
   EXPECT_EQ(std::string(text.begin(), text.end()), "one");
-  ASSERT_TRUE(ui::UnpackHelpTopic(help, 2, text));
+  ASSERT_TRUE(ui::UnpackHelpTopic(Help, 2, text));
   EXPECT_EQ(std::string(text.begin(), text.end()), "on");
-  backend.Script(ui::kKeyEsc);
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  Backend.Script(ui::kKeyEsc);
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   EXPECT_EQ(Text(AtWait(0), 11, 12, 4), "one ");
 }
 
@@ -494,7 +494,7 @@ TEST_F(HelpViewerTest, UnpackedTextRunsPastZerosInTopicNumbers) {
   const std::string text = "a " + Ref(2, "two") + " b " + Ref(256, "far") + " c";
   Open({{"One", text}, {"Two", "two"}});
   std::vector<uint8_t> unpacked;
-  ASSERT_TRUE(ui::UnpackHelpTopic(help, 1, unpacked));
+  ASSERT_TRUE(ui::UnpackHelpTopic(Help, 1, unpacked));
   EXPECT_EQ(std::string(unpacked.begin(), unpacked.end()), text);
 }
 
@@ -503,7 +503,7 @@ TEST_F(HelpViewerTest, UnpackedTextRunsPastZerosInTopicNumbers) {
 // sanitizer to see a stray read).
 TEST_F(HelpViewerTest, DamagedBlocksNeverBreakTheViewer) {
   BlockMaker maker;
-  maker.topics = {{"One", NumberedLines(12) + "\x0c" + "x " + Ref(2, "two") + " " + Ref(3, "three")},
+  maker.Topics = {{"One", NumberedLines(12) + "\x0c" + "x " + Ref(2, "two") + " " + Ref(3, "three")},
                   {"Two", "\x01hi\x01 " + Ref(1, "one")},
                   {"Three", Ref(0, "nowhere") + "\r" + Ref(31, "past")}};
   const std::vector<uint8_t> good = maker.Make();
@@ -521,10 +521,10 @@ TEST_F(HelpViewerTest, DamagedBlocksNeverBreakTheViewer) {
     if (ui::OpenHelpBlock(h, b, 10, 10, 20, kColors) != ui::kHelpOpenOk) continue;
     for (uint16_t topic = 0; topic <= 4; ++topic) {
       ui::MemoryBackend mb;
-      ui::InitCrt(crt, mb);
+      ui::InitCrt(Crt, mb);
       mb.Script({ui::kKeyRight, ui::kKeyEnter, ui::kKeyEnd, ui::kKeyDown, ui::kKeyEnter, ui::kKeyAltF1,
                  ui::kKeyLeft, ui::kKeyUp, ui::kKeyPgUp, ui::kKeyAltF1, ui::kKeyEsc});
-      if (ui::ShowHelp(crt, h, topic)) {
+      if (ui::ShowHelp(Crt, h, topic)) {
         EXPECT_EQ(mb.ScriptLeft(), 0u) << "round " << round << " topic " << topic;
       }
     }
@@ -533,16 +533,16 @@ TEST_F(HelpViewerTest, DamagedBlocksNeverBreakTheViewer) {
 
 TEST_F(HelpViewerTest, UnpackSizeTooSmallShowsTheStart) {
   BlockMaker maker;
-  maker.topics = {{"One", "one two three"}};
-  maker.unpack_size = 7;
+  maker.Topics = {{"One", "one two three"}};
+  maker.UnpackSize = 7;
   Open(maker);
-  backend.Script(ui::kKeyEsc);
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  Backend.Script(ui::kKeyEsc);
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   EXPECT_EQ(Text(AtWait(0), 11, 12, 13), "one two      ");
 
-  maker.unpack_size = 0;
+  maker.UnpackSize = 0;
   Open(maker);
-  EXPECT_FALSE(ui::ShowHelp(crt, help, 1));
+  EXPECT_FALSE(ui::ShowHelp(Crt, Help, 1));
 }
 
 TEST_F(HelpViewerTest, MoreThanTwentyPagesAndFiftyReferencesAreCut) {
@@ -551,39 +551,39 @@ TEST_F(HelpViewerTest, MoreThanTwentyPagesAndFiftyReferencesAreCut) {
   std::string refs;
   for (int r = 0; r < 55; ++r) refs += Ref(1, "r");
   Open({{"Pages", pages}, {"Refs", refs}, {"Long", NumberedLines(200)}});
-  backend.Script({ui::kKeyEnd, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 1));
+  Backend.Script({ui::kKeyEnd, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   EXPECT_EQ(FirstLine(AtWait(1), 7), "page 20");
   EXPECT_EQ(AtWait(1).RowText(20).find("PgDn"), std::string::npos);
 
-  backend.Script({ui::kKeyEnd, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 3));
+  Backend.Script({ui::kKeyEnd, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 3));
   EXPECT_EQ(FirstLine(AtWait(3), 8), "line 172");  // 20 pages of 9 lines
 
   // The 50th reference is the last that can be selected; the 51st shows as one.
-  for (int i = 0; i < 60; ++i) backend.Script(ui::kKeyRight);
-  backend.Script(ui::kKeyEsc);
-  ASSERT_TRUE(ui::ShowHelp(crt, help, 2));
-  const ui::Screen& s = backend.ShownAtWaits().back();
-  EXPECT_EQ(s.At(12 + 49, 11).attr, kSelectedAttr);
-  EXPECT_EQ(s.At(12 + 50, 11).attr, kRefAttr);
-  EXPECT_EQ(s.At(12, 11).attr, kRefAttr);
+  for (int i = 0; i < 60; ++i) Backend.Script(ui::kKeyRight);
+  Backend.Script(ui::kKeyEsc);
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 2));
+  const ui::Screen& s = Backend.ShownAtWaits().back();
+  EXPECT_EQ(s.At(12 + 49, 11).Attr, kSelectedAttr);
+  EXPECT_EQ(s.At(12 + 50, 11).Attr, kRefAttr);
+  EXPECT_EQ(s.At(12, 11).Attr, kRefAttr);
 }
 
 TEST_F(HelpViewerTest, NamesAreCutToTheirEntryAndBadIndexEntriesSkipped) {
   BlockMaker maker;
-  maker.topics = {{"Alpha", "a"}, {"Beta", "b"}};
-  maker.index = {0, 2, 99, 1};
+  maker.Topics = {{"Alpha", "a"}, {"Beta", "b"}};
+  maker.Index = {0, 2, 99, 1};
   std::vector<uint8_t> b = maker.Make();
   b[28] = 200;  // a name length past its entry
   ui::HelpViewer h;
   ASSERT_EQ(ui::OpenHelpBlock(h, b, 10, 10, 20, kColors), ui::kHelpOpenOk);
   EXPECT_EQ(ui::HelpTopicNameOf(h, 1).size(), kNameSize - 1);
-  backend.Script({ui::kKeyF1, ui::kKeyEnter, ui::kKeyEsc});
-  ASSERT_TRUE(ui::ShowHelp(crt, h, 2));
+  Backend.Script({ui::kKeyF1, ui::kKeyEnter, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, h, 2));
   EXPECT_EQ(Text(AtWait(1), 11, 11, 5), " Beta");
   EXPECT_EQ(Text(AtWait(1), 12, 11, 6), " Alpha");
-  EXPECT_EQ(AtWait(1).At(12, 13).attr, kFrameAttr);  // two entries only: the frame below them
+  EXPECT_EQ(AtWait(1).At(12, 13).Attr, kFrameAttr);  // two entries only: the frame below them
 }
 
 }  // namespace

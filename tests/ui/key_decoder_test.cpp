@@ -21,14 +21,14 @@ std::string Esc(const std::string& rest) { return "\x1b" + rest; }
 void Drain(KeyDecoder& decoder, std::string& pending, bool timed_out, std::vector<InputEvent>& events) {
   for (;;) {
     DecodeResult r = DecodeInput(decoder, pending, timed_out);
-    if (r.status == DecodeStatus::NeedMore) {
+    if (r.Status == DecodeStatus::NeedMore) {
       ASSERT_FALSE(timed_out && !pending.empty()) << "NeedMore after the timeout: " << EscapedBytes(pending);
       return;
     }
-    ASSERT_GE(r.consumed, 1u) << EscapedBytes(pending);
-    ASSERT_LE(r.consumed, pending.size()) << EscapedBytes(pending);
-    pending.erase(0, r.consumed);
-    if (r.status == DecodeStatus::Key) events.push_back(r.event);
+    ASSERT_GE(r.Consumed, 1u) << EscapedBytes(pending);
+    ASSERT_LE(r.Consumed, pending.size()) << EscapedBytes(pending);
+    pending.erase(0, r.Consumed);
+    if (r.Status == DecodeStatus::Key) events.push_back(r.Event);
   }
 }
 
@@ -49,7 +49,7 @@ std::vector<InputEvent> DecodeEvents(const std::string& bytes, bool timed_out, s
 
 std::vector<KeyCode> Keys(const std::vector<InputEvent>& events) {
   std::vector<KeyCode> keys;
-  for (const InputEvent& e : events) keys.push_back(e.key);
+  for (const InputEvent& e : events) keys.push_back(e.Key);
   return keys;
 }
 
@@ -58,9 +58,9 @@ std::vector<KeyCode> DecodeKeys(const std::string& bytes, bool timed_out = true,
 }
 
 struct KeyCase {
-  std::string bytes;
-  std::vector<KeyCode> keys;
-  bool timed_out = false;  // the Esc timeout passes after the bytes
+  std::string Bytes;
+  std::vector<KeyCode> Keys;
+  bool TimedOut = false;  // the Esc timeout passes after the bytes
 };
 
 // Every key the program reads, in the forms terminals send it. Each is also
@@ -208,9 +208,9 @@ const std::vector<KeyCase>& KeyCases() {
 
 TEST(KeyDecoder, DecodesEveryKeyWholeAndByteByByte) {
   for (const KeyCase& c : KeyCases()) {
-    SCOPED_TRACE(EscapedBytes(c.bytes));
-    EXPECT_EQ(DecodeKeys(c.bytes, c.timed_out), c.keys);
-    EXPECT_EQ(DecodeKeys(c.bytes, c.timed_out, 1), c.keys);
+    SCOPED_TRACE(EscapedBytes(c.Bytes));
+    EXPECT_EQ(DecodeKeys(c.Bytes, c.TimedOut), c.Keys);
+    EXPECT_EQ(DecodeKeys(c.Bytes, c.TimedOut, 1), c.Keys);
   }
 }
 
@@ -218,9 +218,9 @@ TEST(KeyDecoder, FloodOfAllKeysSplitAnywhereGivesTheSameKeys) {
   std::string all;
   std::vector<KeyCode> expected;
   for (const KeyCase& c : KeyCases()) {
-    if (c.timed_out) continue;  // those need a pause after them
-    all += c.bytes;
-    expected.insert(expected.end(), c.keys.begin(), c.keys.end());
+    if (c.TimedOut) continue;  // those need a pause after them
+    all += c.Bytes;
+    expected.insert(expected.end(), c.Keys.begin(), c.Keys.end());
   }
   for (size_t chunk : {0u, 1u, 2u, 3u, 5u, 7u, 64u}) {
     SCOPED_TRACE(chunk);
@@ -230,11 +230,11 @@ TEST(KeyDecoder, FloodOfAllKeysSplitAnywhereGivesTheSameKeys) {
 
 TEST(KeyDecoder, EscWaitsForTheTimeoutThenIsEsc) {
   KeyDecoder decoder;
-  EXPECT_EQ(DecodeInput(decoder, "\x1b", false).status, DecodeStatus::NeedMore);
+  EXPECT_EQ(DecodeInput(decoder, "\x1b", false).Status, DecodeStatus::NeedMore);
   DecodeResult r = DecodeInput(decoder, "\x1b", true);
-  EXPECT_EQ(r.status, DecodeStatus::Key);
-  EXPECT_EQ(r.event.key, kKeyEsc);
-  EXPECT_EQ(r.consumed, 1u);
+  EXPECT_EQ(r.Status, DecodeStatus::Key);
+  EXPECT_EQ(r.Event.Key, kKeyEsc);
+  EXPECT_EQ(r.Consumed, 1u);
 
   // Before the timeout a letter after Esc makes Alt-letter; after it, two keys.
   std::vector<InputEvent> events;
@@ -253,18 +253,18 @@ TEST(KeyDecoder, EscWaitsForTheTimeoutThenIsEsc) {
 
   // Esc Esc: the first is Esc at once, the second waits.
   r = DecodeInput(decoder, "\x1b\x1b", false);
-  EXPECT_EQ(r.event.key, kKeyEsc);
-  EXPECT_EQ(r.consumed, 1u);
+  EXPECT_EQ(r.Event.Key, kKeyEsc);
+  EXPECT_EQ(r.Consumed, 1u);
 }
 
 TEST(KeyDecoder, UnfinishedSequenceWaitsThenGoesWhole) {
   for (const std::string& s : {Esc("[1;5"), Esc("[<0;12"), Esc("[M "), Esc("O5"), Esc("[["), std::string("\xe2\x94")}) {
     SCOPED_TRACE(EscapedBytes(s));
     KeyDecoder decoder;
-    EXPECT_EQ(DecodeInput(decoder, s, false).status, DecodeStatus::NeedMore);
+    EXPECT_EQ(DecodeInput(decoder, s, false).Status, DecodeStatus::NeedMore);
     DecodeResult r = DecodeInput(decoder, s, true);
-    EXPECT_EQ(r.status, DecodeStatus::Drop);
-    EXPECT_EQ(r.consumed, s.size());
+    EXPECT_EQ(r.Status, DecodeStatus::Drop);
+    EXPECT_EQ(r.Consumed, s.size());
   }
 }
 
@@ -286,9 +286,9 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesGoWholeAndKeepTheKeysAfter) {
       {Esc("[e") + "r", {CharKey('r')}},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(EscapedBytes(c.bytes));
-    EXPECT_EQ(DecodeKeys(c.bytes), c.keys);
-    EXPECT_EQ(DecodeKeys(c.bytes, true, 1), c.keys);
+    SCOPED_TRACE(EscapedBytes(c.Bytes));
+    EXPECT_EQ(DecodeKeys(c.Bytes), c.Keys);
+    EXPECT_EQ(DecodeKeys(c.Bytes, true, 1), c.Keys);
   }
 }
 
@@ -304,13 +304,13 @@ TEST(KeyDecoder, InvalidUtf8GoesByTheByte) {
       {"\xff\xfe" "b", {CharKey('b')}},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(EscapedBytes(c.bytes));
-    EXPECT_EQ(DecodeKeys(c.bytes), c.keys);
+    SCOPED_TRACE(EscapedBytes(c.Bytes));
+    EXPECT_EQ(DecodeKeys(c.Bytes), c.Keys);
   }
   KeyDecoder decoder;
   DecodeResult r = DecodeInput(decoder, "\xc0\xaf", false);
-  EXPECT_EQ(r.status, DecodeStatus::Drop);
-  EXPECT_EQ(r.consumed, 1u);
+  EXPECT_EQ(r.Status, DecodeStatus::Drop);
+  EXPECT_EQ(r.Consumed, 1u);
 }
 
 std::string X10(int button, int col, int row) {
@@ -322,9 +322,9 @@ std::string Sgr(int button, int col, int row, bool press) {
 }
 
 struct MouseCase {
-  std::string bytes;
-  std::vector<KeyCode> keys;
-  int col = 0, row = 0;  // of the last event
+  std::string Bytes;
+  std::vector<KeyCode> Keys;
+  int Col = 0, Row = 0;  // of the last event
 };
 
 TEST(KeyDecoder, MouseButtonsWithTheirCell) {
@@ -354,13 +354,13 @@ TEST(KeyDecoder, MouseButtonsWithTheirCell) {
       {X10(0, 5, 6) + "a", {kMouseLeft, CharKey('a')}, 0, 0},
   };
   for (const MouseCase& c : cases) {
-    SCOPED_TRACE(EscapedBytes(c.bytes));
+    SCOPED_TRACE(EscapedBytes(c.Bytes));
     for (size_t chunk : {0u, 1u}) {
-      std::vector<InputEvent> events = DecodeEvents(c.bytes, true, chunk);
-      EXPECT_EQ(Keys(events), c.keys);
+      std::vector<InputEvent> events = DecodeEvents(c.Bytes, true, chunk);
+      EXPECT_EQ(Keys(events), c.Keys);
       if (!events.empty()) {
-        EXPECT_EQ(events.back().col, c.col);
-        EXPECT_EQ(events.back().row, c.row);
+        EXPECT_EQ(events.back().Col, c.Col);
+        EXPECT_EQ(events.back().Row, c.Row);
       }
     }
   }
@@ -376,9 +376,9 @@ TEST(KeyDecoder, PasteDecodesAsTypedWithEveryLineEndAsEnter) {
       {Esc("[200~") + "\xc3\xa9" + Esc("[201~") + "\n", {0x0082, 0x240A}},  // after it LF is Ctrl-J again
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(EscapedBytes(c.bytes));
-    EXPECT_EQ(DecodeKeys(c.bytes), c.keys);
-    EXPECT_EQ(DecodeKeys(c.bytes, true, 1), c.keys);
+    SCOPED_TRACE(EscapedBytes(c.Bytes));
+    EXPECT_EQ(DecodeKeys(c.Bytes), c.Keys);
+    EXPECT_EQ(DecodeKeys(c.Bytes, true, 1), c.Keys);
   }
 }
 
@@ -387,8 +387,8 @@ TEST(KeyDecoder, PasteDecodesAsTypedWithEveryLineEndAsEnter) {
 // mouse button pressed meanwhile is the user's own.
 TEST(KeyDecoder, PastedFlagMarksTheKeysInsideThePasteOnly) {
   struct Expected {
-    KeyCode key;
-    bool pasted;
+    KeyCode Key;
+    bool Pasted;
   };
   const std::string bytes = "x" + Esc("[200~") + "a\r\n\tb\r" + Sgr(0, 3, 4, true) + "\n\xc3\xa9" +
                             Esc("[201~") + "y\r" + Esc("[200~") + Esc("[201~") + "\n";
@@ -402,8 +402,8 @@ TEST(KeyDecoder, PastedFlagMarksTheKeysInsideThePasteOnly) {
     const std::vector<InputEvent> events = DecodeEvents(bytes, true, chunk);
     ASSERT_EQ(events.size(), expected.size()) << EscapedBytes(bytes);
     for (size_t i = 0; i < expected.size(); ++i) {
-      EXPECT_EQ(events[i].key, expected[i].key) << "key " << i;
-      EXPECT_EQ(events[i].pasted, expected[i].pasted) << "key " << i;
+      EXPECT_EQ(events[i].Key, expected[i].Key) << "key " << i;
+      EXPECT_EQ(events[i].Pasted, expected[i].Pasted) << "key " << i;
     }
   }
 }

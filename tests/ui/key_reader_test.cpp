@@ -33,7 +33,7 @@ std::vector<InputEvent> Take(KeyReader& reader, uint64_t now_ms) {
 
 std::vector<KeyCode> Keys(const std::vector<InputEvent>& events) {
   std::vector<KeyCode> keys;
-  for (const InputEvent& e : events) keys.push_back(e.key);
+  for (const InputEvent& e : events) keys.push_back(e.Key);
   return keys;
 }
 
@@ -41,9 +41,9 @@ std::vector<KeyCode> Keys(const std::vector<InputEvent>& events) {
 // at 24 ms completes it, at 25 ms the part that came is settled alone.
 TEST(KeyReader, AnUnfinishedSequenceWaitsTwentyFiveMillisecondsFromItsFirstByte) {
   struct Case {
-    std::string first, rest;
-    uint64_t rest_at;  // ms after the first byte
-    std::vector<KeyCode> keys;
+    std::string First, Rest;
+    uint64_t RestAt;  // ms after the first byte
+    std::vector<KeyCode> Keys;
   } cases[] = {
       {"\x1b", "[A", 24, {kKeyUp}},
       {"\x1b", "[A", 25, {kKeyEsc, CharKey('['), CharKey('A')}},
@@ -57,18 +57,18 @@ TEST(KeyReader, AnUnfinishedSequenceWaitsTwentyFiveMillisecondsFromItsFirstByte)
       {"\xc3", "\xa9", 25, {}},        // the lead byte alone is dropped, and so is the stray one
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(EscapedBytes(c.first) + " then " + EscapedBytes(c.rest) + " at " + std::to_string(c.rest_at));
+    SCOPED_TRACE(EscapedBytes(c.First) + " then " + EscapedBytes(c.Rest) + " at " + std::to_string(c.RestAt));
     KeyReader reader;
-    reader.Feed(c.first, 1000);
+    reader.Feed(c.First, 1000);
     std::vector<InputEvent> events = Take(reader, 1000);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(reader.WakeAt(), std::optional<uint64_t>(1025));
-    for (const InputEvent& e : Take(reader, 1000 + c.rest_at - 1)) events.push_back(e);
+    for (const InputEvent& e : Take(reader, 1000 + c.RestAt - 1)) events.push_back(e);
     EXPECT_TRUE(events.empty());
-    for (const InputEvent& e : Take(reader, 1000 + c.rest_at)) events.push_back(e);
-    reader.Feed(c.rest, 1000 + c.rest_at);
-    for (const InputEvent& e : Take(reader, 1000 + c.rest_at)) events.push_back(e);
-    EXPECT_EQ(Keys(events), c.keys);
+    for (const InputEvent& e : Take(reader, 1000 + c.RestAt)) events.push_back(e);
+    reader.Feed(c.Rest, 1000 + c.RestAt);
+    for (const InputEvent& e : Take(reader, 1000 + c.RestAt)) events.push_back(e);
+    EXPECT_EQ(Keys(events), c.Keys);
     EXPECT_EQ(reader.WakeAt(), std::nullopt);
   }
 }
@@ -101,41 +101,41 @@ TEST(KeyReader, BytesFedBeforeTheSettlingAreNoPause) {
   EXPECT_FALSE(reader.Next(event));
   reader.Feed("[A", 100);
   ASSERT_TRUE(reader.Next(event));
-  EXPECT_EQ(event.key, kKeyUp);
+  EXPECT_EQ(event.Key, kKeyUp);
 
   reader.Feed(kPasteStart + "a", 200);
   ASSERT_TRUE(reader.Next(event));
   EXPECT_FALSE(reader.Next(event));
   reader.Feed("", 5000);
   ASSERT_TRUE(reader.Next(event));
-  EXPECT_EQ(KeyChar(event.key), 0x0b);
-  EXPECT_TRUE(event.pasted);
+  EXPECT_EQ(KeyChar(event.Key), 0x0b);
+  EXPECT_TRUE(event.Pasted);
 }
 
 // A paste without its end marker is over after a second without input:
 // a key a moment sooner is still pasted, one after it acts as typed.
 TEST(KeyReader, AnUnfinishedPasteEndsAfterASecondOfSilence) {
   struct Case {
-    uint64_t silence_ms;
-    bool pasted;
+    uint64_t SilenceMs;
+    bool Pasted;
   } cases[] = {{999, true}, {1000, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.silence_ms);
+    SCOPED_TRACE(c.SilenceMs);
     KeyReader reader;
     reader.Feed(kPasteStart + "abc", 5000);
     std::vector<InputEvent> events = Take(reader, 5000);
     ASSERT_EQ(Keys(events), (std::vector<KeyCode>{CharKey('a'), CharKey('b'), CharKey('c')}));
-    for (const InputEvent& e : events) EXPECT_TRUE(e.pasted);
+    for (const InputEvent& e : events) EXPECT_TRUE(e.Pasted);
     EXPECT_EQ(reader.WakeAt(), std::optional<uint64_t>(6000));
 
     // The backend wakes when it was told, finds nothing and asks again.
-    EXPECT_TRUE(Take(reader, 5000 + c.silence_ms).empty());
-    EXPECT_EQ(reader.InPaste(), c.pasted);
+    EXPECT_TRUE(Take(reader, 5000 + c.SilenceMs).empty());
+    EXPECT_EQ(reader.InPaste(), c.Pasted);
     for (const std::string& key : {std::string("\x1bOQ"), std::string("\x1b[1;3Q"), std::string("\x0b")}) {
-      reader.Feed(key, 5000 + c.silence_ms);
-      events = Take(reader, 5000 + c.silence_ms);
+      reader.Feed(key, 5000 + c.SilenceMs);
+      events = Take(reader, 5000 + c.SilenceMs);
       ASSERT_EQ(events.size(), 1u) << EscapedBytes(key);
-      EXPECT_EQ(events[0].pasted, c.pasted) << EscapedBytes(key);
+      EXPECT_EQ(events[0].Pasted, c.Pasted) << EscapedBytes(key);
     }
   }
 
@@ -149,7 +149,7 @@ TEST(KeyReader, AnUnfinishedPasteEndsAfterASecondOfSilence) {
   EXPECT_TRUE(Take(reader, 1524).empty());
   const std::vector<InputEvent> events = Take(reader, 1525);
   ASSERT_EQ(Keys(events), std::vector<KeyCode>{kKeyEsc});
-  EXPECT_FALSE(events[0].pasted);
+  EXPECT_FALSE(events[0].Pasted);
 }
 
 // A paste's bytes come in one burst, so a lone Esc inside one, with nothing
@@ -160,7 +160,7 @@ TEST(KeyReader, ALoneEscEndsAnUnfinishedPasteAnEscInsideOneIsText) {
   reader.Feed(kPasteStart + "a\x1b" + kPasteEnd, 0);
   std::vector<InputEvent> events = Take(reader, 0);
   ASSERT_EQ(Keys(events), (std::vector<KeyCode>{CharKey('a'), kKeyEsc}));
-  EXPECT_TRUE(events[1].pasted);
+  EXPECT_TRUE(events[1].Pasted);
   EXPECT_FALSE(reader.InPaste());
 
   reader.Feed(kPasteStart + "b", 100);
@@ -170,12 +170,12 @@ TEST(KeyReader, ALoneEscEndsAnUnfinishedPasteAnEscInsideOneIsText) {
   EXPECT_TRUE(reader.InPaste());
   events = Take(reader, 325);
   ASSERT_EQ(Keys(events), std::vector<KeyCode>{kKeyEsc});
-  EXPECT_FALSE(events[0].pasted);
+  EXPECT_FALSE(events[0].Pasted);
   EXPECT_FALSE(reader.InPaste());
   reader.Feed("\x1bOQ", 400);
   events = Take(reader, 400);
   ASSERT_EQ(Keys(events), std::vector<KeyCode>{kKeyF2});
-  EXPECT_FALSE(events[0].pasted);
+  EXPECT_FALSE(events[0].Pasted);
 }
 
 // Control bytes inside a paste come as the characters they are, marked
@@ -190,10 +190,10 @@ TEST(KeyReader, ControlBytesInsideAPasteComeAsPastedCharacters) {
       {'c', true}, {0x11, true}, {0x01, true}, {0x19, false}, {0x0b, false}};
   ASSERT_EQ(events.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(KeyChar(events[i].key), expected[i].first) << "key " << i;
-    EXPECT_EQ(events[i].pasted, expected[i].second) << "key " << i;
+    EXPECT_EQ(KeyChar(events[i].Key), expected[i].first) << "key " << i;
+    EXPECT_EQ(events[i].Pasted, expected[i].second) << "key " << i;
   }
-  EXPECT_EQ(events[8].key, CtrlKey('y'));
+  EXPECT_EQ(events[8].Key, CtrlKey('y'));
 }
 
 // A paste may bring as many bytes as the largest letter holds (65,521);
@@ -206,10 +206,10 @@ TEST(KeyReader, APastePastTheLargestLetterDropsTheRest) {
     reader.Feed(kPasteStart + fits + "y" + std::string(10000, 'z') + "\x1b[<0;3;4M" + "w" + kPasteEnd + "q", 0);
     const std::vector<InputEvent> events = Take(reader, 0);
     ASSERT_EQ(events.size(), fits.size() + 2);
-    for (size_t i = 0; i < fits.size(); ++i) ASSERT_EQ(events[i].key, CharKey('x')) << i;
-    EXPECT_EQ(events[fits.size()].key, kMouseLeft);
-    EXPECT_EQ(events[fits.size() + 1].key, CharKey('q'));
-    EXPECT_FALSE(events[fits.size() + 1].pasted);
+    for (size_t i = 0; i < fits.size(); ++i) ASSERT_EQ(events[i].Key, CharKey('x')) << i;
+    EXPECT_EQ(events[fits.size()].Key, kMouseLeft);
+    EXPECT_EQ(events[fits.size() + 1].Key, CharKey('q'));
+    EXPECT_FALSE(events[fits.size() + 1].Pasted);
   }
   {
     // In pieces, without an end marker: after the silence keys act again.
@@ -226,7 +226,7 @@ TEST(KeyReader, APastePastTheLargestLetterDropsTheRest) {
     reader.Feed("\x0b", 2100);
     const std::vector<InputEvent> events = Take(reader, 2100);
     ASSERT_EQ(Keys(events), std::vector<KeyCode>{CtrlKey('k')});
-    EXPECT_FALSE(events[0].pasted);
+    EXPECT_FALSE(events[0].Pasted);
   }
   {
     // The count starts anew with each paste.
@@ -254,8 +254,8 @@ TEST(KeyReader, ThePiecesTheBytesComeInDoNotMatter) {
     }
     ASSERT_EQ(events.size(), expected.size());
     for (size_t i = 0; i < events.size(); ++i) {
-      EXPECT_EQ(events[i].key, expected[i].key) << i;
-      EXPECT_EQ(events[i].pasted, expected[i].pasted) << i;
+      EXPECT_EQ(events[i].Key, expected[i].Key) << i;
+      EXPECT_EQ(events[i].Pasted, expected[i].Pasted) << i;
     }
   }
 }

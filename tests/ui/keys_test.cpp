@@ -21,8 +21,8 @@ TEST(Keys, ControlCharactersAreTheLowBytesOfTheCtrlLetters) {
 
 TEST(Keys, SecondKeyOfAPairCountsALetterInEitherCaseWithOrWithoutCtrl) {
   struct Case {
-    KeyCode key;
-    KeyCode second;
+    KeyCode Key;
+    KeyCode Second;
   };
   const Case cases[] = {
       {CharKey('s'), kCtrlS},
@@ -41,7 +41,7 @@ TEST(Keys, SecondKeyOfAPairCountsALetterInEitherCaseWithOrWithoutCtrl) {
       {kKeyAltS, kKeyAltS},
       {kMouseLeft, kMouseLeft},
   };
-  for (const Case& c : cases) EXPECT_EQ(SecondKey(c.key), c.second) << std::hex << c.key;
+  for (const Case& c : cases) EXPECT_EQ(SecondKey(c.Key), c.Second) << std::hex << c.Key;
   // No key without a character reads as a letter.
   for (int scan = 1; scan < 256; ++scan) {
     const KeyCode second = SecondKey(MakeKey(static_cast<uint8_t>(scan), 0));
@@ -54,7 +54,7 @@ TEST(Keys, ReadSecondKeyReadsThroughTheKeySource) {
   Crt crt;
   InitCrt(crt, backend);
   int reads = 0;
-  crt.key_source = [&reads](Crt&) {
+  crt.KeySource = [&reads](Crt&) {
     ++reads;
     return CharKey('q');
   };

@@ -12,27 +12,27 @@ namespace {
 // before it for a cell past the end of the text (the memo editor's cursor
 // may stand there). "one t|wo" is "one two" with the cursor on the 'w'.
 struct Line {
-  std::string text;
-  int cursor = 0;
+  std::string Text;
+  int Cursor = 0;
 };
 
 Line Parse(std::string_view marked) {
   Line line;
   const size_t bar = marked.find('|');
   if (bar == std::string_view::npos) ADD_FAILURE() << "no cursor in \"" << marked << "\"";
-  line.cursor = static_cast<int>(bar);
+  line.Cursor = static_cast<int>(bar);
   for (char c : marked)
-    if (c != '|' && c != '~') line.text += c;
+    if (c != '|' && c != '~') line.Text += c;
   return line;
 }
 
 std::string Marked(const Line& line) {
-  std::string out = line.text;
+  std::string out = line.Text;
   const int size = static_cast<int>(out.size());
-  if (line.cursor <= size) {
-    out.insert(static_cast<size_t>(line.cursor), 1, '|');
+  if (line.Cursor <= size) {
+    out.insert(static_cast<size_t>(line.Cursor), 1, '|');
   } else {
-    out.append(static_cast<size_t>(line.cursor - size), '~');
+    out.append(static_cast<size_t>(line.Cursor - size), '~');
     out += '|';
   }
   return out;
@@ -48,15 +48,15 @@ LineRules RulesOf(User user, const std::string& text) {
   LineRules rules;
   switch (user) {
     case User::Prompt:
-      rules.last_pos = static_cast<int>(text.size());
+      rules.LastPos = static_cast<int>(text.size());
       break;
     case User::Field:
-      rules.last_pos = static_cast<int>(text.size()) - 1;
-      rules.trailing_blanks_pad = true;
+      rules.LastPos = static_cast<int>(text.size()) - 1;
+      rules.TrailingBlanksPad = true;
       break;
     case User::Memo:
-      rules.words = WordChars::NonBlank;
-      rules.last_pos = 127;
+      rules.Words = WordChars::NonBlank;
+      rules.LastPos = 127;
       break;
   }
   return rules;
@@ -66,11 +66,11 @@ using R = LineEditResult;
 using E = LineEdit;
 
 struct EditCase {
-  User user;
-  std::string before;
-  LineEdit edit;
-  std::string after;
-  LineEditResult result;
+  ui::User User;
+  std::string Before;
+  LineEdit Edit;
+  std::string After;
+  LineEditResult Result;
 };
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
@@ -170,19 +170,19 @@ TEST(LineEdit, OneEditGivesThisTextAndCursor) {
       {P, "|", E::DeleteAll, "|", R::Kept},
   };
   for (const EditCase& c : cases) {
-    Line line = Parse(c.before);
-    const LineRules rules = RulesOf(c.user, line.text);
-    const LineEditResult result = EditLine(line.text, line.cursor, c.edit, rules);
-    EXPECT_EQ(Marked(line), c.after) << "from \"" << c.before << "\", edit " << static_cast<int>(c.edit);
-    EXPECT_EQ(result, c.result) << "from \"" << c.before << "\", edit " << static_cast<int>(c.edit);
+    Line line = Parse(c.Before);
+    const LineRules rules = RulesOf(c.User, line.Text);
+    const LineEditResult result = EditLine(line.Text, line.Cursor, c.Edit, rules);
+    EXPECT_EQ(Marked(line), c.After) << "from \"" << c.Before << "\", edit " << static_cast<int>(c.Edit);
+    EXPECT_EQ(result, c.Result) << "from \"" << c.Before << "\", edit " << static_cast<int>(c.Edit);
   }
 }
 
 TEST(LineEdit, TypingInsertsOrOvertypesAndPadsPastTheEnd) {
   struct TypeCase {
-    std::string before;
-    bool insert;
-    std::string after;
+    std::string Before;
+    bool Insert;
+    std::string After;
   };
   const TypeCase cases[] = {
       {"a|c", true, "aX|c"},
@@ -193,9 +193,9 @@ TEST(LineEdit, TypingInsertsOrOvertypesAndPadsPastTheEnd) {
       {"ab~|", false, "ab X|"},
   };
   for (const TypeCase& c : cases) {
-    Line line = Parse(c.before);
-    TypeIntoLine(line.text, line.cursor, 'X', c.insert);
-    EXPECT_EQ(Marked(line), c.after) << c.before << (c.insert ? " insert" : " overtype");
+    Line line = Parse(c.Before);
+    TypeIntoLine(line.Text, line.Cursor, 'X', c.Insert);
+    EXPECT_EQ(Marked(line), c.After) << c.Before << (c.Insert ? " insert" : " overtype");
   }
 }
 

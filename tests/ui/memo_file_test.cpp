@@ -32,35 +32,35 @@ std::string TextOf(const std::string& file) { return file.substr(0, file.find('\
 
 class MemoFileTest : public ::testing::Test {
  protected:
-  MemoryBackend backend;
-  Crt crt;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(kSize);
-  Memo memo;
-  testing_support::TempDir temp{"inkpost-memo"};
-  const std::string dir = temp.Path();
+  MemoryBackend Backend;
+  ui::Crt Crt;
+  std::vector<uint8_t> Buffer = std::vector<uint8_t>(kSize);
+  ui::Memo Memo;
+  testing_support::TempDir Temp{"inkpost-memo"};
+  const std::string Dir = Temp.Path();
 
   void SetUp() override {
-    InitCrt(crt, backend);
-    InitMemo(memo, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x0A, .ctrl_attr = 0x1C, .right_margin = 78, .max_lines = 0x7FFF}, kSize, buffer.data());
-    chmod(dir.c_str(), 0755);  // other users may look in, as a home directory lets them
+    InitCrt(Crt, Backend);
+    InitMemo(Memo, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x0A, .CtrlAttr = 0x1C, .RightMargin = 78, .MaxLines = 0x7FFF}, kSize, Buffer.data());
+    chmod(Dir.c_str(), 0755);  // other users may look in, as a home directory lets them
   }
 
-  void Write(const std::string& name, const std::string& bytes) { temp.Write(name, bytes); }
-  std::string Read(const std::string& name) const { return temp.Read(name); }
+  void Write(const std::string& name, const std::string& bytes) { Temp.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return Temp.Read(name); }
   // Puts text (without its end mark) into the editor as if typed.
   void SetText(const std::string& text) {
-    std::copy(text.begin(), text.end(), buffer.begin());
-    buffer[text.size()] = kEndMark;
-    AttachMemoText(memo, buffer.data(), kSize);
-    memo.modified = true;
+    std::copy(text.begin(), text.end(), Buffer.begin());
+    Buffer[text.size()] = kEndMark;
+    AttachMemoText(Memo, Buffer.data(), kSize);
+    Memo.Modified = true;
   }
   int Load(const std::string& name, bool& refilled, bool allow_cutting = false) {
     uint32_t size = 0;
-    return LoadMemoFile(crt, memo, buffer.data(), kSize, name, allow_cutting, size, refilled);
+    return LoadMemoFile(Crt, Memo, Buffer.data(), kSize, name, allow_cutting, size, refilled);
   }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(Dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -81,8 +81,8 @@ class MemoFileTest : public ::testing::Test {
 
 TEST_F(MemoFileTest, AnyBytesLoadAndAreWrittenBackAsTheyWere) {
   struct Case {
-    const char* what;
-    std::string file;
+    const char* What;
+    std::string File;
   };
   const std::string all_high = [] {
     std::string s;
@@ -101,95 +101,95 @@ TEST_F(MemoFileTest, AnyBytesLoadAndAreWrittenBackAsTheyWere) {
   };
   for (const Case& c : cases) {
     SetText("previous");
-    Write("in.txt", c.file);
+    Write("in.txt", c.File);
     bool refilled = false;
-    EXPECT_EQ(Load(dir + "in.txt", refilled), kMemoFileOk) << c.what;
-    EXPECT_TRUE(refilled) << c.what;
-    EXPECT_FALSE(memo.modified) << c.what;
-    EXPECT_EQ(MemoText(memo), TextOf(c.file) + "\x1a") << c.what;
-    EXPECT_EQ(memo.current_line, 1);
-    EXPECT_EQ(StoreMemoFile(memo, dir + "out.txt", true), kMemoFileOk) << c.what;
-    EXPECT_EQ(Read("out.txt"), TextOf(c.file) + "\x1a") << c.what;
-    std::filesystem::remove(dir + "out.txt");
+    EXPECT_EQ(Load(Dir + "in.txt", refilled), kMemoFileOk) << c.What;
+    EXPECT_TRUE(refilled) << c.What;
+    EXPECT_FALSE(Memo.Modified) << c.What;
+    EXPECT_EQ(MemoText(Memo), TextOf(c.File) + "\x1a") << c.What;
+    EXPECT_EQ(Memo.CurrentLine, 1);
+    EXPECT_EQ(StoreMemoFile(Memo, Dir + "out.txt", true), kMemoFileOk) << c.What;
+    EXPECT_EQ(Read("out.txt"), TextOf(c.File) + "\x1a") << c.What;
+    std::filesystem::remove(Dir + "out.txt");
   }
 }
 
 TEST_F(MemoFileTest, LoadRedrawsTheWindow) {
   SetText("old text");
-  DrawMemoWindow(crt, memo);
+  DrawMemoWindow(Crt, Memo);
   Write("a.txt", "Dear Representative,\r\n");
   bool refilled = false;
-  ASSERT_EQ(Load(dir + "a.txt", refilled), kMemoFileOk);
-  EXPECT_EQ(crt.screen.RowText(4).substr(0, 21), "Dear Representative, ");
-  EXPECT_EQ(crt.screen.RowText(5).substr(0, 8), std::string(8, ' '));
+  ASSERT_EQ(Load(Dir + "a.txt", refilled), kMemoFileOk);
+  EXPECT_EQ(Crt.Screen.RowText(4).substr(0, 21), "Dear Representative, ");
+  EXPECT_EQ(Crt.Screen.RowText(5).substr(0, 8), std::string(8, ' '));
 }
 
 TEST_F(MemoFileTest, FilesUpToTheBufferLimitLoadAndLargerAreRefused) {
   Write("full.txt", std::string(kSize - 3, 'x'));
   Write("over.txt", std::string(kSize - 2, 'y'));
   bool refilled = false;
-  ASSERT_EQ(Load(dir + "full.txt", refilled), kMemoFileOk);
-  EXPECT_EQ(memo.text_length, kSize - 2);
+  ASSERT_EQ(Load(Dir + "full.txt", refilled), kMemoFileOk);
+  EXPECT_EQ(Memo.TextLength, kSize - 2);
 
   SetText("kept");
-  EXPECT_EQ(Load(dir + "over.txt", refilled), kMemoTooLarge);
+  EXPECT_EQ(Load(Dir + "over.txt", refilled), kMemoTooLarge);
   EXPECT_FALSE(refilled);
-  EXPECT_EQ(MemoText(memo), "kept\x1a");
-  EXPECT_TRUE(memo.modified);
+  EXPECT_EQ(MemoText(Memo), "kept\x1a");
+  EXPECT_TRUE(Memo.Modified);
 
-  ASSERT_EQ(Load(dir + "over.txt", refilled, true), kMemoCut);
+  ASSERT_EQ(Load(Dir + "over.txt", refilled, true), kMemoCut);
   EXPECT_TRUE(refilled);
-  EXPECT_EQ(MemoText(memo), std::string(kSize - 3, 'y') + "\x1a");
+  EXPECT_EQ(MemoText(Memo), std::string(kSize - 3, 'y') + "\x1a");
 }
 
 TEST_F(MemoFileTest, LoadsThatReadNothing) {
-  std::filesystem::create_directory(dir + "sub");
+  std::filesystem::create_directory(Dir + "sub");
   Write("empty.txt", "");
   Write("plain", "x");
-  chmod((dir + "plain").c_str(), 0);
+  chmod((Dir + "plain").c_str(), 0);
   struct Case {
-    std::string name;
-    int code;
-    bool refilled;  // false: the text in the editor stays
+    std::string Name;
+    int Code;
+    bool Refilled;  // false: the text in the editor stays
   };
   const Case cases[] = {
-      {dir + "missing.txt", kMemoNothingRead, true},
-      {dir + "empty.txt", kMemoNothingRead, true},
-      {dir + "no-dir/a.txt", kMemoBadPath, false},
-      {dir + "plain/a.txt", kMemoBadPath, false},
-      {dir + "sub", kMemoNothingRead, false},
+      {Dir + "missing.txt", kMemoNothingRead, true},
+      {Dir + "empty.txt", kMemoNothingRead, true},
+      {Dir + "no-dir/a.txt", kMemoBadPath, false},
+      {Dir + "plain/a.txt", kMemoBadPath, false},
+      {Dir + "sub", kMemoNothingRead, false},
       {"", kMemoNothingRead, false},
   };
   for (const Case& c : cases) {
     SetText("kept");
-    bool refilled = !c.refilled;
-    EXPECT_EQ(Load(c.name, refilled), c.code) << c.name;
-    EXPECT_EQ(refilled, c.refilled) << c.name;
-    EXPECT_EQ(MemoText(memo), c.refilled ? "\x1a" : "kept\x1a") << c.name;
-    EXPECT_EQ(memo.modified, !c.refilled) << c.name;
+    bool refilled = !c.Refilled;
+    EXPECT_EQ(Load(c.Name, refilled), c.Code) << c.Name;
+    EXPECT_EQ(refilled, c.Refilled) << c.Name;
+    EXPECT_EQ(MemoText(Memo), c.Refilled ? "\x1a" : "kept\x1a") << c.Name;
+    EXPECT_EQ(Memo.Modified, !c.Refilled) << c.Name;
   }
   // A file that exists but may not be read.
   SetText("kept");
   const int seen = AsOtherUser([&] {
     bool refilled = true;
-    const int code = Load(dir + "plain", refilled);
-    return code * 10 + (refilled ? 1 : 0) + (MemoText(memo) == "kept\x1a" ? 0 : 5);
+    const int code = Load(Dir + "plain", refilled);
+    return code * 10 + (refilled ? 1 : 0) + (MemoText(Memo) == "kept\x1a" ? 0 : 5);
   });
   EXPECT_EQ(seen, kMemoNothingRead * 10);
 }
 
 TEST_F(MemoFileTest, SavingTwiceKeepsTheFirstVersionAsBackup) {
   SetText("first");
-  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", true), kMemoFileOk);
-  EXPECT_FALSE(memo.modified);
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "INKPO.TMP", true), kMemoFileOk);
+  EXPECT_FALSE(Memo.Modified);
   EXPECT_EQ(Read("INKPO.TMP"), "first\x1a");
-  EXPECT_FALSE(std::filesystem::exists(dir + "INKPO.BAK"));
+  EXPECT_FALSE(std::filesystem::exists(Dir + "INKPO.BAK"));
   SetText("second");
-  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", true), kMemoFileOk);
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "INKPO.TMP", true), kMemoFileOk);
   EXPECT_EQ(Read("INKPO.TMP"), "second\x1a");
   EXPECT_EQ(Read("INKPO.BAK"), "first\x1a");
   SetText("third");
-  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", true), kMemoFileOk);
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "INKPO.TMP", true), kMemoFileOk);
   EXPECT_EQ(Read("INKPO.BAK"), "second\x1a");
   // No temporary file is left behind.
   EXPECT_EQ(Entries(), (std::vector<std::string>{"INKPO.BAK", "INKPO.TMP"}));
@@ -197,97 +197,97 @@ TEST_F(MemoFileTest, SavingTwiceKeepsTheFirstVersionAsBackup) {
   // Without the backup flag the file is replaced alone; a name that is its
   // own backup name is replaced, never lost.
   SetText("fourth");
-  ASSERT_EQ(StoreMemoFile(memo, dir + "INKPO.TMP", false), kMemoFileOk);
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "INKPO.TMP", false), kMemoFileOk);
   EXPECT_EQ(Read("INKPO.BAK"), "second\x1a");
   Write("NOTE.BAK", "old\x1a");
-  ASSERT_EQ(StoreMemoFile(memo, dir + "NOTE.BAK", true), kMemoFileOk);
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "NOTE.BAK", true), kMemoFileOk);
   EXPECT_EQ(Read("NOTE.BAK"), "fourth\x1a");
 }
 
 TEST_F(MemoFileTest, SaveKeepsThePermissionsOfTheOldFile) {
   Write("a.txt", "old\x1a");
-  chmod((dir + "a.txt").c_str(), 0640);
+  chmod((Dir + "a.txt").c_str(), 0640);
   SetText("new");
-  ASSERT_EQ(StoreMemoFile(memo, dir + "a.txt", true), kMemoFileOk);
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "a.txt", true), kMemoFileOk);
   struct stat st {};
-  ASSERT_EQ(stat((dir + "a.txt").c_str(), &st), 0);
+  ASSERT_EQ(stat((Dir + "a.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
   const mode_t old_mask = umask(022);
-  ASSERT_EQ(StoreMemoFile(memo, dir + "fresh.txt", true), kMemoFileOk);
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "fresh.txt", true), kMemoFileOk);
   umask(old_mask);
-  ASSERT_EQ(stat((dir + "fresh.txt").c_str(), &st), 0);
+  ASSERT_EQ(stat((Dir + "fresh.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST_F(MemoFileTest, SaveThroughASymlinkReplacesTheFileItNamesAndKeepsTheLink) {
   namespace fs = std::filesystem;
-  fs::create_directories(dir + "real");
-  fs::create_directories(dir + "links");
+  fs::create_directories(Dir + "real");
+  fs::create_directories(Dir + "links");
   Write("real/a.txt", "old\x1a");
   struct Case {
-    const char* what;
-    std::string link;
-    std::string target;  // what the link points at, as written in it
-    std::string file;    // the file that must get the text, from dir
-    std::string backup;  // its backup, "" for none
+    const char* What;
+    std::string Link;
+    std::string Target;  // what the link points at, as written in it
+    std::string File;    // the file that must get the text, from dir
+    std::string Backup;  // its backup, "" for none
   };
   const Case cases[] = {
       {"relative link", "links/rel.txt", "../real/a.txt", "real/a.txt", "real/a.BAK"},
-      {"absolute link", "links/abs.txt", dir + "real/a.txt", "real/a.txt", "real/a.BAK"},
+      {"absolute link", "links/abs.txt", Dir + "real/a.txt", "real/a.txt", "real/a.BAK"},
       {"link to a link", "links/chain.txt", "rel.txt", "real/a.txt", "real/a.BAK"},
       {"link to no file yet", "links/new.txt", "../real/new.txt", "real/new.txt", ""},
   };
   int n = 0;
   for (const Case& c : cases) {
-    fs::create_symlink(c.target, dir + c.link);
+    fs::create_symlink(c.Target, Dir + c.Link);
     const std::string text = "text " + std::to_string(++n);
     SetText(text);
-    ASSERT_EQ(StoreMemoFile(memo, dir + c.link, true), kMemoFileOk) << c.what;
-    EXPECT_TRUE(fs::is_symlink(dir + c.link)) << c.what;
-    EXPECT_EQ(fs::read_symlink(dir + c.link).string(), c.target) << c.what;
-    EXPECT_EQ(Read(c.file), text + "\x1a") << c.what;
-    if (!c.backup.empty()) {
+    ASSERT_EQ(StoreMemoFile(Memo, Dir + c.Link, true), kMemoFileOk) << c.What;
+    EXPECT_TRUE(fs::is_symlink(Dir + c.Link)) << c.What;
+    EXPECT_EQ(fs::read_symlink(Dir + c.Link).string(), c.Target) << c.What;
+    EXPECT_EQ(Read(c.File), text + "\x1a") << c.What;
+    if (!c.Backup.empty()) {
       const std::string before = n == 1 ? "old" : "text " + std::to_string(n - 1);
-      EXPECT_EQ(Read(c.backup), before + "\x1a") << c.what;
+      EXPECT_EQ(Read(c.Backup), before + "\x1a") << c.What;
     }
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "links"), {}), 4)
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir + "links"), {}), 4)
       << "no backup or temporary file beside the links";
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "real"), {}), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir + "real"), {}), 3);
 
   // A link that leads round in a circle names no file: nothing is written.
-  fs::create_symlink("loop2", dir + "links/loop1");
-  fs::create_symlink("loop1", dir + "links/loop2");
+  fs::create_symlink("loop2", Dir + "links/loop1");
+  fs::create_symlink("loop1", Dir + "links/loop2");
   SetText("lost?");
-  EXPECT_EQ(StoreMemoFile(memo, dir + "links/loop1", true), kMemoCreateError);
-  EXPECT_TRUE(fs::is_symlink(dir + "links/loop1"));
-  EXPECT_TRUE(memo.modified);
+  EXPECT_EQ(StoreMemoFile(Memo, Dir + "links/loop1", true), kMemoCreateError);
+  EXPECT_TRUE(fs::is_symlink(Dir + "links/loop1"));
+  EXPECT_TRUE(Memo.Modified);
 }
 
 TEST_F(MemoFileTest, FailedSavesLoseNothing) {
-  std::filesystem::create_directory(dir + "sub");
-  std::filesystem::create_directory(dir + "locked");
-  std::filesystem::create_directory(dir + "bak-is-dir.BAK");
+  std::filesystem::create_directory(Dir + "sub");
+  std::filesystem::create_directory(Dir + "locked");
+  std::filesystem::create_directory(Dir + "bak-is-dir.BAK");
   Write("bak-is-dir.txt", "old\x1a");
   Write("locked/a.txt", "old\x1a");
-  chmod((dir + "locked/a.txt").c_str(), 0666);  // only the directory stands in the way
-  chmod((dir + "locked").c_str(), 0555);
-  std::filesystem::create_directory(dir + "open");
-  chmod((dir + "open").c_str(), 0777);
+  chmod((Dir + "locked/a.txt").c_str(), 0666);  // only the directory stands in the way
+  chmod((Dir + "locked").c_str(), 0555);
+  std::filesystem::create_directory(Dir + "open");
+  chmod((Dir + "open").c_str(), 0777);
   Write("open/read-only.txt", "old\x1a");
-  chmod((dir + "open/read-only.txt").c_str(), 0444);
+  chmod((Dir + "open/read-only.txt").c_str(), 0444);
   Write("disk.txt", "old\x1a");
 
   struct Case {
-    const char* what;
-    std::string name;
-    int code;
-    std::function<int(Memo&, const std::string&)> store;
+    const char* What;
+    std::string Name;
+    int Code;
+    std::function<int(ui::Memo&, const std::string&)> Store;
   };
-  const auto plain = [](Memo& m, const std::string& name) { return StoreMemoFile(m, name, true); };
+  const auto plain = [](ui::Memo& m, const std::string& name) { return StoreMemoFile(m, name, true); };
   // A full disk: writes past the file size limit fail as ENOSPC would.
-  const auto full_disk = [](Memo& m, const std::string& name) {
+  const auto full_disk = [](ui::Memo& m, const std::string& name) {
     rlimit old_limit{};
     getrlimit(RLIMIT_FSIZE, &old_limit);
     rlimit small = old_limit;
@@ -299,39 +299,39 @@ TEST_F(MemoFileTest, FailedSavesLoseNothing) {
     signal(SIGXFSZ, SIG_DFL);
     return code;
   };
-  const auto read_only = [this](Memo& m, const std::string& name) {
+  const auto read_only = [this](ui::Memo& m, const std::string& name) {
     return AsOtherUser([&] { return StoreMemoFile(m, name, true); });
   };
   const Case cases[] = {
-      {"missing directory", dir + "no-dir/a.txt", kMemoCreateError, plain},
-      {"directory as name", dir + "sub", kMemoCreateError, plain},
+      {"missing directory", Dir + "no-dir/a.txt", kMemoCreateError, plain},
+      {"directory as name", Dir + "sub", kMemoCreateError, plain},
       {"empty name", "", kMemoCreateError, plain},
-      {"read-only directory", dir + "locked/a.txt", kMemoCreateError, read_only},
-      {"read-only file", dir + "open/read-only.txt", kMemoReadOnly, read_only},
+      {"read-only directory", Dir + "locked/a.txt", kMemoCreateError, read_only},
+      {"read-only file", Dir + "open/read-only.txt", kMemoReadOnly, read_only},
       // Root may write any file; the file's own mode still keeps it.
-      {"read-only file, whoever saves", dir + "open/read-only.txt", kMemoReadOnly, plain},
-      {"full disk", dir + "disk.txt", kMemoWriteError, full_disk},
-      {"backup cannot be made", dir + "bak-is-dir.txt", kMemoRenameError, plain},
+      {"read-only file, whoever saves", Dir + "open/read-only.txt", kMemoReadOnly, plain},
+      {"full disk", Dir + "disk.txt", kMemoWriteError, full_disk},
+      {"backup cannot be made", Dir + "bak-is-dir.txt", kMemoRenameError, plain},
   };
   const std::vector<std::string> before = Entries();
   for (const Case& c : cases) {
     SetText(std::string(5000, 'n'));
-    EXPECT_EQ(c.store(memo, c.name), c.code) << c.what;
-    EXPECT_TRUE(memo.modified) << c.what;
+    EXPECT_EQ(c.Store(Memo, c.Name), c.Code) << c.What;
+    EXPECT_TRUE(Memo.Modified) << c.What;
   }
   EXPECT_EQ(Entries(), before) << "a temporary file was left";
   EXPECT_EQ(Read("locked/a.txt"), "old\x1a");
   EXPECT_EQ(Read("disk.txt"), "old\x1a");
   EXPECT_EQ(Read("open/read-only.txt"), "old\x1a");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "open"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir + "open"), {}), 1);
   EXPECT_EQ(Read("bak-is-dir.txt"), "old\x1a");
-  EXPECT_EQ(std::filesystem::directory_iterator(dir + "locked")->path().filename(), "a.txt");
+  EXPECT_EQ(std::filesystem::directory_iterator(Dir + "locked")->path().filename(), "a.txt");
 }
 
 TEST(MemoFileMessageTest, NamesWhatFailed) {
   struct Case {
-    int code;
-    const char* message;
+    int Code;
+    const char* Message;
   };
   const Case cases[] = {
       {kMemoFileOk, ""},
@@ -346,7 +346,7 @@ TEST(MemoFileMessageTest, NamesWhatFailed) {
       {kMemoCloseError, "Error closing /w/a"},
       {kMemoRenameError, "Error renaming /w/a"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MemoFileMessage(c.code, "/w/a"), c.message) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(MemoFileMessage(c.Code, "/w/a"), c.Message) << c.Code;
 }
 
 }  // namespace

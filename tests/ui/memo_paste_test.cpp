@@ -79,37 +79,37 @@ class BurstBackend : public MemoryBackend {
 // The letter's editor (rows 4 to 25, margin 78, auto-indent and word wrap
 // on) on a buffer of its own; errors are recorded.
 struct PasteFixture {
-  BurstBackend backend;
-  Crt crt;
-  Memo memo;
-  std::vector<uint8_t> buffer;
-  std::vector<uint8_t> errors;
+  BurstBackend Backend;
+  ui::Crt Crt;
+  ui::Memo Memo;
+  std::vector<uint8_t> Buffer;
+  std::vector<uint8_t> Errors;
 
   explicit PasteFixture(uint16_t buffer_size = kMemoMaxBufferSize, uint8_t ctrl_attr = kCtrl)
-      : buffer(buffer_size, 0) {
-    InitCrt(crt, backend);
-    InitMemo(memo, {.left = 1, .top = kTop, .right = 80, .bottom = 25, .text_attr = kText, .ctrl_attr = ctrl_attr, .right_margin = 78, .max_lines = 0x7FFF}, buffer_size, buffer.data());
-    memo.error_routine = [this](Crt&, uint8_t code) { errors.push_back(code); };
-    buffer[0] = kEndMark;
-    AttachMemoText(memo, buffer.data(), buffer_size);
+      : Buffer(buffer_size, 0) {
+    InitCrt(Crt, Backend);
+    InitMemo(Memo, {.Left = 1, .Top = kTop, .Right = 80, .Bottom = 25, .TextAttr = kText, .CtrlAttr = ctrl_attr, .RightMargin = 78, .MaxLines = 0x7FFF}, buffer_size, Buffer.data());
+    Memo.ErrorRoutine = [this](ui::Crt&, uint8_t code) { Errors.push_back(code); };
+    Buffer[0] = kEndMark;
+    AttachMemoText(Memo, Buffer.data(), buffer_size);
   }
 
   // Runs the editor until the Esc typed last.
   void Edit() {
-    backend.Type(kKeyEsc);
-    EXPECT_EQ(EditMemo(crt, memo, false, {}, ""), kMemoQuit);
-    EXPECT_EQ(backend.ScriptLeft(), 0u);
+    Backend.Type(kKeyEsc);
+    EXPECT_EQ(EditMemo(Crt, Memo, false, {}, ""), kMemoQuit);
+    EXPECT_EQ(Backend.ScriptLeft(), 0u);
   }
 
   // The text without its end mark, after checking the buffer's form.
   std::string Text() const {
-    const std::string_view t = MemoText(memo);
+    const std::string_view t = MemoText(Memo);
     EXPECT_EQ(static_cast<uint8_t>(t.back()), kEndMark);
-    EXPECT_LE(t.size(), buffer.size() - 2u);
+    EXPECT_LE(t.size(), Buffer.size() - 2u);
     int pairs = 0;
     for (size_t i = 0; i + 1 < t.size(); ++i)
       if (t[i] == '\r' && t[i + 1] == '\n') ++pairs;
-    EXPECT_EQ(memo.line_count, pairs + 1);
+    EXPECT_EQ(Memo.LineCount, pairs + 1);
     return std::string(t.substr(0, t.size() - 1));
   }
 };
@@ -152,41 +152,41 @@ TEST(MemoPaste, AnIndentedLetterArrivesByteForByteWithAnyLineEnds) {
   for (const char* end : {"\r\n", "\n", "\r"}) {
     SCOPED_TRACE(Escaped(end));
     PasteFixture f;
-    f.backend.Paste(Joined(letter, end, false), 3);
+    f.Backend.Paste(Joined(letter, end, false), 3);
     f.Edit();
     EXPECT_EQ(f.Text(), expected) << Escaped(f.Text());
-    EXPECT_EQ(f.memo.current_line, 201);
-    EXPECT_EQ(f.memo.current_column, 1);
-    EXPECT_TRUE(f.errors.empty());
+    EXPECT_EQ(f.Memo.CurrentLine, 201);
+    EXPECT_EQ(f.Memo.CurrentColumn, 1);
+    EXPECT_TRUE(f.Errors.empty());
     // Drawn when the keys stop: before each wait for keys, never per key.
-    EXPECT_EQ(f.backend.Presents(), f.backend.Waits());
+    EXPECT_EQ(f.Backend.Presents(), f.Backend.Waits());
     // The last frame shows the end of the letter (a tab shows as I).
     std::string last = letter[199];
     std::replace(last.begin(), last.end(), '\t', 'I');
-    EXPECT_EQ(f.backend.Shown().RowText(24).substr(0, last.size()), last);
+    EXPECT_EQ(f.Backend.Shown().RowText(24).substr(0, last.size()), last);
   }
 }
 
 TEST(MemoPaste, TheTabIsStoredAsItsByteOrAsTheTabKeyWhereControlsLookLikeText) {
   {
     PasteFixture f;
-    f.backend.Paste("a\tb");
+    f.Backend.Paste("a\tb");
     f.Edit();
     EXPECT_EQ(f.Text(), "a\tb");
-    EXPECT_EQ(f.crt.screen.At(2, kTop).ch, 'I');
-    EXPECT_EQ(f.crt.screen.At(2, kTop).attr, kCtrl);
+    EXPECT_EQ(f.Crt.Screen.At(2, kTop).Ch, 'I');
+    EXPECT_EQ(f.Crt.Screen.At(2, kTop).Attr, kCtrl);
   }
   PasteFixture f(kMemoMaxBufferSize, kText);
-  f.backend.Paste("a\tb");
+  f.Backend.Paste("a\tb");
   f.Edit();
   EXPECT_EQ(f.Text(), "a       b");
 }
 
 TEST(MemoPaste, PastedTextIsNeverACommand) {
   const struct {
-    const char* name;
-    std::string pasted;
-    std::string text;
+    const char* Name;
+    std::string Pasted;
+    std::string Text;
   } cases[] = {
       // Ctrl-A (word left), Ctrl-Y (delete line), DEL (Backspace), Esc alone:
       // control characters are characters of the text, DEL has no place in it.
@@ -199,15 +199,15 @@ TEST(MemoPaste, PastedTextIsNeverACommand) {
       {"a character CP437 lacks", "1\xe2\x82\xac" "2", "12"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     PasteFixture f;
-    f.backend.Paste(c.pasted);
+    f.Backend.Paste(c.Pasted);
     f.Edit();
-    EXPECT_EQ(f.Text(), c.text);
+    EXPECT_EQ(f.Text(), c.Text);
   }
   // Where control characters look like text they are left out.
   PasteFixture f(kMemoMaxBufferSize, kText);
-  f.backend.Paste("a\x19" "b\x0b" "c");
+  f.Backend.Paste("a\x19" "b\x0b" "c");
   f.Edit();
   EXPECT_EQ(f.Text(), "abc");
 }
@@ -222,12 +222,12 @@ TEST(MemoPaste, AutoIndentAndWordWrapHoldBackOnlyDuringThePaste) {
   for (int w = 0; w < 12; ++w) typed_words += " typed" + std::to_string(w);
 
   PasteFixture f;
-  f.backend.Type("  one");
-  f.backend.Type(kKeyEnter);  // to column 3
-  f.backend.Paste("two\r\n    three\r\n" + long_line + "\r\n");
-  f.backend.Type("  four");
-  f.backend.Type(kKeyEnter);
-  f.backend.Type("five" + typed_words);
+  f.Backend.Type("  one");
+  f.Backend.Type(kKeyEnter);  // to column 3
+  f.Backend.Paste("two\r\n    three\r\n" + long_line + "\r\n");
+  f.Backend.Type("  four");
+  f.Backend.Type(kKeyEnter);
+  f.Backend.Type("five" + typed_words);
   f.Edit();
 
   std::string wrapped = "  five";
@@ -249,7 +249,7 @@ TEST(MemoPaste, ALineOverTheLineLimitIsWordWrapped) {
   const std::string unbroken(140, 'x');
 
   PasteFixture f;
-  f.backend.Paste(paragraph + "\r\n" + fits + "\r\n" + unbroken + "\r\nlast");
+  f.Backend.Paste(paragraph + "\r\n" + fits + "\r\n" + unbroken + "\r\nlast");
   f.Edit();
 
   const std::string text = f.Text();
@@ -286,19 +286,19 @@ TEST(MemoPaste, APasteThatFillsTheTextStopsWithOneMessage) {
 
   PasteFixture f(kSize);
   std::vector<KeyCode> dismissed_by;
-  f.memo.error_routine = [&](Crt& crt, uint8_t code) {
-    f.errors.push_back(code);
+  f.Memo.ErrorRoutine = [&](Crt& crt, uint8_t code) {
+    f.Errors.push_back(code);
     FlushKeys(crt);
     dismissed_by.push_back(ReadKey(crt));
   };
-  f.backend.Paste(pasted, 3);  // full in the second
-  f.backend.Type(kKeySpace);  // the key that dismisses the message
-  f.backend.Type(kKeyBackspace);
-  f.backend.Type(kKeyBackspace);
-  f.backend.Type("Z");
+  f.Backend.Paste(pasted, 3);  // full in the second
+  f.Backend.Type(kKeySpace);  // the key that dismisses the message
+  f.Backend.Type(kKeyBackspace);
+  f.Backend.Type(kKeyBackspace);
+  f.Backend.Type("Z");
   f.Edit();
 
-  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoBufferFull});
+  EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoBufferFull});
   EXPECT_EQ(dismissed_by, std::vector<KeyCode>{kKeySpace});
   const std::string text = f.Text();
   ASSERT_GE(text.size(), kSize - 10u);
@@ -320,7 +320,7 @@ TEST(PastedKeys, ReadAsTypedKeysAndDrawnOnlyWhenNoneIsWaiting) {
       {CharKey('t'), false}, {CharKey('p'), true}, {kKeyEnter, true}, {CharKey('u'), false}};
   for (const auto& [key, pasted] : expected) {
     EXPECT_EQ(ReadKeyFromBackend(crt), key);
-    EXPECT_EQ(crt.key_pasted, pasted);
+    EXPECT_EQ(crt.KeyPasted, pasted);
   }
   EXPECT_EQ(backend.Presents(), 3);
   EXPECT_EQ(backend.Waits(), 3);
@@ -334,12 +334,12 @@ TEST(PastedKeys, DropPasteDropsPastedKeysUpToATypedOne) {
   backend.Type(CharKey('t'));
   backend.Paste("de");
   EXPECT_EQ(ReadKeyFromBackend(crt), CharKey('a'));
-  crt.drop_paste = true;
+  crt.DropPaste = true;
   EXPECT_FALSE(KeyPressed(crt));  // the rest of this read goes
   EXPECT_EQ(ReadKeyFromBackend(crt), CharKey('t'));
-  EXPECT_FALSE(crt.drop_paste);
+  EXPECT_FALSE(crt.DropPaste);
   EXPECT_EQ(ReadKeyFromBackend(crt), CharKey('d'));
-  EXPECT_TRUE(crt.key_pasted);
+  EXPECT_TRUE(crt.KeyPasted);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ constexpr int kTop = 4;
 
 // A key or a run of typed characters in a script.
 struct K {
-  std::vector<KeyCode> keys;
-  K(KeyCode k) : keys{k} {}  // NOLINT: scripts read best without casts
+  std::vector<KeyCode> Keys;
+  K(KeyCode k) : Keys{k} {}  // NOLINT: scripts read best without casts
   K(const char* text) {      // NOLINT
-    for (const char* p = text; *p != 0; ++p) keys.push_back(CharKey(static_cast<uint8_t>(*p)));
+    for (const char* p = text; *p != 0; ++p) Keys.push_back(CharKey(static_cast<uint8_t>(*p)));
   }
 };
 
@@ -40,63 +40,63 @@ std::string Escaped(std::string_view s) {
 // One editor on a buffer of its own, with the window of the letter (rows 4
 // to 25), recording the errors and status lines it reports.
 struct MemoFixture {
-  MemoryBackend backend;
-  Crt crt;
-  Memo memo;
-  std::vector<uint8_t> buffer;
-  std::vector<uint8_t> errors;
-  std::vector<MemoStatus> statuses;
-  std::vector<uint16_t> help_calls;
+  MemoryBackend Backend;
+  ui::Crt Crt;
+  ui::Memo Memo;
+  std::vector<uint8_t> Buffer;
+  std::vector<uint8_t> Errors;
+  std::vector<MemoStatus> Statuses;
+  std::vector<uint16_t> HelpCalls;
 
   explicit MemoFixture(std::string_view text, int right_margin = 78, int max_lines = 0x7FFF,
                        uint16_t buffer_size = kMemoMaxBufferSize)
-      : buffer(buffer_size, 0) {
-    InitCrt(crt, backend);
-    InitMemo(memo, {.left = 1, .top = kTop, .right = 80, .bottom = 25, .text_attr = kText, .ctrl_attr = kCtrl, .help_index = 7, .right_margin = right_margin, .max_lines = max_lines}, buffer_size, buffer.data());
-    memo.error_routine = [this](Crt&, uint8_t code) { errors.push_back(code); };
-    memo.status_routine = [this](Crt&, const MemoStatus& s, std::string_view, bool) { statuses.push_back(s); };
-    memo.help_routine = [this](Crt&, uint16_t index) { help_calls.push_back(index); };
+      : Buffer(buffer_size, 0) {
+    InitCrt(Crt, Backend);
+    InitMemo(Memo, {.Left = 1, .Top = kTop, .Right = 80, .Bottom = 25, .TextAttr = kText, .CtrlAttr = kCtrl, .HelpIndex = 7, .RightMargin = right_margin, .MaxLines = max_lines}, buffer_size, Buffer.data());
+    Memo.ErrorRoutine = [this](ui::Crt&, uint8_t code) { Errors.push_back(code); };
+    Memo.StatusRoutine = [this](ui::Crt&, const MemoStatus& s, std::string_view, bool) { Statuses.push_back(s); };
+    Memo.HelpRoutine = [this](ui::Crt&, uint16_t index) { HelpCalls.push_back(index); };
     Load(text);
   }
 
   void Load(std::string_view text) {
-    std::copy(text.begin(), text.end(), buffer.begin());
-    buffer[text.size()] = kEndMark;
-    AttachMemoText(memo, buffer.data(), static_cast<uint16_t>(buffer.size()));
+    std::copy(text.begin(), text.end(), Buffer.begin());
+    Buffer[text.size()] = kEndMark;
+    AttachMemoText(Memo, Buffer.data(), static_cast<uint16_t>(Buffer.size()));
   }
 
   void Script(std::initializer_list<K> script) {
     for (const K& k : script)
-      for (KeyCode key : k.keys) backend.Script(key);
+      for (KeyCode key : k.Keys) Backend.Script(key);
   }
 
   // Runs the editor over the script and a final Esc; returns the code.
   uint8_t Edit(std::initializer_list<K> script) {
     Script(script);
-    backend.Script(kKeyEsc);
-    return EditMemo(crt, memo, false, {}, "LETTER.TXT");
+    Backend.Script(kKeyEsc);
+    return EditMemo(Crt, Memo, false, {}, "LETTER.TXT");
   }
 
   // The text without its end mark, after checking the buffer form.
   std::string Text() const {
-    const std::string_view t = MemoText(memo);
-    EXPECT_EQ(t.size(), memo.text_length);
+    const std::string_view t = MemoText(Memo);
+    EXPECT_EQ(t.size(), Memo.TextLength);
     EXPECT_EQ(static_cast<uint8_t>(t.back()), kEndMark);
     int pairs = 0;
     for (size_t i = 0; i + 1 < t.size(); ++i)
       if (t[i] == '\r' && t[i + 1] == '\n') ++pairs;
-    EXPECT_EQ(memo.line_count, pairs + 1) << Escaped(t);
+    EXPECT_EQ(Memo.LineCount, pairs + 1) << Escaped(t);
     return std::string(t.substr(0, t.size() - 1));
   }
 
-  std::string Row(int window_row) const { return crt.screen.RowText(kTop + window_row - 1); }
+  std::string Row(int window_row) const { return Crt.Screen.RowText(kTop + window_row - 1); }
 };
 
 struct EditCase {
-  const char* name;
-  const char* before;
-  std::initializer_list<K> keys;
-  const char* after;
+  const char* Name;
+  const char* Before;
+  std::initializer_list<K> Keys;
+  const char* After;
 };
 
 TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
@@ -159,19 +159,19 @@ TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
       {"Alt-R the whole text", "aaa bbb\r\nccc\r\n\r\nddd\r\neee", {kKeyAltR}, "aaa bbb ccc\r\n\r\nddd eee"},
   };
   for (const EditCase& c : cases) {
-    MemoFixture f(c.before);
-    EXPECT_EQ(f.Edit(c.keys), kMemoQuit) << c.name;
-    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
-    EXPECT_TRUE(f.errors.empty()) << c.name;
+    MemoFixture f(c.Before);
+    EXPECT_EQ(f.Edit(c.Keys), kMemoQuit) << c.Name;
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
+    EXPECT_TRUE(f.Errors.empty()) << c.Name;
   }
 }
 
 TEST(MemoEdit, WordWrapAndReformatGiveTheLinesOnScreen) {
   struct WrapCase {
-    const char* name;
-    const char* before;
-    std::initializer_list<K> keys;
-    std::vector<std::string> rows;  // window rows, blanks cut
+    const char* Name;
+    const char* Before;
+    std::initializer_list<K> Keys;
+    std::vector<std::string> Rows;  // window rows, blanks cut
   };
   const WrapCase cases[] = {
       {"typing past the margin breaks at a blank", "", {"the quick brown fox jumps over"},
@@ -194,40 +194,40 @@ TEST(MemoEdit, WordWrapAndReformatGiveTheLinesOnScreen) {
        {"aa bb cc", "", "  dd ee ff gg hh ii", "jj kk ll"}},
   };
   for (const WrapCase& c : cases) {
-    MemoFixture f(c.before, 20);
-    f.Edit(c.keys);
+    MemoFixture f(c.Before, 20);
+    f.Edit(c.Keys);
     std::vector<std::string> rows;
-    for (int r = 1; r <= static_cast<int>(c.rows.size()) + 1; ++r) {
+    for (int r = 1; r <= static_cast<int>(c.Rows.size()) + 1; ++r) {
       std::string row = f.Row(r);
       row.erase(row.find_last_not_of(' ') + 1);
       rows.push_back(row);
     }
-    std::vector<std::string> expected = c.rows;
+    std::vector<std::string> expected = c.Rows;
     expected.push_back("");
-    EXPECT_EQ(rows, expected) << c.name;
+    EXPECT_EQ(rows, expected) << c.Name;
     std::string joined;
-    for (size_t i = 0; i < c.rows.size(); ++i) joined += (i ? "\r\n" : "") + c.rows[i];
-    EXPECT_EQ(Escaped(f.Text()), Escaped(joined)) << c.name;
+    for (size_t i = 0; i < c.Rows.size(); ++i) joined += (i ? "\r\n" : "") + c.Rows[i];
+    EXPECT_EQ(Escaped(f.Text()), Escaped(joined)) << c.Name;
   }
 }
 
 TEST(MemoEdit, WrapMovesTheCursorWithTheWord) {
   MemoFixture f("", 20);
   f.Edit({"the quick brown fox jum", "ps"});
-  EXPECT_EQ(f.memo.current_line, 2);
-  EXPECT_EQ(f.memo.current_column, 6);
+  EXPECT_EQ(f.Memo.CurrentLine, 2);
+  EXPECT_EQ(f.Memo.CurrentColumn, 6);
 }
 
 // Only CR LF ends a line: a lone LF inside a reflowed paragraph is part of
 // its word, for the cursor's line number and for the line limit.
 TEST(MemoEdit, ReformatCountsLinesByCrLfOnly) {
   struct Case {
-    const char* name;
-    const char* before;
-    int max_lines;
-    std::initializer_list<K> keys;
-    const char* after;
-    int line;
+    const char* Name;
+    const char* Before;
+    int MaxLines;
+    std::initializer_list<K> Keys;
+    const char* After;
+    int Line;
   };
   const Case cases[] = {
       {"Ctrl-B goes to the blank line after", "a\nb\r\n\r\nc", 0x7FFF, {C('b')}, "a\nb\r\n\r\nc", 2},
@@ -236,22 +236,22 @@ TEST(MemoEdit, ReformatCountsLinesByCrLfOnly) {
       {"Alt-R at the line limit", "a\nb  c\r\n\r\nd", 3, {kKeyAltR}, "a\nb c\r\n\r\nd", 1},
   };
   for (const Case& c : cases) {
-    MemoFixture f(c.before, 78, c.max_lines);
-    f.Edit(c.keys);
-    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
-    EXPECT_EQ(f.memo.current_line, c.line) << c.name;
-    EXPECT_TRUE(f.errors.empty()) << c.name;
-    ASSERT_FALSE(f.statuses.empty()) << c.name;
-    EXPECT_EQ(f.statuses.back().line, c.line) << c.name;
+    MemoFixture f(c.Before, 78, c.MaxLines);
+    f.Edit(c.Keys);
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentLine, c.Line) << c.Name;
+    EXPECT_TRUE(f.Errors.empty()) << c.Name;
+    ASSERT_FALSE(f.Statuses.empty()) << c.Name;
+    EXPECT_EQ(f.Statuses.back().Line, c.Line) << c.Name;
   }
 }
 
 TEST(ReformatText, ParagraphsAndIndentation) {
   struct Case {
-    const char* text;
-    int margin;
-    bool auto_indent;
-    const char* expected;
+    const char* Text;
+    int Margin;
+    bool AutoIndent;
+    const char* Expected;
   };
   const Case cases[] = {
       {"", 10, true, ""},
@@ -264,7 +264,7 @@ TEST(ReformatText, ParagraphsAndIndentation) {
       {"a\r\n", 10, true, "a\r\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Escaped(ReformatText(c.text, c.margin, c.auto_indent)), Escaped(c.expected)) << Escaped(c.text);
+    EXPECT_EQ(Escaped(ReformatText(c.Text, c.Margin, c.AutoIndent)), Escaped(c.Expected)) << Escaped(c.Text);
 }
 
 TEST(MemoLimits, BufferFullRefusesTheInsertion) {
@@ -272,23 +272,23 @@ TEST(MemoLimits, BufferFullRefusesTheInsertion) {
   MemoFixture f("abcdef", 78, 0x7FFF, 10);
   f.Edit({"xy", kKeyEnter, kKeyTab});
   EXPECT_EQ(f.Text(), "xabcdef");
-  EXPECT_EQ(f.errors, (std::vector<uint8_t>{kMemoBufferFull, kMemoBufferFull, kMemoBufferFull}));
+  EXPECT_EQ(f.Errors, (std::vector<uint8_t>{kMemoBufferFull, kMemoBufferFull, kMemoBufferFull}));
   // The status counts the growth of the line being edited.
-  ASSERT_GE(f.statuses.size(), 2u);
-  EXPECT_EQ(f.statuses[1].text_length, 8u);
+  ASSERT_GE(f.Statuses.size(), 2u);
+  EXPECT_EQ(f.Statuses[1].TextLength, 8u);
 }
 
 TEST(MemoLimits, LineLimitReachedRefusesTheLine) {
   MemoFixture f("a\r\nb", 78, 2);
   f.Edit({kKeyDown, kKeyEnd, kKeyEnter, "c"});
   EXPECT_EQ(f.Text(), "a\r\nbc");
-  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoLineLimitReached});
+  EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoLineLimitReached});
 }
 
 TEST(MemoLimits, LineLimitExceededOnEntry) {
   MemoFixture f("a\r\nb\r\nc", 78, 2);
   f.Edit({});
-  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoLineLimitExceeded});
+  EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoLineLimitExceeded});
 }
 
 TEST(MemoLimits, TypingPastColumn127IsIgnored) {
@@ -296,14 +296,14 @@ TEST(MemoLimits, TypingPastColumn127IsIgnored) {
   MemoFixture f(full);
   f.Edit({kKeyEnd, "b", kKeyHome, "c"});
   EXPECT_EQ(f.Text(), full);
-  EXPECT_EQ(f.memo.current_column, 1);
+  EXPECT_EQ(f.Memo.CurrentColumn, 1);
 }
 
 TEST(MemoLimits, LongLoadedLineIsSplitWhenReached) {
   struct Case {
-    const char* name;
-    std::string line;
-    size_t first_length;
+    const char* Name;
+    std::string Line;
+    size_t FirstLength;
   };
   std::string words;
   while (words.size() < 200) words += "word ";
@@ -313,17 +313,17 @@ TEST(MemoLimits, LongLoadedLineIsSplitWhenReached) {
       {"at 127 without a blank", std::string(200, 'x'), 127},
   };
   for (const Case& c : cases) {
-    MemoFixture f("top\r\n" + c.line);
+    MemoFixture f("top\r\n" + c.Line);
     // Nothing happens until the cursor comes to the line.
     f.Edit({});
-    EXPECT_TRUE(f.errors.empty()) << c.name;
+    EXPECT_TRUE(f.Errors.empty()) << c.Name;
     f.Edit({kKeyDown});
-    EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoLineTooLong}) << c.name;
+    EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoLineTooLong}) << c.Name;
     const std::string text = f.Text();
-    ASSERT_EQ(f.memo.line_count, 3) << c.name;
+    ASSERT_EQ(f.Memo.LineCount, 3) << c.Name;
     const size_t second = text.find("\r\n", 5);
-    EXPECT_EQ(second - 5, c.first_length) << c.name;
-    EXPECT_EQ(text.size() - second - 2, 200 - c.first_length - (c.first_length < 127 ? 1 : 0)) << c.name;
+    EXPECT_EQ(second - 5, c.FirstLength) << c.Name;
+    EXPECT_EQ(text.size() - second - 2, 200 - c.FirstLength - (c.FirstLength < 127 ? 1 : 0)) << c.Name;
   }
 }
 
@@ -333,11 +333,11 @@ TEST(MemoLimits, LongLineInAFullTextIsSplitOnceThereIsRoom) {
   const std::string text = "top\r\n" + std::string(200, 'x');
   MemoFixture f(text, 78, 0x7FFF, static_cast<uint16_t>(text.size() + 3));
   f.Edit({kKeyDown});
-  EXPECT_EQ(f.errors, std::vector<uint8_t>{kMemoBufferFull});
+  EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoBufferFull});
   EXPECT_EQ(f.Text(), text);
   // Coming back into the editor on the line reports it again.
   f.Edit({kKeyDel, kKeyDel, kKeyUp, kKeyDown});
-  EXPECT_EQ(f.errors, (std::vector<uint8_t>{kMemoBufferFull, kMemoBufferFull, kMemoLineTooLong}));
+  EXPECT_EQ(f.Errors, (std::vector<uint8_t>{kMemoBufferFull, kMemoBufferFull, kMemoLineTooLong}));
   EXPECT_EQ(f.Text(), "top\r\n" + std::string(127, 'x') + "\r\n" + std::string(71, 'x'));
 }
 
@@ -347,10 +347,10 @@ TEST(MemoLimits, LongLineInAFullTextIsSplitOnceThereIsRoom) {
 TEST(MemoLimits, WordMovesOnALongLineInAFullTextStayWithinColumn128) {
   const std::string text = "top\r\n" + std::string(126, 'x') + " aa bb\r\nend";
   struct Case {
-    const char* name;
-    std::initializer_list<K> keys;
-    int line, column;
-    size_t arrivals;  // each arrival on the long line reports the full text
+    const char* Name;
+    std::initializer_list<K> Keys;
+    int Line, Column;
+    size_t Arrivals;  // each arrival on the long line reports the full text
   };
   const Case cases[] = {
       {"Ctrl-F from column 128", {kKeyDown, kKeyEnd, C('f')}, 3, 1, 1},
@@ -358,11 +358,11 @@ TEST(MemoLimits, WordMovesOnALongLineInAFullTextStayWithinColumn128) {
   };
   for (const Case& c : cases) {
     MemoFixture f(text, 78, 0x7FFF, static_cast<uint16_t>(text.size() + 3));
-    f.Edit(c.keys);
-    EXPECT_EQ(f.errors, std::vector<uint8_t>(c.arrivals, kMemoBufferFull)) << c.name;
-    EXPECT_EQ(f.memo.current_line, c.line) << c.name;
-    EXPECT_EQ(f.memo.current_column, c.column) << c.name;
-    EXPECT_EQ(f.Text(), text) << c.name;
+    f.Edit(c.Keys);
+    EXPECT_EQ(f.Errors, std::vector<uint8_t>(c.Arrivals, kMemoBufferFull)) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentLine, c.Line) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentColumn, c.Column) << c.Name;
+    EXPECT_EQ(f.Text(), text) << c.Name;
   }
 }
 
@@ -370,7 +370,7 @@ TEST(MemoScreen, ControlBytesShowInTheirColour) {
   MemoFixture f("a\tb\x01");
   f.Edit({});
   EXPECT_EQ(f.Row(1).substr(0, 5), "aIbA ");
-  const auto attrs = f.crt.screen.RowAttrs(kTop);
+  const auto attrs = f.Crt.Screen.RowAttrs(kTop);
   EXPECT_EQ(attrs[0], kText);
   EXPECT_EQ(attrs[1], kCtrl);
   EXPECT_EQ(attrs[2], kText);
@@ -380,11 +380,11 @@ TEST(MemoScreen, ControlBytesShowInTheirColour) {
 
 TEST(MemoScreen, LiteralRefusedWhenTheColoursAreEqual) {
   MemoFixture f("");
-  f.memo.ctrl_attr = kText;
+  f.Memo.CtrlAttr = kText;
   // The refused Ctrl-P leaves the Tab to act as the Tab key.
   f.Edit({C('p'), kKeyTab, "x"});
   EXPECT_EQ(f.Text(), std::string(8, ' ') + "x");
-  EXPECT_EQ(f.memo.current_column, 10);
+  EXPECT_EQ(f.Memo.CurrentColumn, 10);
 }
 
 TEST(MemoScreen, HorizontalScrollFollowsTheCursor) {
@@ -392,44 +392,44 @@ TEST(MemoScreen, HorizontalScrollFollowsTheCursor) {
   for (int i = 0; i < 100; ++i) line += static_cast<char>('0' + i % 10);
   MemoFixture f(line + "\r\nshort");
   f.Edit({kKeyEnd});
-  EXPECT_EQ(f.memo.horizontal_offset, 21);
+  EXPECT_EQ(f.Memo.HorizontalOffset, 21);
   EXPECT_EQ(f.Row(1), line.substr(21) + std::string(1, ' '));
   EXPECT_EQ(f.Row(2), std::string(80, ' '));
-  EXPECT_EQ(f.crt.screen.cursor_col, 80);
+  EXPECT_EQ(f.Crt.Screen.CursorCol, 80);
   f.Edit({kKeyHome});
-  EXPECT_EQ(f.memo.horizontal_offset, 0);
+  EXPECT_EQ(f.Memo.HorizontalOffset, 0);
   EXPECT_EQ(f.Row(2).substr(0, 6), "short ");
 }
 
 TEST(MemoScreen, CursorShapeFollowsInsertMode) {
   MemoFixture f("abc");
   f.Edit({kKeyIns});
-  const auto& waits = f.backend.ShownAtWaits();
+  const auto& waits = f.Backend.ShownAtWaits();
   ASSERT_EQ(waits.size(), 2u);
-  EXPECT_EQ(waits[0].cursor_shape, CursorShape::Thick);
-  EXPECT_EQ(waits[1].cursor_shape, CursorShape::Normal);
+  EXPECT_EQ(waits[0].CursorShape, CursorShape::Thick);
+  EXPECT_EQ(waits[1].CursorShape, CursorShape::Normal);
 }
 
 TEST(MemoScreen, StatusBeforeEachKey) {
   MemoFixture f("");
   f.Edit({"ab", kKeyIns});
-  ASSERT_EQ(f.statuses.size(), 4u);
-  const MemoStatus& s = f.statuses[2];
-  EXPECT_EQ(s.line, 1);
-  EXPECT_EQ(s.column, 3);
-  EXPECT_EQ(s.text_length, 3u);
-  EXPECT_TRUE(s.modified);
-  EXPECT_TRUE(s.insert);
-  EXPECT_FALSE(f.statuses[3].insert);
-  EXPECT_FALSE(f.statuses[0].modified);
+  ASSERT_EQ(f.Statuses.size(), 4u);
+  const MemoStatus& s = f.Statuses[2];
+  EXPECT_EQ(s.Line, 1);
+  EXPECT_EQ(s.Column, 3);
+  EXPECT_EQ(s.TextLength, 3u);
+  EXPECT_TRUE(s.Modified);
+  EXPECT_TRUE(s.Insert);
+  EXPECT_FALSE(f.Statuses[3].Insert);
+  EXPECT_FALSE(f.Statuses[0].Modified);
 }
 
 TEST(MemoModified, OnlyAChangeOfTheTextTurnsItOn) {
   struct Case {
-    const char* name;
-    const char* text;
-    std::initializer_list<K> keys;
-    bool modified;
+    const char* Name;
+    const char* Text;
+    std::initializer_list<K> Keys;
+    bool Modified;
   };
   const Case cases[] = {
       {"moving over clean lines", "a\r\nb", {kKeyDown, kKeyUp}, false},
@@ -440,9 +440,9 @@ TEST(MemoModified, OnlyAChangeOfTheTextTurnsItOn) {
       {"Ctrl-Y on the last line", "a\r\nb", {kKeyDown, C('y')}, true},
   };
   for (const Case& c : cases) {
-    MemoFixture f(c.text);
-    f.Edit(c.keys);
-    EXPECT_EQ(f.memo.modified, c.modified) << c.name;
+    MemoFixture f(c.Text);
+    f.Edit(c.Keys);
+    EXPECT_EQ(f.Memo.Modified, c.Modified) << c.Name;
   }
 }
 
@@ -461,29 +461,29 @@ TEST(MemoModified, MovesThatStayOnTheLineDoNotLeaveIt) {
       {"Ctrl-PgDn on the last line", "abc", {"xyz", kKeyCtrlPgDn, C('q'), C('l')}, "abc"},
   };
   for (const EditCase& c : cases) {
-    MemoFixture f(c.before);
-    f.Edit(c.keys);
-    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
+    MemoFixture f(c.Before);
+    f.Edit(c.Keys);
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
   }
   MemoFixture click("abc\r\nd");
-  EnableMemoMouse(click.memo);
+  EnableMemoMouse(click.Memo);
   click.Script({"xyz"});
-  click.backend.ScriptMouse(kMouseLeft, 2, kTop);
+  click.Backend.ScriptMouse(kMouseLeft, 2, kTop);
   click.Edit({C('q'), C('l')});
   EXPECT_EQ(Escaped(click.Text()), "abc\\r\\nd");
   MemoFixture blanks("ab  \r\nc");
   blanks.Edit({kKeyUp, kKeyCtrlPgUp});
-  ASSERT_FALSE(blanks.statuses.empty());
-  EXPECT_FALSE(blanks.statuses.back().modified);
+  ASSERT_FALSE(blanks.Statuses.empty());
+  EXPECT_FALSE(blanks.Statuses.back().Modified);
 }
 
 TEST(MemoMoves, WindowAndPageMoves) {
   std::string text;
   for (int i = 1; i <= 100; ++i) text += (i > 1 ? "\r\nL" : "L") + std::to_string(i);
   struct Case {
-    const char* name;
-    std::initializer_list<K> keys;
-    int line, top;
+    const char* Name;
+    std::initializer_list<K> Keys;
+    int Line, Top;
   };
   const Case cases[] = {
       {"page down", {kKeyPgDn}, 23, 23},
@@ -503,11 +503,11 @@ TEST(MemoMoves, WindowAndPageMoves) {
   };
   for (const Case& c : cases) {
     MemoFixture f(text);
-    f.Edit(c.keys);
-    EXPECT_EQ(f.memo.current_line, c.line) << c.name;
-    EXPECT_EQ(f.memo.top_line, c.top) << c.name;
-    EXPECT_EQ(f.Row(1).substr(0, 4), ("L" + std::to_string(c.top) + "   ").substr(0, 4)) << c.name;
-    EXPECT_EQ(f.crt.screen.cursor_row, kTop + c.line - c.top) << c.name;
+    f.Edit(c.Keys);
+    EXPECT_EQ(f.Memo.CurrentLine, c.Line) << c.Name;
+    EXPECT_EQ(f.Memo.TopLine, c.Top) << c.Name;
+    EXPECT_EQ(f.Row(1).substr(0, 4), ("L" + std::to_string(c.Top) + "   ").substr(0, 4)) << c.Name;
+    EXPECT_EQ(f.Crt.Screen.CursorRow, kTop + c.Line - c.Top) << c.Name;
   }
 }
 
@@ -517,46 +517,46 @@ TEST(MemoMoves, ScrollDownFromAnEditedTopLine) {
   MemoFixture f("a\r\nb\r\nc");
   f.Edit({"xyz", C('z'), kKeyHome, "!"});
   EXPECT_EQ(f.Text(), "xyza\r\n!b\r\nc");
-  EXPECT_EQ(f.memo.top_line, 2);
-  EXPECT_EQ(f.memo.top_pos, 6u);
+  EXPECT_EQ(f.Memo.TopLine, 2);
+  EXPECT_EQ(f.Memo.TopPos, 6u);
   EXPECT_EQ(f.Row(1).substr(0, 3), "!b ");
   // Below the top line the cursor's line stays loaded: restore still works.
   MemoFixture g("a\r\nb\r\nc");
   g.Edit({kKeyDown, "xyz", C('z'), C('q'), C('l'), kKeyDown, kKeyHome, "!"});
   EXPECT_EQ(g.Text(), "a\r\nb\r\n!c");
-  EXPECT_EQ(g.memo.top_line, 2);
+  EXPECT_EQ(g.Memo.TopLine, 2);
 }
 
 TEST(MemoMouse, ButtonsPlaceLeaveAndHelp) {
   MemoFixture f("abc\r\ndefg");
-  EnableMemoMouse(f.memo);
-  f.backend.ScriptMouse(kMouseLeft, 3, kTop + 1);
+  EnableMemoMouse(f.Memo);
+  f.Backend.ScriptMouse(kMouseLeft, 3, kTop + 1);
   f.Script({"X"});
-  f.backend.ScriptMouse(kMouseLeft, 5, 2);  // outside the window
+  f.Backend.ScriptMouse(kMouseLeft, 5, 2);  // outside the window
   f.Script({"Y"});
-  f.backend.ScriptMouse(kMouseBoth, 1, 1);
-  f.backend.ScriptMouse(kMouseRight, 1, 1);
-  EXPECT_EQ(EditMemo(f.crt, f.memo, false, {}, ""), kMemoQuit);
+  f.Backend.ScriptMouse(kMouseBoth, 1, 1);
+  f.Backend.ScriptMouse(kMouseRight, 1, 1);
+  EXPECT_EQ(EditMemo(f.Crt, f.Memo, false, {}, ""), kMemoQuit);
   EXPECT_EQ(f.Text(), "abc\r\ndeXYfg");
-  EXPECT_EQ(f.help_calls, std::vector<uint16_t>{7});
+  EXPECT_EQ(f.HelpCalls, std::vector<uint16_t>{7});
 }
 
 TEST(MemoMouse, IgnoredUntilEnabled) {
   MemoFixture f("abc");
-  f.backend.ScriptMouse(kMouseRight, 1, kTop);
+  f.Backend.ScriptMouse(kMouseRight, 1, kTop);
   f.Edit({"X"});
   EXPECT_EQ(f.Text(), "Xabc");
 }
 
 TEST(MemoCommands, BindingsEndTheEditorAndReplaceOldOnes) {
   MemoFixture f("abc");
-  AddMemoCommand(f.memo, 35, 2, 0x000B, 0x0013);  // Ctrl-K Ctrl-S
-  AddMemoCommand(f.memo, 37, 1, kKeyF1, 0);       // instead of the editor's help
+  AddMemoCommand(f.Memo, 35, 2, 0x000B, 0x0013);  // Ctrl-K Ctrl-S
+  AddMemoCommand(f.Memo, 37, 1, kKeyF1, 0);       // instead of the editor's help
   f.Script({C('k'), "s"});
-  EXPECT_EQ(EditMemo(f.crt, f.memo, false, {}, ""), 35);
+  EXPECT_EQ(EditMemo(f.Crt, f.Memo, false, {}, ""), 35);
   f.Script({"X", kKeyF1});
-  EXPECT_EQ(EditMemo(f.crt, f.memo, false, {}, ""), 37);
-  EXPECT_TRUE(f.help_calls.empty());
+  EXPECT_EQ(EditMemo(f.Crt, f.Memo, false, {}, ""), 37);
+  EXPECT_TRUE(f.HelpCalls.empty());
   // Re-entering goes on where the cursor was, the line stored on each return.
   EXPECT_EQ(f.Text(), "Xabc");
   f.Edit({"Y"});
@@ -566,26 +566,26 @@ TEST(MemoCommands, BindingsEndTheEditorAndReplaceOldOnes) {
 TEST(MemoCommands, ReadOnlyRefusesEditing) {
   MemoFixture f("abc");
   f.Script({"x", kKeyDel, kKeyEnter, kKeyEnd, kKeyEsc});
-  EXPECT_EQ(EditMemo(f.crt, f.memo, true, {}, ""), kMemoQuit);
+  EXPECT_EQ(EditMemo(f.Crt, f.Memo, true, {}, ""), kMemoQuit);
   EXPECT_EQ(f.Text(), "abc");
-  EXPECT_EQ(f.memo.current_column, 4);
-  EXPECT_FALSE(f.memo.modified);
+  EXPECT_EQ(f.Memo.CurrentColumn, 4);
+  EXPECT_FALSE(f.Memo.Modified);
 }
 
 TEST(MemoCommands, PresetCommandsRunFirst) {
   MemoFixture f("a\r\nb");
-  f.backend.Script(CharKey('X'));
-  f.backend.Script(kKeyEsc);
-  EditMemo(f.crt, f.memo, false, {kMemoTextEnd}, "");
+  f.Backend.Script(CharKey('X'));
+  f.Backend.Script(kKeyEsc);
+  EditMemo(f.Crt, f.Memo, false, {kMemoTextEnd}, "");
   EXPECT_EQ(f.Text(), "a\r\nbX");
 }
 
 TEST(MemoOffsets, LineMoves) {
   struct Case {
-    const char* text;
-    uint32_t pos;
-    uint32_t length;
-    bool has_next;
+    const char* Text;
+    uint32_t Pos;
+    uint32_t Length;
+    bool HasNext;
   };
   const Case cases[] = {
       {"", 0, 0, false},
@@ -597,16 +597,16 @@ TEST(MemoOffsets, LineMoves) {
       {"a\r", 0, 2, false},
   };
   for (const Case& c : cases) {
-    MemoFixture f(c.text);
-    EXPECT_EQ(MemoLineLength(f.memo, c.pos), c.length) << Escaped(c.text);
-    EXPECT_EQ(MemoHasNextLine(f.memo, c.pos), c.has_next) << Escaped(c.text);
+    MemoFixture f(c.Text);
+    EXPECT_EQ(MemoLineLength(f.Memo, c.Pos), c.Length) << Escaped(c.Text);
+    EXPECT_EQ(MemoHasNextLine(f.Memo, c.Pos), c.HasNext) << Escaped(c.Text);
   }
   MemoFixture f("ab\r\n\r\ncd\r\nef");
-  EXPECT_EQ(MemoPrevLine(f.memo, 10), 6u);
-  EXPECT_EQ(MemoPrevLine(f.memo, 6), 4u);
-  EXPECT_EQ(MemoPrevLine(f.memo, 4), 0u);
-  EXPECT_EQ(MemoLastLine(f.memo), 10u);
-  EXPECT_EQ(f.memo.line_count, 4);
+  EXPECT_EQ(MemoPrevLine(f.Memo, 10), 6u);
+  EXPECT_EQ(MemoPrevLine(f.Memo, 6), 4u);
+  EXPECT_EQ(MemoPrevLine(f.Memo, 4), 0u);
+  EXPECT_EQ(MemoLastLine(f.Memo), 10u);
+  EXPECT_EQ(f.Memo.LineCount, 4);
 }
 
 // Line starts as a plain reading of the text gives them: 0 and every
@@ -634,10 +634,10 @@ TEST(MemoOffsets, PrevLineAndLastLineAtTheirBoundaries) {
   for (const char* text : texts) {
     MemoFixture f(text);
     const std::vector<uint32_t> starts = LineStarts(text);
-    ASSERT_EQ(f.memo.line_count, static_cast<int>(starts.size())) << Escaped(text);
+    ASSERT_EQ(f.Memo.LineCount, static_cast<int>(starts.size())) << Escaped(text);
     for (size_t k = 1; k < starts.size(); ++k)
-      EXPECT_EQ(MemoPrevLine(f.memo, starts[k]), starts[k - 1]) << Escaped(text) << " line " << k + 1;
-    EXPECT_EQ(MemoLastLine(f.memo), starts.back()) << Escaped(text);
+      EXPECT_EQ(MemoPrevLine(f.Memo, starts[k]), starts[k - 1]) << Escaped(text) << " line " << k + 1;
+    EXPECT_EQ(MemoLastLine(f.Memo), starts.back()) << Escaped(text);
   }
 }
 
@@ -650,7 +650,7 @@ TEST(MemoOffsets, PrevLineNeverReadsBeforeTheText) {
   std::copy(text.begin(), text.end(), storage.begin() + 1);
   storage[1 + text.size()] = kEndMark;
   Memo memo;
-  InitMemo(memo, {.left = 1, .top = kTop, .right = 80, .bottom = 25, .text_attr = kText, .ctrl_attr = kCtrl}, 63,
+  InitMemo(memo, {.Left = 1, .Top = kTop, .Right = 80, .Bottom = 25, .TextAttr = kText, .CtrlAttr = kCtrl}, 63,
            storage.data() + 1);
   AttachMemoText(memo, storage.data() + 1, 63);
   EXPECT_EQ(MemoPrevLine(memo, 5), 0u);
@@ -668,10 +668,10 @@ TEST(MemoOffsets, PrevLineNeverReadsBeforeTheText) {
 
 TEST(MemoEdit, MovesUpOntoEmptyAndFirstLines) {
   struct UpCase {
-    const char* name;
-    const char* before;
-    std::initializer_list<K> keys;
-    const char* after;
+    const char* Name;
+    const char* Before;
+    std::initializer_list<K> Keys;
+    const char* After;
   };
   const UpCase cases[] = {
       {"Up onto an empty first line", "\r\nab", {kKeyDown, kKeyUp, "X"}, "X\r\nab"},
@@ -684,29 +684,29 @@ TEST(MemoEdit, MovesUpOntoEmptyAndFirstLines) {
        {kKeyCtrlPgDn, kKeyHome, C('a'), C('a'), "X"}, "Xone\r\n\r\ntwo"},
   };
   for (const UpCase& c : cases) {
-    MemoFixture f(c.before);
-    f.Edit(c.keys);
-    EXPECT_EQ(Escaped(f.Text()), Escaped(c.after)) << c.name;
+    MemoFixture f(c.Before);
+    f.Edit(c.Keys);
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
   }
 }
 
 TEST(MemoSetUp, SettingsAndAttachedText) {
   Memo m;
   std::vector<uint8_t> buffer(100, 'x');
-  InitMemo(m, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x07, .ctrl_attr = 0x0F}, 100, buffer.data());
-  EXPECT_EQ(m.right_margin, 80);
-  EXPECT_EQ(m.max_lines, 0x7FFF);
-  InitMemo(m, {.left = 1, .top = 4, .right = 80, .bottom = 25, .text_attr = 0x07, .ctrl_attr = 0x0F, .right_margin = 200, .max_lines = 10}, 100, buffer.data());
-  EXPECT_EQ(m.right_margin, kMemoLineLimit);
-  EXPECT_EQ(m.max_lines, 10);
+  InitMemo(m, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x07, .CtrlAttr = 0x0F}, 100, buffer.data());
+  EXPECT_EQ(m.RightMargin, 80);
+  EXPECT_EQ(m.MaxLines, 0x7FFF);
+  InitMemo(m, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x07, .CtrlAttr = 0x0F, .RightMargin = 200, .MaxLines = 10}, 100, buffer.data());
+  EXPECT_EQ(m.RightMargin, kMemoLineLimit);
+  EXPECT_EQ(m.MaxLines, 10);
   // No end mark in the buffer: one goes at its last byte.
   AttachMemoText(m, buffer.data(), 100);
-  EXPECT_EQ(m.text_length, 100);
+  EXPECT_EQ(m.TextLength, 100);
   EXPECT_EQ(buffer[99], kEndMark);
   buffer[5] = kEndMark;
   AttachMemoText(m, buffer.data(), 100);
-  EXPECT_EQ(m.text_length, 6);
-  EXPECT_EQ(m.line_count, 1);
+  EXPECT_EQ(m.TextLength, 6);
+  EXPECT_EQ(m.LineCount, 1);
 }
 
 }  // namespace

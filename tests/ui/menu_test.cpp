@@ -63,79 +63,79 @@ std::string Padded(std::string text) {
 }
 
 struct Event {
-  KeyCode key;
-  int col = 0, row = 0;  // for mouse buttons
+  KeyCode Key;
+  int Col = 0, Row = 0;  // for mouse buttons
 };
 
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitCrt(crt, backend);
-    waits.clear();
+    InitCrt(Crt, Backend);
+    Waits.clear();
     // A pattern under the menu, so that save-under faults show.
     for (int r = 1; r <= kScreenRows; ++r)
       for (int c = 1; c <= kScreenCols; ++c)
-        crt.screen.At(c, r) = Cell{static_cast<uint8_t>('a' + (r * 7 + c) % 26), static_cast<uint8_t>(0x20 + (r + c) % 8)};
-    background = crt.screen;
+        Crt.Screen.At(c, r) = Cell{static_cast<uint8_t>('a' + (r * 7 + c) % 26), static_cast<uint8_t>(0x20 + (r + c) % 8)};
+    Background = Crt.Screen;
     // Record the screen each time the menu waits for a key.
-    crt.key_source = [this](Crt& c) {
-      waits.push_back(c.screen);
+    Crt.KeySource = [this](ui::Crt& c) {
+      Waits.push_back(c.Screen);
       return ReadKeyFromBackend(c);
     };
-    BuildTestMenu(menu);
+    BuildTestMenu(Menu);
   }
 
   void Feed(const std::vector<Event>& events) {
     for (const Event& e : events) {
-      if (IsMouseKey(e.key)) {
-        backend.ScriptMouse(e.key, e.col, e.row);
+      if (IsMouseKey(e.Key)) {
+        Backend.ScriptMouse(e.Key, e.Col, e.Row);
       } else {
-        backend.Script(e.key);
+        Backend.Script(e.Key);
       }
     }
   }
 
   uint32_t Choose(const std::vector<Event>& events) {
     Feed(events);
-    uint32_t key = MenuChoice(crt, menu, select_key);
-    EXPECT_EQ(backend.ScriptLeft(), 0u) << "the choice ended before the script did";
+    uint32_t key = MenuChoice(Crt, Menu, SelectKey);
+    EXPECT_EQ(Backend.ScriptLeft(), 0u) << "the choice ended before the script did";
     return key;
   }
 
-  MemoryBackend backend;
-  Crt crt;
-  Screen background;
-  Menu menu;
-  std::vector<Screen> waits;
-  uint8_t select_key = 0;
+  MemoryBackend Backend;
+  ui::Crt Crt;
+  Screen Background;
+  ui::Menu Menu;
+  std::vector<Screen> Waits;
+  uint8_t SelectKey = 0;
 };
 
 TEST_F(MenuTest, BarIsDrawnOnRowTwoWithHelpOnRowOne) {
-  EXPECT_FALSE(MenuOnScreen(menu));
+  EXPECT_FALSE(MenuOnScreen(Menu));
   EXPECT_EQ(Choose({{kKeyF1}}), 1u);
-  EXPECT_EQ(select_key, 187);
-  EXPECT_TRUE(MenuOnScreen(menu));
-  const Screen& s = crt.screen;
+  EXPECT_EQ(SelectKey, 187);
+  EXPECT_TRUE(MenuOnScreen(Menu));
+  const Screen& s = Crt.Screen;
   std::string bar = "    Address              Write           Save          Load             Quit";
   EXPECT_EQ(s.RowText(2).substr(0, 76), bar);
-  EXPECT_EQ(s.RowText(2).substr(76), background.RowText(2).substr(76)) << "the bar ends with Quit";
+  EXPECT_EQ(s.RowText(2).substr(76), Background.RowText(2).substr(76)) << "the bar ends with Quit";
   for (int c = 1; c <= 76; ++c) {
     bool address = c >= 5 && c <= 11;
     bool select = c == 26 || c == 42 || c == 56 || c == 73;
-    EXPECT_EQ(s.At(c, 2).attr, address ? kHighAttr : select ? kSelectAttr : kBodyAttr) << "column " << c;
+    EXPECT_EQ(s.At(c, 2).Attr, address ? kHighAttr : select ? kSelectAttr : kBodyAttr) << "column " << c;
   }
   EXPECT_EQ(s.RowText(1), Padded("Select a person's address for the letter."));
   for (uint8_t a : s.RowAttrs(1)) EXPECT_EQ(a, kHelpAttr);
-  for (int r = 3; r <= kScreenRows; ++r) EXPECT_EQ(s.RowText(r), background.RowText(r));
-  EXPECT_EQ(GetCursorShape(crt), CursorShape::Normal) << "the cursor comes back after the choice";
-  ASSERT_FALSE(waits.empty());
-  EXPECT_EQ(waits.back().cursor_shape, CursorShape::Hidden);
+  for (int r = 3; r <= kScreenRows; ++r) EXPECT_EQ(s.RowText(r), Background.RowText(r));
+  EXPECT_EQ(GetCursorShape(Crt), CursorShape::Normal) << "the cursor comes back after the choice";
+  ASSERT_FALSE(Waits.empty());
+  EXPECT_EQ(Waits.back().CursorShape, CursorShape::Hidden);
 }
 
 struct GeometryCase {
-  char open;
-  int left, top, right, bottom;
-  std::vector<std::string> items;
+  char Open;
+  int Left, Top, Right, Bottom;
+  std::vector<std::string> Items;
 };
 
 TEST_F(MenuTest, SubMenusSitInTheirFramesBelowTheBar) {
@@ -148,35 +148,35 @@ TEST_F(MenuTest, SubMenusSitInTheirFramesBelowTheBar) {
       {'Q', 65, 3, 78, 6, {"Quit", "Orvan info"}},
   };
   for (const GeometryCase& g : cases) {
-    SCOPED_TRACE(std::string("sub-menu ") + g.open);
+    SCOPED_TRACE(std::string("sub-menu ") + g.Open);
     SetUp();
-    Choose({{CharKey(static_cast<uint8_t>(g.open))}, {kKeyF1}});
-    ASSERT_EQ(menu.open.size(), 2u);
-    const Screen& s = crt.screen;
-    int width = g.right - g.left + 1;
-    auto span = [&](int row) { return s.RowText(row).substr(static_cast<size_t>(g.left - 1), static_cast<size_t>(width)); };
-    EXPECT_EQ(span(g.top), "\xDA" + std::string(static_cast<size_t>(width - 2), '\xC4') + "\xBF");
-    EXPECT_EQ(span(g.bottom), "\xC0" + std::string(static_cast<size_t>(width - 2), '\xC4') + "\xD9");
-    for (size_t i = 0; i < g.items.size(); ++i) {
-      int row = g.top + 1 + static_cast<int>(i);
-      std::string inside = " " + g.items[i];
+    Choose({{CharKey(static_cast<uint8_t>(g.Open))}, {kKeyF1}});
+    ASSERT_EQ(Menu.Open.size(), 2u);
+    const Screen& s = Crt.Screen;
+    int width = g.Right - g.Left + 1;
+    auto span = [&](int row) { return s.RowText(row).substr(static_cast<size_t>(g.Left - 1), static_cast<size_t>(width)); };
+    EXPECT_EQ(span(g.Top), "\xDA" + std::string(static_cast<size_t>(width - 2), '\xC4') + "\xBF");
+    EXPECT_EQ(span(g.Bottom), "\xC0" + std::string(static_cast<size_t>(width - 2), '\xC4') + "\xD9");
+    for (size_t i = 0; i < g.Items.size(); ++i) {
+      int row = g.Top + 1 + static_cast<int>(i);
+      std::string inside = " " + g.Items[i];
       inside.resize(static_cast<size_t>(width - 2), ' ');
       EXPECT_EQ(span(row), "\xB3" + inside + "\xB3");
-      EXPECT_EQ(s.At(g.left, row).attr, kFrameAttr);
-      EXPECT_EQ(s.At(g.right, row).attr, kFrameAttr);
+      EXPECT_EQ(s.At(g.Left, row).Attr, kFrameAttr);
+      EXPECT_EQ(s.At(g.Right, row).Attr, kFrameAttr);
       // The first item is highlighted over its whole row inside the frame.
-      for (int c = g.left + 1; c < g.right; ++c) {
+      for (int c = g.Left + 1; c < g.Right; ++c) {
         uint8_t want = i == 0 ? kHighAttr : kBodyAttr;
-        const MenuItem& item = menu.levels[static_cast<size_t>(menu.open[1])].items[i];
-        if (i != 0 && c == g.left + 1 + item.select_pos) want = kSelectAttr;
-        EXPECT_EQ(s.At(c, row).attr, want) << "row " << row << " column " << c;
+        const MenuItem& item = Menu.Levels[static_cast<size_t>(Menu.Open[1])].Items[i];
+        if (i != 0 && c == g.Left + 1 + item.SelectPos) want = kSelectAttr;
+        EXPECT_EQ(s.At(c, row).Attr, want) << "row " << row << " column " << c;
       }
     }
-    for (int c = g.left; c <= g.right; ++c) EXPECT_EQ(s.At(c, g.top).attr, kFrameAttr);
+    for (int c = g.Left; c <= g.Right; ++c) EXPECT_EQ(s.At(c, g.Top).Attr, kFrameAttr);
     // Nothing beyond the frame is touched.
-    EXPECT_EQ(s.At(g.right + 1, g.top + 1), background.At(g.right + 1, g.top + 1));
-    EXPECT_EQ(s.At(g.left, g.bottom + 1), background.At(g.left, g.bottom + 1));
-    EXPECT_EQ(MenuLevelArea(menu.levels[static_cast<size_t>(menu.open[1])]), (Rect{g.left, g.top, g.right, g.bottom}));
+    EXPECT_EQ(s.At(g.Right + 1, g.Top + 1), Background.At(g.Right + 1, g.Top + 1));
+    EXPECT_EQ(s.At(g.Left, g.Bottom + 1), Background.At(g.Left, g.Bottom + 1));
+    EXPECT_EQ(MenuLevelArea(Menu.Levels[static_cast<size_t>(Menu.Open[1])]), (Rect{g.Left, g.Top, g.Right, g.Bottom}));
   }
 }
 
@@ -190,37 +190,37 @@ TEST_F(MenuTest, HelpRowFollowsTheHighlightAndOnlyChangedCellsAreRedrawn) {
       "Save the current editor to a file name you input.",
       "Save the file in editor to its current file name.",
   };
-  ASSERT_EQ(waits.size(), std::size(helps));
-  for (size_t i = 0; i < waits.size(); ++i) {
-    EXPECT_EQ(waits[i].RowText(1), Padded(helps[i])) << "wait " << i;
-    EXPECT_EQ(waits[i].cursor_shape, CursorShape::Hidden);
+  ASSERT_EQ(Waits.size(), std::size(helps));
+  for (size_t i = 0; i < Waits.size(); ++i) {
+    EXPECT_EQ(Waits[i].RowText(1), Padded(helps[i])) << "wait " << i;
+    EXPECT_EQ(Waits[i].CursorShape, CursorShape::Hidden);
   }
   // Right from Address to Write touches the help row and the two items only.
   for (int r = 1; r <= kScreenRows; ++r)
     for (int c = 1; c <= kScreenCols; ++c) {
       bool may_change = r == 1 || (r == 2 && ((c >= 5 && c <= 11) || (c >= 26 && c <= 30)));
       if (!may_change) {
-        EXPECT_EQ(waits[0].At(c, r), waits[1].At(c, r)) << "column " << c << " row " << r;
+        EXPECT_EQ(Waits[0].At(c, r), Waits[1].At(c, r)) << "column " << c << " row " << r;
       }
     }
   // Row 1 written over between choices (as the help key line is) comes back.
-  FastWrite(crt, Padded("<ESC>- exit"), 1, 1, 0x4E);
+  FastWrite(Crt, Padded("<ESC>- exit"), 1, 1, 0x4E);
   EXPECT_EQ(Choose({{kKeyF1}}), 9u);
-  EXPECT_EQ(crt.screen.RowText(1), Padded(helps[5]));
-  EXPECT_EQ(crt.screen.At(1, 1).attr, kHelpAttr);
+  EXPECT_EQ(Crt.Screen.RowText(1), Padded(helps[5]));
+  EXPECT_EQ(Crt.Screen.At(1, 1).Attr, kHelpAttr);
   // Down inside the sub-menu: only row 1 and the item rows 4 and 5.
   for (int r = 2; r <= kScreenRows; ++r)
     if (r != 4 && r != 5) {
-      EXPECT_EQ(waits[3].RowText(r), waits[4].RowText(r)) << "row " << r;
+      EXPECT_EQ(Waits[3].RowText(r), Waits[4].RowText(r)) << "row " << r;
     }
 }
 
 struct ScriptCase {
-  const char* name;
-  std::vector<Event> script;
-  uint32_t key;
-  uint8_t select_key;
-  size_t open_after;
+  const char* Name;
+  std::vector<Event> Script;
+  uint32_t Key;
+  uint8_t SelectKey;
+  size_t OpenAfter;
 };
 
 TEST_F(MenuTest, KeyScripts) {
@@ -260,86 +260,86 @@ TEST_F(MenuTest, KeyScripts) {
       {"Left in Address wraps to Quit", {{CharKey('A')}, {kKeyLeft}, {kKeyDown}, {kKeyEnter}}, 19, 13, 2},
   };
   for (const ScriptCase& sc : cases) {
-    SCOPED_TRACE(sc.name);
+    SCOPED_TRACE(sc.Name);
     SetUp();
-    EXPECT_EQ(Choose(sc.script), sc.key);
-    EXPECT_EQ(select_key, sc.select_key);
-    EXPECT_EQ(menu.open.size(), sc.open_after);
+    EXPECT_EQ(Choose(sc.Script), sc.Key);
+    EXPECT_EQ(SelectKey, sc.SelectKey);
+    EXPECT_EQ(Menu.Open.size(), sc.OpenAfter);
   }
 }
 
 TEST_F(MenuTest, NeighbourSubMenuKeepsItsHighlightAndEscRestoresTheScreenExactly) {
   Choose({{kKeyF1}});
-  const Screen bar_only = crt.screen;
+  const Screen bar_only = Crt.Screen;
   // Open Save, move to Print, go right to Load and back: Print still highlighted.
   EXPECT_EQ(Choose({{CharKey('S')}, {kKeyDown}, {kKeyDown}, {kKeyRight}, {kKeyLeft}, {kKeyF1}}), 11u);
-  for (int c = 39; c <= 50; ++c) EXPECT_EQ(crt.screen.At(c, 6).attr, kHighAttr);
-  EXPECT_EQ(crt.screen.At(54, 4), background.At(54, 4)) << "Load's sub-menu is gone";
+  for (int c = 39; c <= 50; ++c) EXPECT_EQ(Crt.Screen.At(c, 6).Attr, kHighAttr);
+  EXPECT_EQ(Crt.Screen.At(54, 4), Background.At(54, 4)) << "Load's sub-menu is gone";
   // Esc closes Save only; Left back to Address leaves the screen as it was.
   EXPECT_EQ(Choose({{kKeyEsc}, {kKeyLeft}, {kKeyLeft}, {kKeyF1}}), 1u);
-  EXPECT_EQ(crt.screen, bar_only);
+  EXPECT_EQ(Crt.Screen, bar_only);
 }
 
 TEST_F(MenuTest, EraseOpenLevelRestoresScreenAndHelpRow) {
   Choose({{kKeyRight}, {kKeyRight}, {kKeyF1}});
-  const Screen bar_on_save = crt.screen;
+  const Screen bar_on_save = Crt.Screen;
   EXPECT_EQ(Choose({{kKeyDown}, {kKeyDown}, {kKeyF1}}), 10u);
-  EXPECT_EQ(crt.screen.RowText(1), Padded("Save the current editor to a file name you input."));
-  EraseMenuOpenLevel(crt, menu);
-  EXPECT_EQ(crt.screen, bar_on_save);
-  EXPECT_TRUE(MenuOnScreen(menu));
+  EXPECT_EQ(Crt.Screen.RowText(1), Padded("Save the current editor to a file name you input."));
+  EraseMenuOpenLevel(Crt, Menu);
+  EXPECT_EQ(Crt.Screen, bar_on_save);
+  EXPECT_TRUE(MenuOnScreen(Menu));
   // The next choice continues on the bar with Save.
   EXPECT_EQ(Choose({{kKeyEsc}}), 8u);
-  EXPECT_EQ(select_key, 27);
+  EXPECT_EQ(SelectKey, 27);
   // Erasing the bar gives back the screen from before the menu.
-  EraseMenuOpenLevel(crt, menu);
-  EXPECT_FALSE(MenuOnScreen(menu));
-  EXPECT_EQ(crt.screen.cells, background.cells);
-  EraseMenuOpenLevel(crt, menu);
-  EXPECT_EQ(crt.screen.cells, background.cells);
+  EraseMenuOpenLevel(Crt, Menu);
+  EXPECT_FALSE(MenuOnScreen(Menu));
+  EXPECT_EQ(Crt.Screen.Cells, Background.Cells);
+  EraseMenuOpenLevel(Crt, Menu);
+  EXPECT_EQ(Crt.Screen.Cells, Background.Cells);
   // Drawn afresh, still with Save highlighted.
   EXPECT_EQ(Choose({{kKeyF1}}), 8u);
-  EXPECT_EQ(crt.screen.RowText(2).substr(41, 4), "Save");
-  EXPECT_EQ(crt.screen.At(42, 2).attr, kHighAttr);
+  EXPECT_EQ(Crt.Screen.RowText(2).substr(41, 4), "Save");
+  EXPECT_EQ(Crt.Screen.At(42, 2).Attr, kHighAttr);
 }
 
 TEST_F(MenuTest, SelectMenuItem) {
   // Not on screen: only the highlight moves; the bar shows it when drawn.
-  SelectMenuItem(crt, menu, 13);
-  EXPECT_EQ(crt.screen, background);
+  SelectMenuItem(Crt, Menu, 13);
+  EXPECT_EQ(Crt.Screen, Background);
   EXPECT_EQ(Choose({{kKeyEsc}}), 13u);
 
   // A sub-menu off the way closes; the bar item's own sub-menu stays closed.
   Choose({{CharKey('A')}, {kKeyF1}});
-  SelectMenuItem(crt, menu, 8);
-  EXPECT_EQ(menu.open.size(), 1u);
-  EXPECT_EQ(crt.screen.At(2, 4), background.At(2, 4));
-  EXPECT_EQ(crt.screen.At(5, 2).attr, kSelectAttr);
-  EXPECT_EQ(crt.screen.At(43, 2).attr, kHighAttr);
-  EXPECT_EQ(crt.screen.RowText(1), Padded("Save the letter to a file on disk."));
+  SelectMenuItem(Crt, Menu, 8);
+  EXPECT_EQ(Menu.Open.size(), 1u);
+  EXPECT_EQ(Crt.Screen.At(2, 4), Background.At(2, 4));
+  EXPECT_EQ(Crt.Screen.At(5, 2).Attr, kSelectAttr);
+  EXPECT_EQ(Crt.Screen.At(43, 2).Attr, kHighAttr);
+  EXPECT_EQ(Crt.Screen.RowText(1), Padded("Save the letter to a file on disk."));
   EXPECT_EQ(Choose({{kKeyEsc}}), 8u);
 
   // A sub-menu item: its level is opened on the way.
-  SelectMenuItem(crt, menu, 12);
-  ASSERT_EQ(menu.open.size(), 2u);
-  EXPECT_EQ(crt.screen.At(40, 7).attr, kHighAttr);
-  EXPECT_EQ(crt.screen.RowText(1), Padded("This will allow you to set the number of lines per page printed."));
+  SelectMenuItem(Crt, Menu, 12);
+  ASSERT_EQ(Menu.Open.size(), 2u);
+  EXPECT_EQ(Crt.Screen.At(40, 7).Attr, kHighAttr);
+  EXPECT_EQ(Crt.Screen.RowText(1), Padded("This will allow you to set the number of lines per page printed."));
   EXPECT_EQ(Choose({{kKeyEnter}}), 12u);
 
   // An unknown key changes nothing.
-  const Screen before = crt.screen;
-  SelectMenuItem(crt, menu, 99);
-  EXPECT_EQ(crt.screen, before);
-  EXPECT_EQ(menu.open.size(), 2u);
+  const Screen before = Crt.Screen;
+  SelectMenuItem(Crt, Menu, 99);
+  EXPECT_EQ(Crt.Screen, before);
+  EXPECT_EQ(Menu.Open.size(), 2u);
 }
 
 TEST_F(MenuTest, ResetMenuHighlightsEveryFirstItem) {
   EXPECT_EQ(Choose({{CharKey('S')}, {kKeyDown}, {kKeyDown}, {kKeyF1}}), 11u);
-  ResetMenu(menu);
+  ResetMenu(Menu);
   // On screen: the next choice draws the bar afresh from Address.
   EXPECT_EQ(Choose({{kKeyF1}}), 1u);
-  EXPECT_EQ(menu.open.size(), 1u);
-  EXPECT_EQ(crt.screen.At(40, 6), background.At(40, 6)) << "the Save sub-menu is erased";
+  EXPECT_EQ(Menu.Open.size(), 1u);
+  EXPECT_EQ(Crt.Screen.At(40, 6), Background.At(40, 6)) << "the Save sub-menu is erased";
   EXPECT_EQ(Choose({{CharKey('s')}, {kKeyF1}}), 9u);
 }
 
@@ -359,12 +359,12 @@ TEST_F(MenuTest, Mouse) {
       {"both buttons and the centre do nothing", {{kMouseBoth, 27, 2}, {kMouseCentre, 27, 2}, {kKeyEsc}}, 1, 27, 1},
   };
   for (const ScriptCase& sc : cases) {
-    SCOPED_TRACE(sc.name);
+    SCOPED_TRACE(sc.Name);
     SetUp();
-    EnableMenuMouse(menu, true);
-    EXPECT_EQ(Choose(sc.script), sc.key);
-    EXPECT_EQ(select_key, sc.select_key);
-    EXPECT_EQ(menu.open.size(), sc.open_after);
+    EnableMenuMouse(Menu, true);
+    EXPECT_EQ(Choose(sc.Script), sc.Key);
+    EXPECT_EQ(SelectKey, sc.SelectKey);
+    EXPECT_EQ(Menu.Open.size(), sc.OpenAfter);
   }
   SetUp();
   EXPECT_EQ(Choose({{kMouseLeft, 27, 2}, {kKeyEsc}}), 1u) << "mouse off: clicks are ignored";
@@ -381,20 +381,20 @@ TEST(MenuSelectCharacters, FirstMatchWinsWithoutRegardToCase) {
   AddMenuItem(m, "Bravo", 2, 1, 2, "second B");
   AddMenuItem(m, "\x90mile", 3, 1, 3, "capital E acute");
   EndMenuLevel(m);
-  EXPECT_FALSE(m.error);
+  EXPECT_FALSE(m.Error);
   struct Case {
-    KeyCode typed;
-    uint32_t key;
+    KeyCode Typed;
+    uint32_t Key;
   } cases[] = {{CharKey('b'), 1}, {CharKey('B'), 1}, {CharKey(0x82), 3}};
   for (const Case& c : cases) {
-    backend.Script({kKeyDown, c.typed});
+    backend.Script({kKeyDown, c.Typed});
     uint8_t select_key = 0;
-    EXPECT_EQ(MenuChoice(crt, m, select_key), c.key) << "typed " << int{KeyChar(c.typed)};
+    EXPECT_EQ(MenuChoice(crt, m, select_key), c.Key) << "typed " << int{KeyChar(c.Typed)};
   }
   // A framed level: header centred on the top line, in the header colour.
-  EXPECT_EQ(crt.screen.RowText(1).substr(0, 9), "\xDA\xC4Pick\xC4\xC4\xBF");
-  EXPECT_EQ(crt.screen.At(3, 1).attr, kColors[1]);
-  EXPECT_EQ(crt.screen.RowText(25), Padded("capital E acute"));
+  EXPECT_EQ(crt.Screen.RowText(1).substr(0, 9), "\xDA\xC4Pick\xC4\xC4\xBF");
+  EXPECT_EQ(crt.Screen.At(3, 1).Attr, kColors[1]);
+  EXPECT_EQ(crt.Screen.RowText(25), Padded("capital E acute"));
 }
 
 TEST(MenuBuilding, MisplacedLevelsAndItemsMakeChoicesReturnZero) {
@@ -405,7 +405,7 @@ TEST(MenuBuilding, MisplacedLevelsAndItemsMakeChoicesReturnZero) {
   NewMenu(m);
   AddMenuLevel(m, 1, 2, 1, MenuOrientation::Horizontal, kNoFrame, kColors, "");
   AddMenuLevel(m, 1, 3, 1, MenuOrientation::Vertical, kSingleFrame, kColors, "");  // no item to hang from
-  EXPECT_TRUE(m.error);
+  EXPECT_TRUE(m.Error);
   uint8_t select_key = 99;
   EXPECT_EQ(MenuChoice(crt, m, select_key), 0u);
   EXPECT_EQ(select_key, 0);

@@ -40,50 +40,50 @@ std::string Span(const Screen& s, int row, int col, int len) {
 }
 
 struct Event {
-  KeyCode key;
-  int col = 0, row = 0;  // for mouse buttons
+  KeyCode Key;
+  int Col = 0, Row = 0;  // for mouse buttons
 };
 
 class PickListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InitCrt(crt, backend);
+    InitCrt(Crt, Backend);
     // A pattern under the list, so that save-under faults show.
     for (int r = 1; r <= kScreenRows; ++r)
       for (int c = 1; c <= kScreenCols; ++c)
-        crt.screen.At(c, r) = Cell{static_cast<uint8_t>('a' + (r * 5 + c) % 26), static_cast<uint8_t>(0x30 + (r + c) % 7)};
-    GotoXY(crt, 12, 4);
-    background = crt.screen;
+        Crt.Screen.At(c, r) = Cell{static_cast<uint8_t>('a' + (r * 5 + c) % 26), static_cast<uint8_t>(0x30 + (r + c) % 7)};
+    GotoXY(Crt, 12, 4);
+    Background = Crt.Screen;
   }
 
   // Runs the list over texts with the events scripted; every event must be used.
   bool Run(const std::vector<std::string>& texts, int across, Rect rect, uint16_t start,
            const std::vector<Event>& events, const std::string& title = " Select One ") {
     for (const Event& e : events) {
-      if (IsMouseKey(e.key) && e.col > 0) {
-        backend.ScriptMouse(e.key, e.col, e.row);
+      if (IsMouseKey(e.Key) && e.Col > 0) {
+        Backend.ScriptMouse(e.Key, e.Col, e.Row);
       } else {
-        backend.Script(e.key);
+        Backend.Script(e.Key);
       }
     }
-    options.entries_across = across;
-    choice = start;
+    Options.EntriesAcross = across;
+    Choice = start;
     PickText text = [&texts](uint16_t entry) { return texts.at(entry - 1u); };
-    bool shown = PickList(crt, options, text, &texts, static_cast<uint16_t>(texts.size()), rect, true, kColors,
-                          title, choice, exit);
-    EXPECT_EQ(backend.ScriptLeft(), 0u) << "the list closed before the script ended";
+    bool shown = PickList(Crt, Options, text, &texts, static_cast<uint16_t>(texts.size()), rect, true, kColors,
+                          title, Choice, Exit);
+    EXPECT_EQ(Backend.ScriptLeft(), 0u) << "the list closed before the script ended";
     return shown;
   }
 
   // The screen while the list waited for its last key.
-  const Screen& LastWait() const { return backend.ShownAtWaits().back(); }
+  const Screen& LastWait() const { return Backend.ShownAtWaits().back(); }
 
-  MemoryBackend backend;
-  Crt crt;
-  Screen background;
-  PickOptions options;
-  uint16_t choice = 0;
-  PickExit exit = PickExit::None;
+  MemoryBackend Backend;
+  ui::Crt Crt;
+  Screen Background;
+  PickOptions Options;
+  uint16_t Choice = 0;
+  PickExit Exit = PickExit::None;
 };
 
 TEST_F(PickListTest, StateListRunsDownThreeColumnsInItsColours) {
@@ -99,17 +99,17 @@ TEST_F(PickListTest, StateListRunsDownThreeColumnsInItsColours) {
   EXPECT_EQ(Span(s, 8, 9, 64), row_of(1, 20, 39));
   EXPECT_EQ(Span(s, 18, 9, 64), row_of(11, 30, 49));
   for (int c = 9; c <= 72; ++c) {
-    EXPECT_EQ(s.At(c, 8).attr, c <= 29 ? kHighAttr : kWindowAttr) << "column " << c;
-    EXPECT_EQ(s.At(c, 9).attr, kWindowAttr) << "column " << c;
+    EXPECT_EQ(s.At(c, 8).Attr, c <= 29 ? kHighAttr : kWindowAttr) << "column " << c;
+    EXPECT_EQ(s.At(c, 9).Attr, kWindowAttr) << "column " << c;
   }
   std::string title = " Abbreviated State Names ";
   int title_col = 9 + (64 - static_cast<int>(title.size())) / 2;
   EXPECT_EQ(Span(s, 7, title_col, static_cast<int>(title.size())), title);
-  EXPECT_EQ(s.At(title_col, 7).attr, kTitleAttr);
+  EXPECT_EQ(s.At(title_col, 7).Attr, kTitleAttr);
   EXPECT_EQ(s.At(8, 7), (Cell{0xD5, kFrameAttr}));
   EXPECT_EQ(s.At(73, 12), (Cell{0xB3, kFrameAttr}));
-  EXPECT_EQ(s.At(8, 20), background.At(8, 20)) << "nothing below the frame";
-  EXPECT_EQ(s.cursor_shape, CursorShape::Hidden);
+  EXPECT_EQ(s.At(8, 20), Background.At(8, 20)) << "nothing below the frame";
+  EXPECT_EQ(s.CursorShape, CursorShape::Hidden);
 
   // Scrolled to the bottom: rows 9 to 19 of the list; the third column ends at 56.
   SetUp();
@@ -118,17 +118,17 @@ TEST_F(PickListTest, StateListRunsDownThreeColumnsInItsColours) {
   EXPECT_EQ(Span(t, 8, 9, 64), row_of(9, 28, 47));
   EXPECT_EQ(Span(t, 17, 9, 64), row_of(18, 37, 56));
   EXPECT_EQ(Span(t, 18, 9, 64), row_of(19, 38, 57));
-  EXPECT_EQ(t.At(30, 18).attr, kHighAttr);
-  EXPECT_EQ(t.At(51, 18).attr, kWindowAttr);
-  EXPECT_EQ(choice, 38);
+  EXPECT_EQ(t.At(30, 18).Attr, kHighAttr);
+  EXPECT_EQ(t.At(51, 18).Attr, kWindowAttr);
+  EXPECT_EQ(Choice, 38);
 }
 
 TEST_F(PickListTest, BottomMovesUpToTheRowsTheListNeeds) {
   struct Case {
-    const char* name;
-    int count, across;
-    Rect asked;
-    int bottom;
+    const char* Name;
+    int Count, Across;
+    Rect Asked;
+    int Bottom;
   };
   const Case cases[] = {
       {"information list", 4, 1, {3, 7, 33, 13}, 12},
@@ -138,27 +138,27 @@ TEST_F(PickListTest, BottomMovesUpToTheRowsTheListNeeds) {
       {"three across", 7, 3, {2, 2, 40, 20}, 6},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(k.Name);
     SetUp();
-    ASSERT_TRUE(Run(Numbered(k.count), k.across, k.asked, 1, {{kKeyEsc}}));
+    ASSERT_TRUE(Run(Numbered(k.Count), k.Across, k.Asked, 1, {{kKeyEsc}}));
     const Screen& s = LastWait();
-    EXPECT_EQ(s.At(k.asked.left, k.bottom), (Cell{0xD4, kFrameAttr}));
-    EXPECT_EQ(s.At(k.asked.right, k.bottom), (Cell{0xBE, kFrameAttr}));
-    EXPECT_EQ(s.At(k.asked.left, k.bottom - 1).ch, 0xB3);
-    if (k.bottom < 25) {
-      EXPECT_EQ(s.At(k.asked.left, k.bottom + 1), background.At(k.asked.left, k.bottom + 1));
+    EXPECT_EQ(s.At(k.Asked.Left, k.Bottom), (Cell{0xD4, kFrameAttr}));
+    EXPECT_EQ(s.At(k.Asked.Right, k.Bottom), (Cell{0xBE, kFrameAttr}));
+    EXPECT_EQ(s.At(k.Asked.Left, k.Bottom - 1).Ch, 0xB3);
+    if (k.Bottom < 25) {
+      EXPECT_EQ(s.At(k.Asked.Left, k.Bottom + 1), Background.At(k.Asked.Left, k.Bottom + 1));
     }
-    EXPECT_EQ(crt.screen, background) << "the screen beneath comes back";
+    EXPECT_EQ(Crt.Screen, Background) << "the screen beneath comes back";
   }
 }
 
 TEST_F(PickListTest, LetterSearchFindsTheNextEntryByItsFirstLetter) {
   struct Case {
-    std::vector<std::string> texts;
-    uint16_t start;
-    std::string typed;
-    uint16_t expected;
-    bool search = true;
+    std::vector<std::string> Texts;
+    uint16_t Start;
+    std::string Typed;
+    uint16_t Expected;
+    bool Search = true;
   };
   const std::vector<std::string> marked = {" \x01" "apple", "  Banana", "cherry", "\x02" "cabbage"};
   const Case cases[] = {
@@ -179,26 +179,26 @@ TEST_F(PickListTest, LetterSearchFindsTheNextEntryByItsFirstLetter) {
       {marked, 3, "A", 1},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE("typed \"" + k.typed + "\" from " + std::to_string(k.start) + " in " + k.texts[0]);
+    SCOPED_TRACE("typed \"" + k.Typed + "\" from " + std::to_string(k.Start) + " in " + k.Texts[0]);
     SetUp();
-    options.letter_search = k.search;
+    Options.LetterSearch = k.Search;
     std::vector<Event> events;
-    for (char ch : k.typed) events.push_back({CharKey(static_cast<uint8_t>(ch))});
+    for (char ch : k.Typed) events.push_back({CharKey(static_cast<uint8_t>(ch))});
     events.push_back({kKeyEsc});
-    ASSERT_TRUE(Run(k.texts, 1, {1, 1, 40, 20}, k.start, events));
-    EXPECT_EQ(choice, k.expected);
-    EXPECT_EQ(exit, PickExit::Escaped);
+    ASSERT_TRUE(Run(k.Texts, 1, {1, 1, 40, 20}, k.Start, events));
+    EXPECT_EQ(Choice, k.Expected);
+    EXPECT_EQ(Exit, PickExit::Escaped);
   }
 }
 
 TEST_F(PickListTest, MovesWrapInAListThatFitsAndStopInOneThatScrolls) {
   struct Case {
-    const char* name;
-    int count, across;
-    Rect rect;
-    uint16_t start;
-    std::vector<KeyCode> keys;
-    uint16_t expected;
+    const char* Name;
+    int Count, Across;
+    ui::Rect Rect;
+    uint16_t Start;
+    std::vector<KeyCode> Keys;
+    uint16_t Expected;
   };
   const KeyCode ctrl_q = CtrlKey('q');
   const Rect fits{1, 1, 40, 20};
@@ -239,30 +239,30 @@ TEST_F(PickListTest, MovesWrapInAListThatFitsAndStopInOneThatScrolls) {
       {"right stops in a scrolling list", 56, 3, states, 40, {kKeyRight}, 40},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(k.Name);
     SetUp();
     std::vector<Event> events;
-    for (KeyCode key : k.keys) events.push_back({key});
+    for (KeyCode key : k.Keys) events.push_back({key});
     events.push_back({kKeyEsc});
-    ASSERT_TRUE(Run(Numbered(k.count), k.across, k.rect, k.start, events));
-    EXPECT_EQ(choice, k.expected);
+    ASSERT_TRUE(Run(Numbered(k.Count), k.Across, k.Rect, k.Start, events));
+    EXPECT_EQ(Choice, k.Expected);
     // The highlighted entry is on screen.
     const Screen& s = LastWait();
     int highlighted_cells = 0;
-    for (int r = k.rect.top + 1; r < k.rect.bottom; ++r)
-      for (int c = k.rect.left + 1; c < k.rect.right; ++c) highlighted_cells += s.At(c, r).attr == kHighAttr;
+    for (int r = k.Rect.Top + 1; r < k.Rect.Bottom; ++r)
+      for (int c = k.Rect.Left + 1; c < k.Rect.Right; ++c) highlighted_cells += s.At(c, r).Attr == kHighAttr;
     EXPECT_GT(highlighted_cells, 0);
   }
 }
 
 TEST_F(PickListTest, MoreMarkShowsWhichWayRowsAreHidden) {
   struct Case {
-    const char* name;
-    int count;
-    int right;  // of the window, columns 1 to right
-    std::vector<KeyCode> keys;
-    std::string mark;  // empty: none
-    int first_shown;
+    const char* Name;
+    int Count;
+    int Right;  // of the window, columns 1 to right
+    std::vector<KeyCode> Keys;
+    std::string Mark;  // empty: none
+    int FirstShown;
   };
   const Case cases[] = {
       {"at the top", 20, 33, {}, "  \x19 for more ", 1},
@@ -275,27 +275,27 @@ TEST_F(PickListTest, MoreMarkShowsWhichWayRowsAreHidden) {
       {"a list that fits", 5, 33, {}, "", 1},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(k.Name);
     SetUp();
     std::vector<Event> events;
-    for (KeyCode key : k.keys) events.push_back({key});
+    for (KeyCode key : k.Keys) events.push_back({key});
     events.push_back({kKeyEsc});
-    const std::vector<std::string> texts = Numbered(k.count);
-    ASSERT_TRUE(Run(texts, 1, {1, 1, k.right, 7}, 1, events));
+    const std::vector<std::string> texts = Numbered(k.Count);
+    ASSERT_TRUE(Run(texts, 1, {1, 1, k.Right, 7}, 1, events));
     const Screen& s = LastWait();
-    std::string bottom = "\xD4" + std::string(static_cast<size_t>(k.right - 2), '\xCD') + "\xBE";
-    int interior_right = k.right - 1;
-    int mark_col = interior_right - static_cast<int>(k.mark.size());
-    bottom.replace(static_cast<size_t>(mark_col - 1), k.mark.size(), k.mark);
-    EXPECT_EQ(Span(s, 7, 1, k.right), bottom);
-    for (int c = 1; c <= k.right; ++c) EXPECT_EQ(s.At(c, 7).attr, kFrameAttr);
-    EXPECT_EQ(Span(s, 2, 2, k.right - 2), Cut(texts[static_cast<size_t>(k.first_shown - 1)], k.right - 2));
+    std::string bottom = "\xD4" + std::string(static_cast<size_t>(k.Right - 2), '\xCD') + "\xBE";
+    int interior_right = k.Right - 1;
+    int mark_col = interior_right - static_cast<int>(k.Mark.size());
+    bottom.replace(static_cast<size_t>(mark_col - 1), k.Mark.size(), k.Mark);
+    EXPECT_EQ(Span(s, 7, 1, k.Right), bottom);
+    for (int c = 1; c <= k.Right; ++c) EXPECT_EQ(s.At(c, 7).Attr, kFrameAttr);
+    EXPECT_EQ(Span(s, 2, 2, k.Right - 2), Cut(texts[static_cast<size_t>(k.FirstShown - 1)], k.Right - 2));
   }
 }
 
 TEST_F(PickListTest, HelpGetsTheHighlightedEntryAndTheListGoesOn) {
   std::vector<std::tuple<uint8_t, const void*, uint16_t>> calls;
-  options.help = [&calls](Crt& c, uint8_t unit, const void* list, uint16_t entry) {
+  Options.Help = [&calls](ui::Crt& c, uint8_t unit, const void* list, uint16_t entry) {
     calls.emplace_back(unit, list, entry);
     FastWrite(c, "help was here", 9, 2, 0x4F);
   };
@@ -304,17 +304,17 @@ TEST_F(PickListTest, HelpGetsTheHighlightedEntryAndTheListGoesOn) {
   using Call = std::tuple<uint8_t, const void*, uint16_t>;
   EXPECT_EQ(calls, (std::vector<Call>{{kPickHelpUnit, identity, 2}, {kPickHelpUnit, identity, 3}}));
   EXPECT_EQ(Span(LastWait(), 9, 2, 31), kPlacements[0]) << "the list is drawn again after help";
-  EXPECT_EQ(choice, 3);
-  EXPECT_EQ(exit, PickExit::Chosen);
+  EXPECT_EQ(Choice, 3);
+  EXPECT_EQ(Exit, PickExit::Chosen);
 }
 
 TEST_F(PickListTest, EnterMouseAndEscEndTheList) {
   struct Case {
-    const char* name;
-    uint16_t start;
-    std::vector<Event> events;
-    uint16_t expected;
-    PickExit exit;
+    const char* Name;
+    uint16_t Start;
+    std::vector<Event> Events;
+    uint16_t Expected;
+    PickExit Exit;
   };
   // The interior is columns 2 to 32, rows 9 to 15: entry k on row 8 + k.
   const Case cases[] = {
@@ -331,42 +331,42 @@ TEST_F(PickListTest, EnterMouseAndEscEndTheList) {
       {"a start past the end becomes 1", 8, {{kKeyEsc}}, 1, PickExit::Escaped},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
+    SCOPED_TRACE(k.Name);
     SetUp();
-    ASSERT_TRUE(Run(kPlacements, 1, kPlacementRect, k.start, k.events));
-    EXPECT_EQ(choice, k.expected);
-    EXPECT_EQ(exit, k.exit);
-    EXPECT_EQ(crt.screen, background) << "the screen and cursor beneath come back";
-    EXPECT_TRUE(crt.windows.empty());
+    ASSERT_TRUE(Run(kPlacements, 1, kPlacementRect, k.Start, k.Events));
+    EXPECT_EQ(Choice, k.Expected);
+    EXPECT_EQ(Exit, k.Exit);
+    EXPECT_EQ(Crt.Screen, Background) << "the screen and cursor beneath come back";
+    EXPECT_TRUE(Crt.Windows.empty());
   }
 }
 
 TEST_F(PickListTest, FirstClickOnlyMovesTheHighlight) {
   ASSERT_TRUE(Run(kPlacements, 1, kPlacementRect, 1, {{kMouseLeft, 5, 11}, {kKeyEsc}}));
   const Screen& s = LastWait();
-  EXPECT_EQ(s.At(2, 9).attr, kWindowAttr);
-  EXPECT_EQ(s.At(2, 11).attr, kHighAttr);
-  EXPECT_EQ(s.At(32, 11).attr, kHighAttr);
-  EXPECT_EQ(exit, PickExit::Escaped);
-  EXPECT_EQ(choice, 3);
+  EXPECT_EQ(s.At(2, 9).Attr, kWindowAttr);
+  EXPECT_EQ(s.At(2, 11).Attr, kHighAttr);
+  EXPECT_EQ(s.At(32, 11).Attr, kHighAttr);
+  EXPECT_EQ(Exit, PickExit::Escaped);
+  EXPECT_EQ(Choice, 3);
 }
 
 TEST_F(PickListTest, ClickInASecondColumnOfAScrolledList) {
   // State list scrolled down by 8 rows: screen row 8 holds list row 9.
   ASSERT_TRUE(Run(Numbered(56), 3, {8, 7, 73, 19}, 38, {{kMouseLeft, 35, 8}, {kMouseLeft, 72, 8}, {kMouseLeft, 60, 18}, {kKeyEsc}}));
-  EXPECT_EQ(choice, 28) << "the spare column and the empty cell after 56 take no clicks";
+  EXPECT_EQ(Choice, 28) << "the spare column and the empty cell after 56 take no clicks";
 }
 
 TEST_F(PickListTest, WindowThatCannotBeMadeShowsNothing) {
   const Rect bad_rects[] = {{70, 1, 90, 10}, {10, 1, 11, 10}, {0, 1, 20, 10}};
   for (const Rect& rect : bad_rects) {
-    SCOPED_TRACE(rect.left);
+    SCOPED_TRACE(rect.Left);
     SetUp();
-    exit = PickExit::Chosen;
+    Exit = PickExit::Chosen;
     EXPECT_FALSE(Run(kPlacements, 1, rect, 3, {}));
-    EXPECT_EQ(choice, 3);
-    EXPECT_EQ(exit, PickExit::Escaped);
-    EXPECT_EQ(crt.screen, background);
+    EXPECT_EQ(Choice, 3);
+    EXPECT_EQ(Exit, PickExit::Escaped);
+    EXPECT_EQ(Crt.Screen, Background);
   }
   SetUp();
   EXPECT_FALSE(Run({}, 1, kPlacementRect, 3, {})) << "an empty list";

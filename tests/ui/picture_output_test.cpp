@@ -13,8 +13,8 @@ namespace {
 
 TEST(PictureArea, KeepsTheMonitorsShapeCentredInTheTerminal) {
   struct Case {
-    int cols, rows;
-    PictureArea want;
+    int Cols, Rows;
+    PictureArea Want;
   };
   const Case cases[] = {
       {80, 25, {6, 0, 67, 25}},     // wider than 4:3: bars left and right
@@ -24,26 +24,26 @@ TEST(PictureArea, KeepsTheMonitorsShapeCentredInTheTerminal) {
       {1, 1, {0, 0, 1, 1}},         // never empty
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PictureAreaFor(c.cols, c.rows), c.want) << c.cols << " x " << c.rows;
+    EXPECT_EQ(PictureAreaFor(c.Cols, c.Rows), c.Want) << c.Cols << " x " << c.Rows;
   }
   // Every size: inside the terminal, centred, and 4:3 (a cell is 1:2) within rounding.
   for (int cols = 10; cols <= 300; cols += 7) {
     for (int rows = 5; rows <= 120; rows += 5) {
       const PictureArea a = PictureAreaFor(cols, rows);
       SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
-      EXPECT_TRUE(a.cols == cols || a.rows == rows);
-      EXPECT_LE(a.left + a.cols, cols);
-      EXPECT_LE(a.top + a.rows, rows);
-      EXPECT_LE(std::abs(cols - a.cols - 2 * a.left), 1);
-      EXPECT_LE(std::abs(rows - a.rows - 2 * a.top), 1);
-      EXPECT_LE(std::abs(a.cols * 3 - a.rows * 8), 4);
+      EXPECT_TRUE(a.Cols == cols || a.Rows == rows);
+      EXPECT_LE(a.Left + a.Cols, cols);
+      EXPECT_LE(a.Top + a.Rows, rows);
+      EXPECT_LE(std::abs(cols - a.Cols - 2 * a.Left), 1);
+      EXPECT_LE(std::abs(rows - a.Rows - 2 * a.Top), 1);
+      EXPECT_LE(std::abs(a.Cols * 3 - a.Rows * 8), 4);
     }
   }
 }
 
 Picture Filled(uint8_t colour) {
   Picture picture;
-  std::fill(picture.pixels.begin(), picture.pixels.end(), colour);
+  std::fill(picture.Pixels.begin(), picture.Pixels.end(), colour);
   return picture;
 }
 
@@ -54,8 +54,8 @@ TEST(ScalePicture, AThinLineOnTheBackgroundSurvivesScalingDown) {
   }
   for (int x = 0; x < Picture::kWidth; ++x) picture.Set(x, 200, 14);  // 1 of 7 rows: too thin
   const PixelGrid grid = ScalePicture(picture, 67, 50);
-  ASSERT_EQ(grid.width, 67);
-  ASSERT_EQ(grid.height, 50);
+  ASSERT_EQ(grid.Width, 67);
+  ASSERT_EQ(grid.Height, 50);
   int line_col = 300 * 67 / 640;
   for (int y = 0; y < 50; ++y) {
     EXPECT_EQ(grid.At(line_col, y), 15) << "row " << y;
@@ -79,7 +79,7 @@ TEST(ScalePicture, TakesTheLargerShareBetweenFiguresAndKeepsPixelsAtFullSize) {
   EXPECT_EQ(small.At(5, 9), 1);
 
   const PixelGrid full = ScalePicture(picture, Picture::kWidth, Picture::kHeight);
-  EXPECT_EQ(full.pixels, picture.pixels);
+  EXPECT_EQ(full.Pixels, picture.Pixels);
 }
 
 // What a terminal shows after the bytes: for each cell its glyph and the
@@ -87,19 +87,19 @@ TEST(ScalePicture, TakesTheLargerShareBetweenFiguresAndKeepsPixelsAtFullSize) {
 // expect in errors.
 struct PictureTerminal {
   struct Cell {
-    std::string glyph;
-    int upper = -1, lower = -1;  // -1: never written
-    int writes = 0;
+    std::string Glyph;
+    int Upper = -1, Lower = -1;  // -1: never written
+    int Writes = 0;
   };
-  int cols, rows;
-  std::vector<Cell> cells;
-  int col = 0, row = 0;
-  int fg = -1, bg = -1;
-  bool cursor_hidden = false;
-  bool in_sync = false;
-  std::string errors;
+  int Cols, Rows;
+  std::vector<Cell> Cells;
+  int Col = 0, Row = 0;
+  int Fg = -1, Bg = -1;
+  bool CursorHidden = false;
+  bool InSync = false;
+  std::string Errors;
 
-  PictureTerminal(int c, int r) : cols(c), rows(r), cells(static_cast<size_t>(c * r)) {}
+  PictureTerminal(int c, int r) : Cols(c), Rows(r), Cells(static_cast<size_t>(c * r)) {}
 
   int FromSixteen(int code, int base, int bright_base) {
     static constexpr int kPcFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -111,7 +111,7 @@ struct PictureTerminal {
     for (int i = 0; i < 16; ++i)
       if (kEgaPalette[static_cast<size_t>(i)] == Rgb{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)})
         return i;
-    errors += "unknown rgb; ";
+    Errors += "unknown rgb; ";
     return -1;
   }
 
@@ -119,32 +119,32 @@ struct PictureTerminal {
     for (size_t i = 0; i < p.size(); ++i) {
       int code = p[i];
       if (code == 0) {
-        fg = bg = -1;
+        Fg = Bg = -1;
       } else if ((code == 38 || code == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-        (code == 38 ? fg : bg) = FromRgb(p[i + 2], p[i + 3], p[i + 4]);
+        (code == 38 ? Fg : Bg) = FromRgb(p[i + 2], p[i + 3], p[i + 4]);
         i += 4;
       } else if (FromSixteen(code, 30, 90) >= 0) {
-        fg = FromSixteen(code, 30, 90);
+        Fg = FromSixteen(code, 30, 90);
       } else if (FromSixteen(code, 40, 100) >= 0) {
-        bg = FromSixteen(code, 40, 100);
+        Bg = FromSixteen(code, 40, 100);
       } else {
-        errors += "SGR " + std::to_string(code) + "; ";
+        Errors += "SGR " + std::to_string(code) + "; ";
       }
     }
   }
 
   void Put(const std::string& glyph) {
-    if (col >= cols || row >= rows) {
-      errors += "write outside; ";
+    if (Col >= Cols || Row >= Rows) {
+      Errors += "write outside; ";
       return;
     }
-    Cell& cell = cells[static_cast<size_t>(row * cols + col)];
-    cell.glyph = glyph;
-    cell.upper = glyph == " " ? bg : fg;
-    cell.lower = bg;
-    if (bg < 0 || (glyph != " " && fg < 0)) errors += "default colour; ";
-    ++cell.writes;
-    ++col;
+    Cell& cell = Cells[static_cast<size_t>(Row * Cols + Col)];
+    cell.Glyph = glyph;
+    cell.Upper = glyph == " " ? Bg : Fg;
+    cell.Lower = Bg;
+    if (Bg < 0 || (glyph != " " && Fg < 0)) Errors += "default colour; ";
+    ++cell.Writes;
+    ++Col;
   }
 
   void Feed(const std::string& bytes) {
@@ -167,18 +167,18 @@ struct PictureTerminal {
         params.push_back(number.empty() ? 0 : std::stoi(number));
         char final = j < bytes.size() ? bytes[j] : '\0';
         if (priv && final == 'h' && params[0] == 2026) {
-          in_sync = true;
+          InSync = true;
         } else if (priv && final == 'l' && params[0] == 2026) {
-          in_sync = false;
+          InSync = false;
         } else if (priv && final == 'l' && params[0] == 25) {
-          cursor_hidden = true;
+          CursorHidden = true;
         } else if (!priv && final == 'H') {
-          row = std::max(params[0], 1) - 1;
-          col = (params.size() > 1 ? std::max(params[1], 1) : 1) - 1;
+          Row = std::max(params[0], 1) - 1;
+          Col = (params.size() > 1 ? std::max(params[1], 1) : 1) - 1;
         } else if (!priv && final == 'm') {
           Sgr(params);
         } else {
-          errors += std::string("sequence ") + final + "; ";
+          Errors += std::string("sequence ") + final + "; ";
         }
         i = j + 1;
       } else if (bytes.compare(i, 3, "\xE2\x96\x80") == 0) {
@@ -188,7 +188,7 @@ struct PictureTerminal {
         Put(" ");
         ++i;
       } else {
-        errors += "byte " + std::to_string(static_cast<unsigned char>(bytes[i])) + "; ";
+        Errors += "byte " + std::to_string(static_cast<unsigned char>(bytes[i])) + "; ";
         ++i;
       }
     }
@@ -208,38 +208,38 @@ Picture Stripes() {
 TEST(EncodePicture, EveryCellShowsTwoPixelsOfTheScaledPictureInBothColourModes) {
   const Picture picture = Stripes();
   struct Case {
-    int cols, rows;
-    PictureColours colours;
+    int Cols, Rows;
+    PictureColours Colours;
   };
   const Case cases[] = {{80, 25, PictureColours::Sixteen},
                         {80, 25, PictureColours::TrueColour},
                         {132, 60, PictureColours::Sixteen},
                         {9, 3, PictureColours::TrueColour}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows) +
-                 (c.colours == PictureColours::Sixteen ? " in 16 colours" : " in 24-bit colour"));
-    const std::string bytes = EncodePicture(picture, c.cols, c.rows, c.colours);
-    PictureTerminal term(c.cols, c.rows);
+    SCOPED_TRACE(std::to_string(c.Cols) + " x " + std::to_string(c.Rows) +
+                 (c.Colours == PictureColours::Sixteen ? " in 16 colours" : " in 24-bit colour"));
+    const std::string bytes = EncodePicture(picture, c.Cols, c.Rows, c.Colours);
+    PictureTerminal term(c.Cols, c.Rows);
     term.Feed(bytes);
-    EXPECT_EQ(term.errors, "");
-    EXPECT_TRUE(term.cursor_hidden);
-    EXPECT_FALSE(term.in_sync) << "the synchronised update is ended";
+    EXPECT_EQ(term.Errors, "");
+    EXPECT_TRUE(term.CursorHidden);
+    EXPECT_FALSE(term.InSync) << "the synchronised update is ended";
     EXPECT_EQ(bytes.substr(bytes.size() - 12), "\x1b[0m\x1b[?2026l") << "the pen is reset at the end";
 
-    const PictureArea area = PictureAreaFor(c.cols, c.rows);
-    const PixelGrid grid = ScalePicture(picture, area.cols, area.rows * 2);
+    const PictureArea area = PictureAreaFor(c.Cols, c.Rows);
+    const PixelGrid grid = ScalePicture(picture, area.Cols, area.Rows * 2);
     int half_blocks = 0;
-    for (int row = 0; row < c.rows; ++row) {
-      for (int col = 0; col < c.cols; ++col) {
-        const PictureTerminal::Cell& cell = term.cells[static_cast<size_t>(row * c.cols + col)];
-        int ax = col - area.left, ay = row - area.top;
-        bool inside = ax >= 0 && ax < area.cols && ay >= 0 && ay < area.rows;
+    for (int row = 0; row < c.Rows; ++row) {
+      for (int col = 0; col < c.Cols; ++col) {
+        const PictureTerminal::Cell& cell = term.Cells[static_cast<size_t>(row * c.Cols + col)];
+        int ax = col - area.Left, ay = row - area.Top;
+        bool inside = ax >= 0 && ax < area.Cols && ay >= 0 && ay < area.Rows;
         int upper = inside ? grid.At(ax, ay * 2) : 0;
         int lower = inside ? grid.At(ax, ay * 2 + 1) : 0;
-        ASSERT_EQ(cell.writes, 1) << "cell " << col << ", " << row;
-        ASSERT_EQ(cell.upper, upper) << "cell " << col << ", " << row;
-        ASSERT_EQ(cell.lower, lower) << "cell " << col << ", " << row;
-        if (cell.glyph != " ") ++half_blocks;
+        ASSERT_EQ(cell.Writes, 1) << "cell " << col << ", " << row;
+        ASSERT_EQ(cell.Upper, upper) << "cell " << col << ", " << row;
+        ASSERT_EQ(cell.Lower, lower) << "cell " << col << ", " << row;
+        if (cell.Glyph != " ") ++half_blocks;
       }
     }
     EXPECT_GT(half_blocks, 0);

@@ -15,15 +15,15 @@ namespace {
 
 // A key script: typed text and single keys in order.
 struct Keys {
-  std::vector<KeyCode> codes;
+  std::vector<KeyCode> Codes;
   Keys() = default;
   Keys(std::string_view text) { Text(text); }
   Keys& Text(std::string_view text) {
-    for (char ch : text) codes.push_back(CharKey(static_cast<uint8_t>(ch)));
+    for (char ch : text) Codes.push_back(CharKey(static_cast<uint8_t>(ch)));
     return *this;
   }
   Keys& Key(KeyCode k) {
-    codes.push_back(k);
+    Codes.push_back(k);
     return *this;
   }
 };
@@ -40,53 +40,53 @@ std::string Printable(const std::vector<KeyCode>& keys) {
 
 class PromptTest : public ::testing::Test {
  protected:
-  void SetUp() override { InitCrt(crt, backend); }
+  void SetUp() override { InitCrt(Crt, Backend); }
 
   void Script(const Keys& keys) {
-    for (KeyCode k : keys.codes) backend.Script(k);
+    for (KeyCode k : keys.Codes) Backend.Script(k);
   }
 
   // The cells of one row from col, count wide.
   std::string Text(int row, int col, int count) const {
-    return crt.screen.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(count));
+    return Crt.Screen.RowText(row).substr(static_cast<size_t>(col - 1), static_cast<size_t>(count));
   }
 
   // Records the screen each time a prompt reads a key.
   void RecordScreens() {
-    crt.key_source = [this](Crt& c) {
-      seen.push_back(c.screen);
+    Crt.KeySource = [this](ui::Crt& c) {
+      Seen.push_back(c.Screen);
       return ReadKeyFromBackend(c);
     };
   }
 
-  MemoryBackend backend;
-  Crt crt;
-  std::vector<Screen> seen;
+  MemoryBackend Backend;
+  ui::Crt Crt;
+  std::vector<Screen> Seen;
 };
 
 // ---- Text prompt: editing ----
 
 struct TextCase {
-  const char* name;
-  std::string start;
-  int max_length;
-  Keys keys;  // Enter or Esc is added by the case's expectation
-  std::string expected;
+  const char* Name;
+  std::string Start;
+  int MaxLength;
+  ui::Keys Keys;  // Enter or Esc is added by the case's expectation
+  std::string Expected;
 };
 
 class ReadStringEdit : public PromptTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(ReadStringEdit, GivesTheEditedText) {
   const TextCase& c = GetParam();
-  Keys keys = c.keys;
+  Keys keys = c.Keys;
   keys.Key(kKeyEnter);
   Script(keys);
-  std::string text = c.start;
+  std::string text = c.Start;
   bool escaped = true;
-  ReadString(crt, "File:", 1, 1, c.max_length, 0x0F, 0x4E, 0x70, escaped, text);
+  ReadString(Crt, "File:", 1, 1, c.MaxLength, 0x0F, 0x4E, 0x70, escaped, text);
   EXPECT_FALSE(escaped);
-  EXPECT_EQ(text, c.expected) << c.name << " keys " << Printable(keys.codes);
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  EXPECT_EQ(text, c.Expected) << c.Name << " keys " << Printable(keys.Codes);
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
 }
 
 const KeyCode kCtrlQ = CtrlKey('Q');
@@ -149,23 +149,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "ab"}));
 
 struct OptionCase {
-  const char* name;
-  PromptOptions options;
-  Keys keys;
-  std::string expected;
+  const char* Name;
+  PromptOptions Options;
+  ui::Keys Keys;
+  std::string Expected;
 };
 
 class ReadStringOptions : public PromptTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(ReadStringOptions, ShapeTheEdit) {
   const OptionCase& c = GetParam();
-  crt.prompt_options = c.options;
-  Keys keys = c.keys;
+  Crt.PromptOptions = c.Options;
+  Keys keys = c.Keys;
   Script(keys.Key(kKeyEnter));
   std::string text = "abc";
   bool escaped = true;
-  ReadString(crt, "", 1, 1, 10, 0x0F, 0x4E, 0x70, escaped, text);
-  EXPECT_EQ(text, c.expected) << c.name;
+  ReadString(Crt, "", 1, 1, 10, 0x0F, 0x4E, 0x70, escaped, text);
+  EXPECT_EQ(text, c.Expected) << c.Name;
 }
 
 PromptOptions With(void (*change)(PromptOptions&)) {
@@ -179,28 +179,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionCase{"defaults: first character clears", PromptOptions{}, Keys("x"), "x"},
         OptionCase{"no clear: appends at the end",
-                   With([](PromptOptions& o) { o.clear_on_first_char = false; }), Keys("x"), "abcx"},
+                   With([](PromptOptions& o) { o.ClearOnFirstChar = false; }), Keys("x"), "abcx"},
         OptionCase{"no clear, cursor at start: overtypes the first",
                    With([](PromptOptions& o) {
-                     o.clear_on_first_char = false;
-                     o.cursor_at_end = false;
+                     o.ClearOnFirstChar = false;
+                     o.CursorAtEnd = false;
                    }),
                    Keys("x"), "xbc"},
         OptionCase{"no clear, insert mode, cursor at start",
                    With([](PromptOptions& o) {
-                     o.clear_on_first_char = false;
-                     o.cursor_at_end = false;
-                     o.start_in_overtype = false;
+                     o.ClearOnFirstChar = false;
+                     o.CursorAtEnd = false;
+                     o.StartInOvertype = false;
                    }),
                    Keys("x"), "xabc"},
         OptionCase{"upper case: typed letters only",
                    With([](PromptOptions& o) {
-                     o.force_upper_case = true;
-                     o.clear_on_first_char = false;
+                     o.ForceUpperCase = true;
+                     o.ClearOnFirstChar = false;
                    }),
                    Keys("d1\x82\x87\xA4"), "abcD1\x90\x80\xA5"},
         OptionCase{"clearing happens only on the first key",
-                   With([](PromptOptions& o) { o.clear_on_first_char = true; }),
+                   With([](PromptOptions& o) { o.ClearOnFirstChar = true; }),
                    Keys().Key(kKeyLeft).Text("x"), "abx"}));
 
 TEST_F(PromptTest, TextEscapeLeavesTheTextAndRedrawsIt) {
@@ -209,7 +209,7 @@ TEST_F(PromptTest, TextEscapeLeavesTheTextAndRedrawsIt) {
     Script(Keys().Key(kKeyBackspace).Text("zzz").Key(kKeyHome).Key(kKeyDel).Key(cancel));
     std::string text = "LETTER.TXT";
     bool escaped = false;
-    ReadString(crt, "File:", 3, 2, 79, 0x0F, 0x4E, 0x70, escaped, text);
+    ReadString(Crt, "File:", 3, 2, 79, 0x0F, 0x4E, 0x70, escaped, text);
     EXPECT_TRUE(escaped);
     EXPECT_EQ(text, "LETTER.TXT");
     EXPECT_EQ(Text(3, 2, 17), "File:LETTER.TXT  ");
@@ -217,13 +217,13 @@ TEST_F(PromptTest, TextEscapeLeavesTheTextAndRedrawsIt) {
 }
 
 TEST_F(PromptTest, TextDrawsPromptAndFieldInTheirAttributes) {
-  crt.prompt_options.field_width = 8;
+  Crt.PromptOptions.FieldWidth = 8;
   Script(Keys().Key(kKeyEnter));
   std::string text = "A\tB";
   bool escaped = true;
-  ReadString(crt, "Name:", 5, 10, 20, 0x0F, 0x4E, 0x70, escaped, text);
+  ReadString(Crt, "Name:", 5, 10, 20, 0x0F, 0x4E, 0x70, escaped, text);
   EXPECT_EQ(Text(5, 10, 14), "Name:AIB      ");
-  auto attrs = crt.screen.RowAttrs(5);
+  auto attrs = Crt.Screen.RowAttrs(5);
   EXPECT_EQ(attrs[9], 0x0F);    // prompt
   EXPECT_EQ(attrs[14], 0x4E);   // 'A'
   EXPECT_EQ(attrs[15], 0x70);   // the Tab shown as 'I'
@@ -233,51 +233,51 @@ TEST_F(PromptTest, TextDrawsPromptAndFieldInTheirAttributes) {
 }
 
 TEST_F(PromptTest, LongTextScrollsInTheField) {
-  crt.prompt_options.field_width = 30;
+  Crt.PromptOptions.FieldWidth = 30;
   const std::string long_text = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";  // 40
   Script(Keys().Text(long_text).Key(kKeyEnter));
   std::string text;
   bool escaped = true;
-  ReadString(crt, "File:", 1, 1, 200, 0x0F, 0x4E, 0x70, escaped, text);
+  ReadString(Crt, "File:", 1, 1, 200, 0x0F, 0x4E, 0x70, escaped, text);
   EXPECT_EQ(text, long_text);
   // While Enter was awaited: the last 29 characters and the cursor on the blank after them.
-  const Screen& shown = backend.Shown();
+  const Screen& shown = Backend.Shown();
   EXPECT_EQ(shown.RowText(1).substr(5, 31), long_text.substr(11) + "  ");
-  EXPECT_EQ(shown.cursor_col, 6 + 29);
-  EXPECT_EQ(shown.cursor_row, 1);
+  EXPECT_EQ(shown.CursorCol, 6 + 29);
+  EXPECT_EQ(shown.CursorRow, 1);
 
   Script(Keys().Key(kKeyEnd).Key(kKeyHome).Key(kKeyRight).Key(kKeyEnter));
-  ReadString(crt, "File:", 1, 1, 200, 0x0F, 0x4E, 0x70, escaped, text);
-  EXPECT_EQ(backend.Shown().RowText(1).substr(5, 30), long_text.substr(0, 30));
-  EXPECT_EQ(backend.Shown().cursor_col, 7);
+  ReadString(Crt, "File:", 1, 1, 200, 0x0F, 0x4E, 0x70, escaped, text);
+  EXPECT_EQ(Backend.Shown().RowText(1).substr(5, 30), long_text.substr(0, 30));
+  EXPECT_EQ(Backend.Shown().CursorCol, 7);
 }
 
 TEST_F(PromptTest, FullFieldShowsAllOfItselfWithTheCursorJustPast) {
-  crt.prompt_options.field_width = 5;
+  Crt.PromptOptions.FieldWidth = 5;
   Script(Keys("abcde").Key(kKeyEnter));
   std::string text;
   bool escaped = true;
-  ReadString(crt, ">", 1, 1, 5, 0x0F, 0x4E, 0x70, escaped, text);
-  EXPECT_EQ(backend.Shown().RowText(1).substr(0, 6), ">abcde");
-  EXPECT_EQ(backend.Shown().cursor_col, 7);
+  ReadString(Crt, ">", 1, 1, 5, 0x0F, 0x4E, 0x70, escaped, text);
+  EXPECT_EQ(Backend.Shown().RowText(1).substr(0, 6), ">abcde");
+  EXPECT_EQ(Backend.Shown().CursorCol, 7);
 }
 
 TEST_F(PromptTest, CursorShapeFollowsModeAndIsRestoredAfterwards) {
-  GotoXY(crt, 40, 20);
-  HiddenCursor(crt);
+  GotoXY(Crt, 40, 20);
+  HiddenCursor(Crt);
   RecordScreens();
   Script(Keys().Key(kKeyIns).Key(kKeyEnter));
   std::string text = "ab";
   bool escaped = true;
-  ReadString(crt, "F:", 2, 3, 10, 0x0F, 0x4E, 0x70, escaped, text);
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].cursor_shape, CursorShape::Normal);
-  EXPECT_EQ(seen[0].cursor_col, 3 + 2 + 2);
-  EXPECT_EQ(seen[0].cursor_row, 2);
-  EXPECT_EQ(seen[1].cursor_shape, CursorShape::Thick);
-  EXPECT_EQ(GetCursorShape(crt), CursorShape::Hidden);
-  EXPECT_EQ(WhereXAbs(crt), 40);
-  EXPECT_EQ(WhereYAbs(crt), 20);
+  ReadString(Crt, "F:", 2, 3, 10, 0x0F, 0x4E, 0x70, escaped, text);
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_EQ(Seen[0].CursorShape, CursorShape::Normal);
+  EXPECT_EQ(Seen[0].CursorCol, 3 + 2 + 2);
+  EXPECT_EQ(Seen[0].CursorRow, 2);
+  EXPECT_EQ(Seen[1].CursorShape, CursorShape::Thick);
+  EXPECT_EQ(GetCursorShape(Crt), CursorShape::Hidden);
+  EXPECT_EQ(WhereXAbs(Crt), 40);
+  EXPECT_EQ(WhereYAbs(Crt), 20);
 }
 
 // ---- Positions ----
@@ -286,55 +286,55 @@ class PromptInWindow : public PromptTest {
  protected:
   void SetUp() override {
     PromptTest::SetUp();
-    ASSERT_TRUE(MakeWindow(window, Rect{30, 9, 70, 12}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = "Save to..."}));
-    ASSERT_TRUE(DisplayWindow(crt, window));
+    ASSERT_TRUE(MakeWindow(Window, Rect{30, 9, 70, 12}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = "Save to..."}));
+    ASSERT_TRUE(DisplayWindow(Crt, Window));
   }
-  Window window;
+  ui::Window Window;
 };
 
 TEST_F(PromptInWindow, PositionsCountFromTheInteriorWhenWindowRelative) {
-  crt.prompt_options.window_relative = true;
+  Crt.PromptOptions.WindowRelative = true;
   Script(Keys().Key(kKeyEnter));
   std::string text = "A";
   bool escaped = true;
-  ReadString(crt, "File:", 1, 2, 30, 0x0F, 0x4E, 0x70, escaped, text);
+  ReadString(Crt, "File:", 1, 2, 30, 0x0F, 0x4E, 0x70, escaped, text);
   EXPECT_EQ(Text(10, 32, 6), "File:A");
 
-  crt.prompt_options.window_relative = false;
+  Crt.PromptOptions.WindowRelative = false;
   Script(Keys().Key(kKeyEnter));
-  ReadString(crt, "File:", 1, 2, 30, 0x0F, 0x4E, 0x70, escaped, text);
+  ReadString(Crt, "File:", 1, 2, 30, 0x0F, 0x4E, 0x70, escaped, text);
   EXPECT_EQ(Text(1, 2, 6), "File:A");
 }
 
 TEST_F(PromptInWindow, WideFieldStopsAtTheInteriorEdge) {
-  crt.prompt_options.window_relative = true;
-  crt.prompt_options.field_width = 0;
+  Crt.PromptOptions.WindowRelative = true;
+  Crt.PromptOptions.FieldWidth = 0;
   Script(Keys().Key(kKeyEnter));
   std::string text;
   bool escaped = true;
-  ReadString(crt, "File:", 1, 2, 200, 0x0F, 0x4E, 0x70, escaped, text);
-  auto attrs = crt.screen.RowAttrs(10);
+  ReadString(Crt, "File:", 1, 2, 200, 0x0F, 0x4E, 0x70, escaped, text);
+  auto attrs = Crt.Screen.RowAttrs(10);
   EXPECT_EQ(attrs[69 - 1], 0x4E);  // last interior column
-  EXPECT_EQ(crt.screen.At(70, 10).ch, 0xB3);  // the frame is untouched
-  EXPECT_EQ(crt.screen.At(70, 10).attr, 0x0E);
+  EXPECT_EQ(Crt.Screen.At(70, 10).Ch, 0xB3);  // the frame is untouched
+  EXPECT_EQ(Crt.Screen.At(70, 10).Attr, 0x0E);
 }
 
 // ---- Yes/no ----
 
 struct YesNoCase {
-  char default_char;
-  Keys keys;
-  bool expected;
+  char DefaultChar;
+  ui::Keys Keys;
+  bool Expected;
 };
 
 class YesOrNoKeys : public PromptTest, public ::testing::WithParamInterface<YesNoCase> {};
 
 TEST_P(YesOrNoKeys, Answers) {
   const YesNoCase& c = GetParam();
-  Script(c.keys);
-  EXPECT_EQ(YesOrNo(crt, "Overwrite?", 2, 2, 0x0F, c.default_char), c.expected)
-      << "default '" << c.default_char << "' keys " << Printable(c.keys.codes);
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  Script(c.Keys);
+  EXPECT_EQ(YesOrNo(Crt, "Overwrite?", 2, 2, 0x0F, c.DefaultChar), c.Expected)
+      << "default '" << c.DefaultChar << "' keys " << Printable(c.Keys.Codes);
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -351,24 +351,24 @@ INSTANTIATE_TEST_SUITE_P(
                       YesNoCase{'\0', Keys().Key(kKeyEnter).Text("n"), false}));
 
 TEST_F(PromptTest, YesOrNoShowsTheDefaultAndWaitsOnTheBlankAfterIt) {
-  GotoXY(crt, 9, 9);
+  GotoXY(Crt, 9, 9);
   Script(Keys("n"));
-  EXPECT_FALSE(YesOrNo(crt, "File already exists. Overwrite?", 4, 3, 0x1F, 'n'));
+  EXPECT_FALSE(YesOrNo(Crt, "File already exists. Overwrite?", 4, 3, 0x1F, 'n'));
   const std::string shown = "File already exists. Overwrite? [N] ";
   EXPECT_EQ(Text(4, 3, static_cast<int>(shown.size()) + 1), shown + " ");
-  EXPECT_EQ(crt.screen.At(3, 4).attr, 0x1F);
-  EXPECT_EQ(backend.Shown().cursor_col, 3 + static_cast<int>(shown.size()));
-  EXPECT_EQ(backend.Shown().cursor_row, 4);
-  EXPECT_EQ(backend.Shown().cursor_shape, CursorShape::Normal);
-  EXPECT_EQ(WhereXAbs(crt), 9);
-  EXPECT_EQ(WhereYAbs(crt), 9);
+  EXPECT_EQ(Crt.Screen.At(3, 4).Attr, 0x1F);
+  EXPECT_EQ(Backend.Shown().CursorCol, 3 + static_cast<int>(shown.size()));
+  EXPECT_EQ(Backend.Shown().CursorRow, 4);
+  EXPECT_EQ(Backend.Shown().CursorShape, CursorShape::Normal);
+  EXPECT_EQ(WhereXAbs(Crt), 9);
+  EXPECT_EQ(WhereYAbs(Crt), 9);
 }
 
 TEST_F(PromptTest, YesOrNoWithoutDefaultShowsNoBrackets) {
   Script(Keys("y"));
-  EXPECT_TRUE(YesOrNo(crt, "Sure?", 1, 1, 0x0F, 'Q'));
+  EXPECT_TRUE(YesOrNo(Crt, "Sure?", 1, 1, 0x0F, 'Q'));
   EXPECT_EQ(Text(1, 1, 8), "Sure?   ");
-  EXPECT_EQ(backend.Shown().cursor_col, 6);
+  EXPECT_EQ(Backend.Shown().CursorCol, 6);
 }
 
 // ---- Number prompt ----
@@ -377,46 +377,46 @@ class SetPagePrompt : public PromptTest {
  protected:
   void SetUp() override {
     PromptTest::SetUp();
-    ASSERT_TRUE(MakeWindow(window, Rect{40, 9, 65, 11}, {.window_attr = 0x0F, .frame_attr = 0x0E, .header_attr = 0x02, .header = " Set Page Length "}));
-    ASSERT_TRUE(DisplayWindow(crt, window));
-    crt.prompt_options.window_relative = true;
+    ASSERT_TRUE(MakeWindow(Window, Rect{40, 9, 65, 11}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " Set Page Length "}));
+    ASSERT_TRUE(DisplayWindow(Crt, Window));
+    Crt.PromptOptions.WindowRelative = true;
   }
   void Run(const Keys& keys) {
     Script(keys);
-    ReadInteger(crt, "Length (50-66): ", 1, 3, 2, 0x0F, 0x4E, 50, 66, escaped, page_length);
+    ReadInteger(Crt, "Length (50-66): ", 1, 3, 2, 0x0F, 0x4E, 50, 66, Escaped, PageLength);
   }
-  Window window;
-  bool escaped = false;
-  int16_t page_length = 55;
+  ui::Window Window;
+  bool Escaped = false;
+  int16_t PageLength = 55;
 };
 
 TEST_F(SetPagePrompt, ShowsTheValueInTheWindow) {
   RecordScreens();
   Run(Keys().Key(kKeyEnter));
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen[0].RowText(10).substr(42, 18), "Length (50-66): 55");
-  EXPECT_EQ(seen[0].At(59, 10).attr, 0x4E);
-  EXPECT_EQ(seen[0].cursor_col, 61);
-  EXPECT_FALSE(escaped);
-  EXPECT_EQ(page_length, 55);
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen[0].RowText(10).substr(42, 18), "Length (50-66): 55");
+  EXPECT_EQ(Seen[0].At(59, 10).Attr, 0x4E);
+  EXPECT_EQ(Seen[0].CursorCol, 61);
+  EXPECT_FALSE(Escaped);
+  EXPECT_EQ(PageLength, 55);
 }
 
 struct NumberCase {
-  Keys keys;
-  int16_t expected;
-  bool escaped;
-  int bells;
+  ui::Keys Keys;
+  int16_t Expected;
+  bool Escaped;
+  int Bells;
 };
 
 class SetPageKeys : public SetPagePrompt, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(SetPageKeys, InsistsOnTheRange) {
   const NumberCase& c = GetParam();
-  Run(c.keys);
-  EXPECT_EQ(page_length, c.expected) << Printable(c.keys.codes);
-  EXPECT_EQ(escaped, c.escaped);
-  EXPECT_EQ(backend.Bells(), c.bells);
-  EXPECT_EQ(backend.ScriptLeft(), 0u);
+  Run(c.Keys);
+  EXPECT_EQ(PageLength, c.Expected) << Printable(c.Keys.Codes);
+  EXPECT_EQ(Escaped, c.Escaped);
+  EXPECT_EQ(Backend.Bells(), c.Bells);
+  EXPECT_EQ(Backend.ScriptLeft(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,29 +433,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SetPagePrompt, EscapeWritesTheOldValueAgain) {
   Run(Keys("6").Key(kKeyEsc));
-  EXPECT_TRUE(escaped);
+  EXPECT_TRUE(Escaped);
   EXPECT_EQ(Text(10, 59, 2), "55");
 }
 
 struct RangeCase {
-  int lowest, highest;
-  std::string typed;
-  bool accepted;
-  int16_t value;
+  int Lowest, Highest;
+  std::string Typed;
+  bool Accepted;
+  int16_t Value;
 };
 
 class NumberRange : public PromptTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(NumberRange, AcceptsWholeNumbersInRange) {
   const RangeCase& c = GetParam();
-  Script(Keys(c.typed).Key(kKeyEnter));
-  if (!c.accepted) Script(Keys().Key(kKeyEsc));
+  Script(Keys(c.Typed).Key(kKeyEnter));
+  if (!c.Accepted) Script(Keys().Key(kKeyEsc));
   bool escaped = false;
   int16_t value = 1;
-  ReadInteger(crt, "N:", 1, 1, 7, 0x0F, 0x4E, c.lowest, c.highest, escaped, value);
-  EXPECT_EQ(!escaped, c.accepted) << "'" << c.typed << "' in " << c.lowest << ".." << c.highest;
-  EXPECT_EQ(value, c.accepted ? c.value : 1);
-  EXPECT_EQ(backend.Bells(), c.accepted ? 0 : 1);
+  ReadInteger(Crt, "N:", 1, 1, 7, 0x0F, 0x4E, c.Lowest, c.Highest, escaped, value);
+  EXPECT_EQ(!escaped, c.Accepted) << "'" << c.Typed << "' in " << c.Lowest << ".." << c.Highest;
+  EXPECT_EQ(value, c.Accepted ? c.Value : 1);
+  EXPECT_EQ(Backend.Bells(), c.Accepted ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberRange,
@@ -479,43 +479,43 @@ TEST_F(PromptTest, WidePromptShowsTheMessageInsteadOfTheBell) {
   Script(Keys("12").Key(kKeyEnter).Text("7").Text("3").Key(kKeyEnter));
   bool escaped = true;
   int16_t value = 1;
-  FastWrite(crt, std::string(40, '.'), 3, 1, 0x07);
-  ReadInteger(crt, prompt, 3, 5, 10, 0x0F, 0x4E, 1, 9, escaped, value);
+  FastWrite(Crt, std::string(40, '.'), 3, 1, 0x07);
+  ReadInteger(Crt, prompt, 3, 5, 10, 0x0F, 0x4E, 1, 9, escaped, value);
   EXPECT_FALSE(escaped);
   EXPECT_EQ(value, 3);
-  EXPECT_EQ(backend.Bells(), 0);
-  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(Backend.Bells(), 0);
+  ASSERT_EQ(Seen.size(), 6u);
   // The key after Enter is read with the message standing over prompt and field.
-  const Screen& waiting = seen[3];
+  const Screen& waiting = Seen[3];
   EXPECT_EQ(waiting.RowText(3).substr(4, 34), "Invalid number. Press any key...  ");
-  EXPECT_EQ(waiting.At(5, 3).attr, 0x4E);
-  EXPECT_EQ(waiting.At(38, 3).attr, 0x4E);
-  EXPECT_EQ(waiting.At(39, 3).ch, '.');  // nothing beyond that width
+  EXPECT_EQ(waiting.At(5, 3).Attr, 0x4E);
+  EXPECT_EQ(waiting.At(38, 3).Attr, 0x4E);
+  EXPECT_EQ(waiting.At(39, 3).Ch, '.');  // nothing beyond that width
   // Then the prompt and the field come back for a new edit; the key was only a key.
-  const Screen& again = seen[4];
+  const Screen& again = Seen[4];
   EXPECT_EQ(again.RowText(3).substr(4, 34), prompt + "12        .");
-  EXPECT_EQ(again.At(5, 3).attr, 0x0F);
+  EXPECT_EQ(again.At(5, 3).Attr, 0x0F);
   EXPECT_EQ(Text(3, 28, 10), "3         ");
 }
 
 TEST_F(PromptTest, BellUpToThirtyTwoColumnsMessageBeyond) {
   struct Case {
-    int prompt_length;
-    int bells;
+    int PromptLength;
+    int Bells;
   };
   for (Case c : {Case{29, 1}, Case{30, 0}}) {  // with a width of 2: 32 and 33 columns
     MemoryBackend fresh;
-    InitCrt(crt, fresh);
+    InitCrt(Crt, fresh);
     fresh.Script({CharKey('9'), kKeyEnter});
-    if (c.bells == 0) fresh.Script(kKeyEnter);  // the key that ends the message
+    if (c.Bells == 0) fresh.Script(kKeyEnter);  // the key that ends the message
     fresh.Script(kKeyEsc);
     bool escaped = false;
     int16_t value = 5;
-    ReadInteger(crt, std::string(static_cast<size_t>(c.prompt_length), 'p'), 1, 1, 2, 0x0F, 0x4E, 1, 8, escaped,
+    ReadInteger(Crt, std::string(static_cast<size_t>(c.PromptLength), 'p'), 1, 1, 2, 0x0F, 0x4E, 1, 8, escaped,
                 value);
     EXPECT_TRUE(escaped);
     EXPECT_EQ(value, 5);
-    EXPECT_EQ(fresh.Bells(), c.bells) << c.prompt_length;
+    EXPECT_EQ(fresh.Bells(), c.Bells) << c.PromptLength;
     EXPECT_EQ(fresh.ScriptLeft(), 0u);
   }
 }

@@ -21,56 +21,56 @@ namespace {
 // cursor there with a wrap pending, as xterm does.
 struct VirtualTerminal {
   struct Glyph {
-    char32_t ch = U' ';
-    TerminalPen pen;
+    char32_t Ch = U' ';
+    TerminalPen Pen;
   };
-  int width, height;
-  std::vector<Glyph> cells;
-  int col = 1, row = 1;
-  bool wrap_pending = false;
-  TerminalPen pen;
-  bool cursor_visible = true;
-  int cursor_style = 0;  // the DECSCUSR number
-  std::string errors;
+  int Width, Height;
+  std::vector<Glyph> Cells;
+  int Col = 1, Row = 1;
+  bool WrapPending = false;
+  TerminalPen Pen;
+  bool CursorVisible = true;
+  int CursorStyle = 0;  // the DECSCUSR number
+  std::string Errors;
 
-  VirtualTerminal(int w, int h) : width(w), height(h), cells(static_cast<size_t>(w * h)) {}
+  VirtualTerminal(int w, int h) : Width(w), Height(h), Cells(static_cast<size_t>(w * h)) {}
 
-  Glyph& At(int c, int r) { return cells[static_cast<size_t>((r - 1) * width + c - 1)]; }
+  Glyph& At(int c, int r) { return Cells[static_cast<size_t>((r - 1) * Width + c - 1)]; }
 
   void Put(char32_t ch) {
-    if (wrap_pending) {
-      col = 1;
-      ++row;
-      wrap_pending = false;
+    if (WrapPending) {
+      Col = 1;
+      ++Row;
+      WrapPending = false;
     }
-    if (row > height) {
-      errors += "scrolled; ";
-      row = height;
+    if (Row > Height) {
+      Errors += "scrolled; ";
+      Row = Height;
     }
-    At(col, row) = Glyph{ch, pen};
-    if (col == width) {
-      wrap_pending = true;
+    At(Col, Row) = Glyph{ch, Pen};
+    if (Col == Width) {
+      WrapPending = true;
     } else {
-      ++col;
+      ++Col;
     }
   }
 
   void Sgr(const std::vector<int>& codes) {
     for (int code : codes) {
-      if (code == 0) pen = TerminalPen{};
-      else if (code == 1) pen.bold = true;
-      else if (code == 22) pen.bold = false;
-      else if (code == 4) pen.underline = true;
-      else if (code == 24) pen.underline = false;
-      else if (code == 5) pen.blink = true;
-      else if (code == 25) pen.blink = false;
-      else if (code == 7) pen.reverse = true;
-      else if (code == 27) pen.reverse = false;
-      else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) pen.fg = code;
-      else if (code == 39) pen.fg = -1;
-      else if (code >= 40 && code <= 47) pen.bg = code;
-      else if (code == 49) pen.bg = -1;
-      else errors += "SGR " + std::to_string(code) + "; ";
+      if (code == 0) Pen = TerminalPen{};
+      else if (code == 1) Pen.Bold = true;
+      else if (code == 22) Pen.Bold = false;
+      else if (code == 4) Pen.Underline = true;
+      else if (code == 24) Pen.Underline = false;
+      else if (code == 5) Pen.Blink = true;
+      else if (code == 25) Pen.Blink = false;
+      else if (code == 7) Pen.Reverse = true;
+      else if (code == 27) Pen.Reverse = false;
+      else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) Pen.Fg = code;
+      else if (code == 39) Pen.Fg = -1;
+      else if (code >= 40 && code <= 47) Pen.Bg = code;
+      else if (code == 49) Pen.Bg = -1;
+      else Errors += "SGR " + std::to_string(code) + "; ";
     }
   }
 
@@ -94,22 +94,22 @@ struct VirtualTerminal {
     auto arg = [&](size_t i, int fallback) { return i < numbers.size() && numbers[i] ? numbers[i] : fallback; };
     std::string key = marker + intermediate + final;
     if (key == "H") {
-      row = std::min(arg(0, 1), height);
-      col = std::min(arg(1, 1), width);
-      wrap_pending = false;
+      Row = std::min(arg(0, 1), Height);
+      Col = std::min(arg(1, 1), Width);
+      WrapPending = false;
     } else if (key == "C") {
-      col = std::min(col + arg(0, 1), width);
-      wrap_pending = false;
+      Col = std::min(Col + arg(0, 1), Width);
+      WrapPending = false;
     } else if (key == "J" && arg(0, 0) == 2) {
-      for (Glyph& g : cells) g = Glyph{U' ', pen};
+      for (Glyph& g : Cells) g = Glyph{U' ', Pen};
     } else if (key == "m") {
       Sgr(numbers.empty() ? std::vector<int>{0} : numbers);
     } else if ((key == "?h" || key == "?l") && arg(0, 0) == 25) {
-      cursor_visible = final == 'h';
+      CursorVisible = final == 'h';
     } else if (key == " q") {
-      cursor_style = arg(0, 0);
+      CursorStyle = arg(0, 0);
     } else {
-      errors += "CSI " + std::string(params) + final + "; ";
+      Errors += "CSI " + std::string(params) + final + "; ";
     }
   }
 
@@ -119,20 +119,20 @@ struct VirtualTerminal {
       auto b = static_cast<unsigned char>(bytes[i]);
       if (b == 0x1B) {
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-          errors += "lone ESC; ";
+          Errors += "lone ESC; ";
           ++i;
           continue;
         }
         size_t j = i + 2;
         while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
         if (j >= bytes.size()) {
-          errors += "unfinished CSI; ";
+          Errors += "unfinished CSI; ";
           return;
         }
         Csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
         i = j + 1;
       } else if (b < 0x20 || b == 0x7F) {
-        errors += "control byte " + std::to_string(b) + "; ";
+        Errors += "control byte " + std::to_string(b) + "; ";
         ++i;
       } else {
         int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -150,54 +150,54 @@ constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 // What a cell must look like, straight from the rules: 16 colours with blink,
 // or a monochrome monitor's reverse, underline, bold, blank and blink.
 VirtualTerminal::Glyph Expected(const Cell& cell, bool monochrome) {
-  VirtualTerminal::Glyph g{Cp437ToUnicode(cell.ch), {}};
-  int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 7;
-  g.pen.blink = (cell.attr & 0x80) != 0;
+  VirtualTerminal::Glyph g{Cp437ToUnicode(cell.Ch), {}};
+  int fg = cell.Attr & 0x0F, bg = (cell.Attr >> 4) & 7;
+  g.Pen.Blink = (cell.Attr & 0x80) != 0;
   if (!monochrome) {
-    g.pen.fg = (fg & 8 ? 90 : 30) + kAnsi[static_cast<size_t>(fg & 7)];
-    g.pen.bg = 40 + kAnsi[static_cast<size_t>(bg)];
+    g.Pen.Fg = (fg & 8 ? 90 : 30) + kAnsi[static_cast<size_t>(fg & 7)];
+    g.Pen.Bg = 40 + kAnsi[static_cast<size_t>(bg)];
     return g;
   }
   if ((fg & 7) == 0 && bg == 0) return VirtualTerminal::Glyph{U' ', {}};
-  g.pen.reverse = bg != 0;
-  g.pen.underline = bg == 0 && (fg & 7) == 1;
-  g.pen.bold = (fg & 8) != 0;
+  g.Pen.Reverse = bg != 0;
+  g.Pen.Underline = bg == 0 && (fg & 7) == 1;
+  g.Pen.Bold = (fg & 8) != 0;
   return g;
 }
 
 void ExpectShows(VirtualTerminal& vt, const Screen& screen, bool monochrome) {
-  EXPECT_EQ(vt.errors, "");
+  EXPECT_EQ(vt.Errors, "");
   int wrong = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) {
       VirtualTerminal::Glyph want = Expected(screen.At(c, r), monochrome);
       const VirtualTerminal::Glyph& got = vt.At(c, r);
-      if ((got.ch != want.ch || !(got.pen == want.pen)) && ++wrong <= 3)
-        ADD_FAILURE() << "cell " << c << "," << r << ": char " << static_cast<uint32_t>(got.ch) << " want "
-                      << static_cast<uint32_t>(want.ch) << ", fg " << got.pen.fg << " want " << want.pen.fg;
+      if ((got.Ch != want.Ch || !(got.Pen == want.Pen)) && ++wrong <= 3)
+        ADD_FAILURE() << "cell " << c << "," << r << ": char " << static_cast<uint32_t>(got.Ch) << " want "
+                      << static_cast<uint32_t>(want.Ch) << ", fg " << got.Pen.Fg << " want " << want.Pen.Fg;
     }
   }
-  bool visible = screen.cursor_shape != CursorShape::Hidden;
-  EXPECT_EQ(vt.cursor_visible, visible);
+  bool visible = screen.CursorShape != CursorShape::Hidden;
+  EXPECT_EQ(vt.CursorVisible, visible);
   if (visible) {
-    EXPECT_EQ(vt.col, screen.cursor_col);
-    EXPECT_EQ(vt.row, screen.cursor_row);
-    const bool large = screen.cursor_shape == CursorShape::Block || screen.cursor_shape == CursorShape::Thick;
-    EXPECT_EQ(vt.cursor_style, large ? 1 : 3);
+    EXPECT_EQ(vt.Col, screen.CursorCol);
+    EXPECT_EQ(vt.Row, screen.CursorRow);
+    const bool large = screen.CursorShape == CursorShape::Block || screen.CursorShape == CursorShape::Thick;
+    EXPECT_EQ(vt.CursorStyle, large ? 1 : 3);
   }
 }
 
 Screen Filled(uint8_t ch, uint8_t attr) {
   Screen screen;
-  for (Cell& cell : screen.cells) cell = Cell{ch, attr};
-  screen.cursor_shape = CursorShape::Hidden;
+  for (Cell& cell : screen.Cells) cell = Cell{ch, attr};
+  screen.CursorShape = CursorShape::Hidden;
   return screen;
 }
 
 // An output that already shows the screen.
 TerminalOutput SyncedTo(const Screen& screen, bool monochrome = false) {
   TerminalOutput out;
-  out.monochrome = monochrome;
+  out.Monochrome = monochrome;
   EncodeFrame(out, screen);
   return out;
 }
@@ -209,23 +209,23 @@ TEST(TerminalOutput, FramesAfterRandomChangesShowExactlyTheScreen) {
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (monochrome ? " mono" : " colour"));
       VirtualTerminal vt(width, height);
       TerminalOutput out;
-      out.monochrome = monochrome;
+      out.Monochrome = monochrome;
       Screen screen;
-      for (Cell& cell : screen.cells) cell = Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+      for (Cell& cell : screen.Cells) cell = Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
       for (int frame = 0; frame < 40; ++frame) {
         int changes = static_cast<int>(random() % 60);
         for (int i = 0; i < changes; ++i) {
-          Cell& cell = screen.cells[random() % screen.cells.size()];
-          if (random() % 2) cell.ch = static_cast<uint8_t>(random());
-          if (random() % 2) cell.attr = static_cast<uint8_t>(random());
+          Cell& cell = screen.Cells[random() % screen.Cells.size()];
+          if (random() % 2) cell.Ch = static_cast<uint8_t>(random());
+          if (random() % 2) cell.Attr = static_cast<uint8_t>(random());
         }
         if (frame % 5 == 4) {  // a whole row, as a window edge
           int r = static_cast<int>(random() % kScreenRows) + 1;
           for (int c = 1; c <= kScreenCols; ++c) screen.At(c, r) = Cell{0xCD, 0x1E};
         }
-        screen.cursor_col = static_cast<int>(random() % kScreenCols) + 1;
-        screen.cursor_row = static_cast<int>(random() % kScreenRows) + 1;
-        screen.cursor_shape = static_cast<CursorShape>(random() % 4);
+        screen.CursorCol = static_cast<int>(random() % kScreenCols) + 1;
+        screen.CursorRow = static_cast<int>(random() % kScreenRows) + 1;
+        screen.CursorShape = static_cast<CursorShape>(random() % 4);
         vt.Feed(EncodeFrame(out, screen));
         ExpectShows(vt, screen, monochrome);
         if (HasFailure()) return;
@@ -236,7 +236,7 @@ TEST(TerminalOutput, FramesAfterRandomChangesShowExactlyTheScreen) {
 
 TEST(TerminalOutput, UnchangedScreenSendsNothing) {
   Screen screen = Filled('x', 0x17);
-  screen.cursor_shape = CursorShape::Normal;
+  screen.CursorShape = CursorShape::Normal;
   TerminalOutput out = SyncedTo(screen);
   EXPECT_EQ(EncodeFrame(out, screen), "");
 }
@@ -244,28 +244,28 @@ TEST(TerminalOutput, UnchangedScreenSendsNothing) {
 TEST(TerminalOutput, OneChangedCellWritesOnlyThatCell) {
   Screen screen = Filled(' ', 0x17);
   TerminalOutput out = SyncedTo(screen);
-  screen.At(10, 5).ch = 'X';
+  screen.At(10, 5).Ch = 'X';
   EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10HX"));
-  screen.At(10, 5).ch = 0x82;  // é
+  screen.At(10, 5).Ch = 0x82;  // é
   EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10H\xc3\xa9"));
 }
 
 TEST(TerminalOutput, CursorMovesOnlyWhereCellsAreSkipped) {
   Screen screen = Filled(' ', 0x07);
   TerminalOutput out = SyncedTo(screen);
-  screen.At(10, 5).ch = 'A';
-  screen.At(11, 5).ch = 'B';
-  screen.At(12, 5).ch = 'C';
-  screen.At(16, 5).ch = 'D';
-  screen.At(1, 6).ch = 'E';
-  screen.At(80, 7).ch = 'F';
-  screen.At(1, 8).ch = 'G';
+  screen.At(10, 5).Ch = 'A';
+  screen.At(11, 5).Ch = 'B';
+  screen.At(12, 5).Ch = 'C';
+  screen.At(16, 5).Ch = 'D';
+  screen.At(1, 6).Ch = 'E';
+  screen.At(80, 7).Ch = 'F';
+  screen.At(1, 8).Ch = 'G';
   EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10HABC\x1b[3CD\x1b[6HE\x1b[7;80HF\x1b[8HG"));
 }
 
 struct SgrCase {
-  uint8_t from, to;
-  const char* sgr;
+  uint8_t From, To;
+  const char* Sgr;
 };
 
 TEST(TerminalOutput, SgrCarriesOnlyWhatChanged) {
@@ -281,18 +281,18 @@ TEST(TerminalOutput, SgrCarriesOnlyWhatChanged) {
   for (bool monochrome : {false, true}) {
     for (const SgrCase& c : monochrome ? std::vector<SgrCase>(std::begin(mono_cases), std::end(mono_cases))
                                        : std::vector<SgrCase>(std::begin(colour_cases), std::end(colour_cases))) {
-      SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + (monochrome ? " mono" : ""));
-      Screen screen = Filled(' ', c.from);
+      SCOPED_TRACE(std::to_string(c.From) + " -> " + std::to_string(c.To) + (monochrome ? " mono" : ""));
+      Screen screen = Filled(' ', c.From);
       TerminalOutput out = SyncedTo(screen, monochrome);
-      screen.At(10, 5) = Cell{'X', c.to};
-      EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(std::string("\x1b[5;10H") + c.sgr + "X"));
+      screen.At(10, 5) = Cell{'X', c.To};
+      EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(std::string("\x1b[5;10H") + c.Sgr + "X"));
     }
   }
 }
 
 TEST(TerminalOutput, NoControlByteReachesTheTerminalAsText) {
   Screen screen = Filled(' ', 0x07);
-  for (int b = 0; b < 256; ++b) screen.cells[static_cast<size_t>(b)] = Cell{static_cast<uint8_t>(b), 0x07};
+  for (int b = 0; b < 256; ++b) screen.Cells[static_cast<size_t>(b)] = Cell{static_cast<uint8_t>(b), 0x07};
   TerminalOutput out;
   std::string bytes = EncodeFrame(out, screen);
   // Strip every escape sequence; what is left is text only.
@@ -310,15 +310,15 @@ TEST(TerminalOutput, NoControlByteReachesTheTerminalAsText) {
   VirtualTerminal vt(80, 25);
   vt.Feed(bytes);
   ExpectShows(vt, screen, false);
-  EXPECT_EQ(vt.At(1, 1).ch, U' ');
-  EXPECT_EQ(vt.At(5, 1).ch, U'\u2666');
-  EXPECT_EQ(vt.At(16, 4).ch, U' ');  // 0xFF
+  EXPECT_EQ(vt.At(1, 1).Ch, U' ');
+  EXPECT_EQ(vt.At(5, 1).Ch, U'\u2666');
+  EXPECT_EQ(vt.At(16, 4).Ch, U' ');  // 0xFF
 }
 
 TEST(TerminalOutput, MonochromeShowsAttributesAsAMonochromeMonitor) {
   struct Case {
-    uint8_t attr;
-    bool blank, bold, underline, reverse, blink;
+    uint8_t Attr;
+    bool Blank, Bold, Underline, Reverse, Blink;
   };
   const Case cases[] = {
       {0x07, false, false, false, false, false}, {0x0F, false, true, false, false, false},
@@ -328,36 +328,36 @@ TEST(TerminalOutput, MonochromeShowsAttributesAsAMonochromeMonitor) {
       {0x78, false, true, false, true, false},   {0x1E, false, true, false, true, false},
   };
   Screen screen = Filled('W', 0x07);
-  for (size_t i = 0; i < std::size(cases); ++i) screen.cells[i].attr = cases[i].attr;
+  for (size_t i = 0; i < std::size(cases); ++i) screen.Cells[i].Attr = cases[i].Attr;
   TerminalOutput out;
-  out.monochrome = true;
+  out.Monochrome = true;
   VirtualTerminal vt(80, 25);
   vt.Feed(EncodeFrame(out, screen));
-  EXPECT_EQ(vt.errors, "");
+  EXPECT_EQ(vt.Errors, "");
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    SCOPED_TRACE(int{c.attr});
-    const VirtualTerminal::Glyph& g = vt.cells[i];
-    EXPECT_EQ(g.ch, c.blank ? U' ' : U'W');
-    EXPECT_EQ(g.pen.bold, c.bold);
-    EXPECT_EQ(g.pen.underline, c.underline);
-    EXPECT_EQ(g.pen.reverse, c.reverse);
-    EXPECT_EQ(g.pen.blink, c.blink);
+    SCOPED_TRACE(int{c.Attr});
+    const VirtualTerminal::Glyph& g = vt.Cells[i];
+    EXPECT_EQ(g.Ch, c.Blank ? U' ' : U'W');
+    EXPECT_EQ(g.Pen.Bold, c.Bold);
+    EXPECT_EQ(g.Pen.Underline, c.Underline);
+    EXPECT_EQ(g.Pen.Reverse, c.Reverse);
+    EXPECT_EQ(g.Pen.Blink, c.Blink);
   }
   // No colour at all, whatever the attribute.
-  for (int a = 0; a < 256; ++a) screen.cells[static_cast<size_t>(a)].attr = static_cast<uint8_t>(a);
+  for (int a = 0; a < 256; ++a) screen.Cells[static_cast<size_t>(a)].Attr = static_cast<uint8_t>(a);
   vt.Feed(EncodeFrame(out, screen));
-  for (const VirtualTerminal::Glyph& g : vt.cells) {
-    ASSERT_EQ(g.pen.fg, -1);
-    ASSERT_EQ(g.pen.bg, -1);
+  for (const VirtualTerminal::Glyph& g : vt.Cells) {
+    ASSERT_EQ(g.Pen.Fg, -1);
+    ASSERT_EQ(g.Pen.Bg, -1);
   }
 }
 
 TEST(TerminalOutput, CursorIsSentOnlyWhenItChanges) {
   struct Step {
-    CursorShape shape;
-    int col, row;
-    const char* bytes;
+    CursorShape Shape;
+    int Col, Row;
+    const char* Bytes;
   };
   const Step steps[] = {
       {CursorShape::Normal, 5, 7, "\x1b[7;5H\x1b[3 q\x1b[?25h"},
@@ -373,11 +373,11 @@ TEST(TerminalOutput, CursorIsSentOnlyWhenItChanges) {
   Screen screen = Filled(' ', 0x07);
   TerminalOutput out = SyncedTo(screen);
   for (const Step& step : steps) {
-    SCOPED_TRACE(EscapedBytes(step.bytes));
-    screen.cursor_shape = step.shape;
-    screen.cursor_col = step.col;
-    screen.cursor_row = step.row;
-    EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(step.bytes));
+    SCOPED_TRACE(EscapedBytes(step.Bytes));
+    screen.CursorShape = step.Shape;
+    screen.CursorCol = step.Col;
+    screen.CursorRow = step.Row;
+    EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(step.Bytes));
   }
 }
 
@@ -392,19 +392,19 @@ TEST(TerminalOutput, ForgettingRepaintsEveryCell) {
   EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
   vt.Feed(bytes);
   ExpectShows(vt, screen, false);
-  EXPECT_EQ(vt.At(90, 30).ch, U' ');
+  EXPECT_EQ(vt.At(90, 30).Ch, U' ');
 }
 
 std::string RowText(VirtualTerminal& vt, int row) {
   std::string text;
-  for (int c = 1; c <= vt.width; ++c) text += static_cast<char>(vt.At(c, row).ch);
+  for (int c = 1; c <= vt.Width; ++c) text += static_cast<char>(vt.At(c, row).Ch);
   return text;
 }
 
 TEST(TerminalOutput, SizeRequestIsCentredAndThenTheScreenComesBackWhole) {
   struct Case {
-    int cols, rows;
-    std::string text;  // the longest form that fits
+    int Cols, Rows;
+    std::string Text;  // the longest form that fits
   };
   const Case cases[] = {
       {120, 24, "Inkpost needs a terminal of at least 80 x 25 - this one is 120 x 24. Please enlarge it."},
@@ -414,16 +414,16 @@ TEST(TerminalOutput, SizeRequestIsCentredAndThenTheScreenComesBackWhole) {
   };
   Screen screen = Filled('s', 0x17);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.Text);
     TerminalOutput out = SyncedTo(screen);
-    VirtualTerminal vt(c.cols, c.rows);
-    vt.Feed(EncodeSizeRequest(out, c.cols, c.rows));
-    EXPECT_EQ(vt.errors, "");
-    EXPECT_FALSE(vt.cursor_visible);
-    int left = (c.cols - static_cast<int>(c.text.size())) / 2;
-    std::string want = std::string(static_cast<size_t>(left), ' ') + c.text;
-    want.resize(static_cast<size_t>(c.cols), ' ');
-    EXPECT_EQ(RowText(vt, (c.rows + 1) / 2), want);
+    VirtualTerminal vt(c.Cols, c.Rows);
+    vt.Feed(EncodeSizeRequest(out, c.Cols, c.Rows));
+    EXPECT_EQ(vt.Errors, "");
+    EXPECT_FALSE(vt.CursorVisible);
+    int left = (c.Cols - static_cast<int>(c.Text.size())) / 2;
+    std::string want = std::string(static_cast<size_t>(left), ' ') + c.Text;
+    want.resize(static_cast<size_t>(c.Cols), ' ');
+    EXPECT_EQ(RowText(vt, (c.Rows + 1) / 2), want);
 
     VirtualTerminal big(80, 25);
     big.Feed(EncodeFrame(out, screen));

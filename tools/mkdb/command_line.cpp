@@ -104,13 +104,13 @@ int Dump(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) 
                     tables, error) ||
       !WriteDump(tables, names.back(), error))
     return Fail(err, error);
-  if (!tables.companion_warning.empty()) std::fprintf(err, "inkpost-mkdb: warning: %s\n", tables.companion_warning.c_str());
-  std::fprintf(out, "label %s, %zu members, %zu committees\n", tables.label.c_str(), tables.members,
-               tables.committees);
-  if (tables.companion)
+  if (!tables.CompanionWarning.empty()) std::fprintf(err, "inkpost-mkdb: warning: %s\n", tables.CompanionWarning.c_str());
+  std::fprintf(out, "label %s, %zu members, %zu committees\n", tables.Label.c_str(), tables.Members,
+               tables.Committees);
+  if (tables.Companion)
     std::fprintf(out, "congress %s, as of %s\n",
-                 tables.congress == 0 ? "not known" : std::to_string(tables.congress).c_str(),
-                 tables.as_of.empty() ? "not known" : tables.as_of.c_str());
+                 tables.Congress == 0 ? "not known" : std::to_string(tables.Congress).c_str(),
+                 tables.AsOf.empty() ? "not known" : tables.AsOf.c_str());
   return kExitOk;
 }
 
@@ -140,18 +140,18 @@ bool ValidDate(std::string_view text) {
 
 // Over-long values: warnings when cut, else the reason nothing is written.
 void ReportOverlong(const Overlong& overlong, std::FILE* err) {
-  for (const BuildError& value : overlong.values) {
-    if (overlong.cut) {
-      std::fprintf(err, "%s:%d:%d: warning: %s; cut\n", value.file.c_str(), value.line, value.column,
-                   value.message.c_str());
+  for (const BuildError& value : overlong.Values) {
+    if (overlong.Cut) {
+      std::fprintf(err, "%s:%d:%d: warning: %s; cut\n", value.File.c_str(), value.Line, value.Column,
+                   value.Message.c_str());
     } else {
       std::fprintf(err, "%s\n", FormatError(value).c_str());
     }
   }
-  if (!overlong.cut && !overlong.values.empty())
+  if (!overlong.Cut && !overlong.Values.empty())
     std::fprintf(err, "inkpost-mkdb: %zu value%s longer than %s field; nothing written (--cut cuts them)\n",
-                 overlong.values.size(), overlong.values.size() == 1 ? " is" : "s are",
-                 overlong.values.size() == 1 ? "its" : "their");
+                 overlong.Values.size(), overlong.Values.size() == 1 ? " is" : "s are",
+                 overlong.Values.size() == 1 ? "its" : "their");
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     } else if (arg.substr(0, 6) == "--zip=") {
       zip_name = std::string(arg.substr(6));
     } else if (arg == "--cut") {
-      overlong.cut = true;
+      overlong.Cut = true;
     } else if (arg == "--dump") {
       dump = true;
     } else if (arg == "--") {
@@ -208,7 +208,7 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     }
   }
   if (dump) {
-    if (label_given || !zip_name.empty() || overlong.cut)
+    if (label_given || !zip_name.empty() || overlong.Cut)
       return Usage(err, "--dump takes no --label, --zip or --cut");
     if (congress_given || as_of_given) return Usage(err, "--dump takes no --congress or --as-of");
     return Dump(names, out, err);
@@ -244,21 +244,21 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   ReportOverlong(overlong, err);
   if (!built) {
     // The over-long values are reported above; any other fault is its own.
-    if (overlong.cut || overlong.values.empty() || FormatError(error) != FormatError(overlong.values[0]))
+    if (overlong.Cut || overlong.Values.empty() || FormatError(error) != FormatError(overlong.Values[0]))
       std::fprintf(err, "%s\n", FormatError(error).c_str());
     return kExitFailed;
   }
-  database.congress = congress;
-  database.as_of = as_of;
+  database.Congress = congress;
+  database.AsOf = as_of;
   std::string write_error;
   if (!WriteDatabase(database, names[2], write_error)) return Fail(err, write_error);
   if (!zip_name.empty()) {
     if (!WriteZipFile(zips, names[2], write_error)) return Fail(err, write_error);
-    if (zips.skipped_rows > 0) {
+    if (zips.SkippedRows > 0) {
       std::string states;
-      for (const std::string& state : zips.skipped_states) states += (states.empty() ? "" : ", ") + state;
+      for (const std::string& state : zips.SkippedStates) states += (states.empty() ? "" : ", ") + state;
       std::fprintf(err, "inkpost-mkdb: %s: %zu rows left out: %s not in the program's state list\n",
-                   zip_name.c_str(), zips.skipped_rows, states.c_str());
+                   zip_name.c_str(), zips.SkippedRows, states.c_str());
     }
   }
   return kExitOk;

@@ -10,17 +10,17 @@
 namespace mkdb {
 
 struct CsvField {
-  std::string value;  // the bytes of the field, quotes taken off
-  int line = 0;       // where its first character is (the opening quote)
-  int column = 0;
-  bool quoted = false;
+  std::string Value;  // the bytes of the field, quotes taken off
+  int Line = 0;       // where its first character is (the opening quote)
+  int Column = 0;
+  bool Quoted = false;
 };
 using CsvRow = std::vector<CsvField>;
 
 struct CsvError {
-  int line = 0;
-  int column = 0;
-  std::string message;
+  int Line = 0;
+  int Column = 0;
+  std::string Message;
 };
 
 // All rows of the text; a line break right at the end ends the last row

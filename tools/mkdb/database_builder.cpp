@@ -67,9 +67,9 @@ std::optional<uint8_t> PlainForm(char32_t cp) {
 
 // A table: the header's columns by name, then the rows below it.
 struct Table {
-  std::string_view file;
-  std::vector<CsvRow> rows;  // the header included, as row 0
-  std::vector<size_t> columns;  // per wanted name, its index in a row
+  std::string_view File;
+  std::vector<CsvRow> Rows;  // the header included, as row 0
+  std::vector<size_t> Columns;  // per wanted name, its index in a row
 };
 
 bool Fail(BuildError& error, std::string_view file, int line, int column, std::string message) {
@@ -79,28 +79,28 @@ bool Fail(BuildError& error, std::string_view file, int line, int column, std::s
 
 bool ReadTable(std::string_view file, std::string_view csv, const std::vector<std::string_view>& wanted, Table& table,
                BuildError& error) {
-  table.file = file;
+  table.File = file;
   CsvError csv_error;
-  if (!ReadCsv(csv, table.rows, csv_error))
-    return Fail(error, file, csv_error.line, csv_error.column, csv_error.message);
-  if (table.rows.empty()) return Fail(error, file, 1, 1, "the file is empty; a header row is expected");
-  const CsvRow& header = table.rows[0];
+  if (!ReadCsv(csv, table.Rows, csv_error))
+    return Fail(error, file, csv_error.Line, csv_error.Column, csv_error.Message);
+  if (table.Rows.empty()) return Fail(error, file, 1, 1, "the file is empty; a header row is expected");
+  const CsvRow& header = table.Rows[0];
   for (size_t a = 0; a < header.size(); ++a)
     for (size_t b = 0; b < a; ++b)
-      if (header[a].value == header[b].value)
-        return Fail(error, file, header[a].line, header[a].column, "column '" + header[a].value + "' appears twice");
-  table.columns.clear();
+      if (header[a].Value == header[b].Value)
+        return Fail(error, file, header[a].Line, header[a].Column, "column '" + header[a].Value + "' appears twice");
+  table.Columns.clear();
   for (std::string_view name : wanted) {
-    const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.value == name; });
+    const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == name; });
     if (it == header.end())
-      return Fail(error, file, header[0].line, header[0].column, "the header has no column '" + std::string(name) + "'");
-    table.columns.push_back(static_cast<size_t>(it - header.begin()));
+      return Fail(error, file, header[0].Line, header[0].Column, "the header has no column '" + std::string(name) + "'");
+    table.Columns.push_back(static_cast<size_t>(it - header.begin()));
   }
-  for (size_t r = 1; r < table.rows.size(); ++r) {
-    const CsvRow& row = table.rows[r];
+  for (size_t r = 1; r < table.Rows.size(); ++r) {
+    const CsvRow& row = table.Rows[r];
     if (row.size() == header.size()) continue;
     const CsvField& at = row.size() > header.size() ? row[header.size()] : row.back();
-    return Fail(error, file, at.line, at.column,
+    return Fail(error, file, at.Line, at.Column,
                 "the row has " + std::to_string(row.size()) + " fields, the header " + std::to_string(header.size()));
   }
   return true;
@@ -108,18 +108,18 @@ bool ReadTable(std::string_view file, std::string_view csv, const std::vector<st
 
 // One row being turned into a record: its fields by wanted column.
 struct RowReader {
-  const Table& table;
-  const CsvRow& row;
-  const std::vector<std::string_view>& names;
-  BuildError& error;
-  Overlong& overlong;
+  const mkdb::Table& Table;
+  const CsvRow& Row;
+  const std::vector<std::string_view>& Names;
+  BuildError& Error;
+  mkdb::Overlong& Overlong;
 
-  const CsvField& Field(size_t wanted) const { return row[table.columns[wanted]]; }
+  const CsvField& Field(size_t wanted) const { return Row[Table.Columns[wanted]]; }
 
   bool FailAt(size_t wanted, size_t offset, std::string message) const {
     int line = 0, column = 0;
     FieldPosition(Field(wanted), offset, line, column);
-    return Fail(error, table.file, line, column, std::move(message));
+    return Fail(Error, Table.File, line, column, std::move(message));
   }
 
   // The value as PC characters, at most capacity of them; a longer one is
@@ -127,12 +127,12 @@ struct RowReader {
   bool Text(size_t wanted, size_t capacity, std::string& out) const {
     size_t bad = 0;
     std::string why;
-    if (!Utf8ToCp437(Field(wanted).value, out, bad, why)) return FailAt(wanted, bad, std::string(names[wanted]) + ": " + why);
+    if (!Utf8ToCp437(Field(wanted).Value, out, bad, why)) return FailAt(wanted, bad, std::string(Names[wanted]) + ": " + why);
     if (out.size() > capacity) {
       int line = 0, column = 0;
       FieldPosition(Field(wanted), 0, line, column);
-      overlong.values.push_back(BuildError{std::string(table.file), line, column,
-                                           std::string(names[wanted]) + " is " + std::to_string(out.size()) +
+      Overlong.Values.push_back(BuildError{std::string(Table.File), line, column,
+                                           std::string(Names[wanted]) + " is " + std::to_string(out.size()) +
                                                " characters long; the field holds " + std::to_string(capacity)});
       out.resize(capacity);
     }
@@ -148,7 +148,7 @@ struct RowReader {
       return true;
     }
     if (text.size() != 1)
-      return FailAt(wanted, 0, std::string(names[wanted]) + " must be one character, not '" + Field(wanted).value + "'");
+      return FailAt(wanted, 0, std::string(Names[wanted]) + " must be one character, not '" + Field(wanted).Value + "'");
     out = static_cast<uint8_t>(text[0]);
     return true;
   }
@@ -174,7 +174,7 @@ enum MemberColumn : size_t {
 };
 
 bool ReadCommittees(const RowReader& in, size_t committee_count, AddressFields& member) {
-  const std::string& value = in.Field(kCommittees).value;
+  const std::string& value = in.Field(kCommittees).Value;
   if (value.empty()) return true;
   size_t slot = 0;
   for (size_t start = 0;;) {
@@ -205,23 +205,23 @@ enum ExtrasColumn : size_t { kFullLastName, kFullMiddleName, kOtherFirstName, kD
 
 // Where each companion column is in a row of the table, if it has it.
 struct ExtrasColumns {
-  std::vector<std::string_view> names;  // the columns present
-  Table table;                          // their places, no rows
-  std::array<size_t, 6> wanted{};       // per ExtrasColumn: its index in names, or npos
+  std::vector<std::string_view> Names;  // the columns present
+  mkdb::Table Table;                          // their places, no rows
+  std::array<size_t, 6> Wanted{};       // per ExtrasColumn: its index in names, or npos
 };
 
 ExtrasColumns FindExtrasColumns(const Table& members) {
   ExtrasColumns found;
-  found.table.file = members.file;
-  found.wanted.fill(std::string::npos);
-  const CsvRow& header = members.rows[0];
+  found.Table.File = members.File;
+  found.Wanted.fill(std::string::npos);
+  const CsvRow& header = members.Rows[0];
   for (size_t k = 0; k < kExtrasColumns.size(); ++k) {
     const auto it =
-        std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.value == kExtrasColumns[k]; });
+        std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == kExtrasColumns[k]; });
     if (it == header.end()) continue;
-    found.wanted[k] = found.names.size();
-    found.names.push_back(kExtrasColumns[k]);
-    found.table.columns.push_back(static_cast<size_t>(it - header.begin()));
+    found.Wanted[k] = found.Names.size();
+    found.Names.push_back(kExtrasColumns[k]);
+    found.Table.Columns.push_back(static_cast<size_t>(it - header.begin()));
   }
   return found;
 }
@@ -229,9 +229,9 @@ ExtrasColumns FindExtrasColumns(const Table& members) {
 bool ReadExtras(const ExtrasColumns& columns, const CsvRow& row, BuildError& error, Overlong& overlong,
                 MemberExtras& e) {
   namespace ef = extras_field;
-  const RowReader in{columns.table, row, columns.names, error, overlong};
+  const RowReader in{columns.Table, row, columns.Names, error, overlong};
   const auto text = [&](ExtrasColumn k, RecordField f, std::string& out) {
-    return columns.wanted[k] == std::string::npos || in.Text(columns.wanted[k], f.capacity, out);
+    return columns.Wanted[k] == std::string::npos || in.Text(columns.Wanted[k], f.Capacity, out);
   };
   if (!text(kFullLastName, ef::LastName, e.LastName) || !text(kFullMiddleName, ef::MiddleName, e.MiddleName) ||
       !text(kOtherFirstName, ef::OtherFirstName, e.OtherFirstName) || !text(kDcOffice, ef::DcOffice, e.DcOffice) ||
@@ -241,31 +241,31 @@ bool ReadExtras(const ExtrasColumns& columns, const CsvRow& row, BuildError& err
     return std::all_of(v.begin(), v.end(), [&](char c) { return c >= low && c <= high; });
   };
   if (!e.MailState.empty() && (e.MailState.size() != 2 || !all(e.MailState, 'A', 'Z')))
-    return in.FailAt(columns.wanted[kMailState], 0,
+    return in.FailAt(columns.Wanted[kMailState], 0,
                      "mail_state must be empty or two capital letters, not '" +
-                         in.Field(columns.wanted[kMailState]).value + "'");
+                         in.Field(columns.Wanted[kMailState]).Value + "'");
   if (!e.ZipExt.empty() && (e.ZipExt.size() != 4 || !all(e.ZipExt, '0', '9')))
-    return in.FailAt(columns.wanted[kZipExt], 0,
-                     "zip_ext must be empty or four digits, not '" + in.Field(columns.wanted[kZipExt]).value + "'");
+    return in.FailAt(columns.Wanted[kZipExt], 0,
+                     "zip_ext must be empty or four digits, not '" + in.Field(columns.Wanted[kZipExt]).Value + "'");
   return true;
 }
 
 bool ReadMember(const RowReader& in, size_t committee_count, AddressFields& m) {
   namespace af = address_field;
-  if (!in.Text(kFirstName, af::FirstName.capacity, m.FirstName) ||
-      !in.Text(kMiddleName, af::MiddleName.capacity, m.MiddleName) ||
-      !in.Text(kLastName, af::LastName.capacity, m.LastName) || !in.Text(kSuffix, af::Suffix.capacity, m.Suffix) ||
-      !in.Text(kState, af::State.capacity, m.State) || !in.Text(kCity, af::City.capacity, m.City) ||
-      !in.Text(kStreet, af::Street.capacity, m.Street) || !in.Text(kZip, af::Zip.capacity, m.Zip) ||
+  if (!in.Text(kFirstName, af::FirstName.Capacity, m.FirstName) ||
+      !in.Text(kMiddleName, af::MiddleName.Capacity, m.MiddleName) ||
+      !in.Text(kLastName, af::LastName.Capacity, m.LastName) || !in.Text(kSuffix, af::Suffix.Capacity, m.Suffix) ||
+      !in.Text(kState, af::State.Capacity, m.State) || !in.Text(kCity, af::City.Capacity, m.City) ||
+      !in.Text(kStreet, af::Street.Capacity, m.Street) || !in.Text(kZip, af::Zip.Capacity, m.Zip) ||
       !in.Character(kJob, m.Job) || !in.Character(kParty, m.Party) ||
-      !in.Text(kPhoneExt, af::PhoneExt.capacity, m.PhoneExt) || !in.Text(kFaxExt, af::FaxExt.capacity, m.FaxExt) ||
-      !in.Text(kDcZipExt, af::DcZipExt.capacity, m.DcZipExt) || !in.Character(kMarried, m.Married, ' '))
+      !in.Text(kPhoneExt, af::PhoneExt.Capacity, m.PhoneExt) || !in.Text(kFaxExt, af::FaxExt.Capacity, m.FaxExt) ||
+      !in.Text(kDcZipExt, af::DcZipExt.Capacity, m.DcZipExt) || !in.Character(kMarried, m.Married, ' '))
     return false;
   // The search compares the state with the state list's capitals.
   if (m.State.size() != 2 || !std::all_of(m.State.begin(), m.State.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
-    return in.FailAt(kState, 0, "state must be two capital letters, not '" + in.Field(kState).value + "'");
+    return in.FailAt(kState, 0, "state must be two capital letters, not '" + in.Field(kState).Value + "'");
   long district = 0;
-  const std::string& district_text = in.Field(kDistrict).value;
+  const std::string& district_text = in.Field(kDistrict).Value;
   if (!in.Number(kDistrict, 0, district_text, district, "district")) return false;
   if (district > 255) return in.FailAt(kDistrict, 0, "district " + district_text + " is over 255");
   m.District = static_cast<uint8_t>(district);
@@ -274,15 +274,15 @@ bool ReadMember(const RowReader& in, size_t committee_count, AddressFields& m) {
 
 // Over-long values noted since first are fatal unless they may be cut.
 bool RefuseOverlong(const Overlong& overlong, size_t first, BuildError& error) {
-  if (overlong.cut || overlong.values.size() <= first) return true;
-  error = overlong.values[first];
+  if (overlong.Cut || overlong.Values.size() <= first) return true;
+  error = overlong.Values[first];
   return false;
 }
 
 }  // namespace
 
 std::string FormatError(const BuildError& error) {
-  return error.file + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
+  return error.File + ":" + std::to_string(error.Line) + ":" + std::to_string(error.Column) + ": " + error.Message;
 }
 
 bool Utf8ToCp437(std::string_view text, std::string& out, size_t& bad_offset, std::string& why) {
@@ -327,24 +327,24 @@ bool BuildMembers(std::string_view file_name, std::string_view csv, size_t commi
 
 bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vector<CommitteeRecord>& records,
                      BuildError& error, Overlong& overlong) {
-  const size_t first_overlong = overlong.values.size();
+  const size_t first_overlong = overlong.Values.size();
   records.clear();
   Table table;
   if (!ReadTable(file_name, csv, kCommitteeColumns, table, error)) return false;
   // Committee numbers are 16-bit in the member records; -1 is none.
   constexpr size_t kMostCommittees = 32767;
-  for (size_t r = 1; r < table.rows.size(); ++r) {
-    const RowReader in{table, table.rows[r], kCommitteeColumns, error, overlong};
+  for (size_t r = 1; r < table.Rows.size(); ++r) {
+    const RowReader in{table, table.Rows[r], kCommitteeColumns, error, overlong};
     const size_t place = r - 1;
     if (place == kMostCommittees) return in.FailAt(0, 0, "more than " + std::to_string(kMostCommittees) + " committees");
     long number = 0;
-    if (!in.Number(0, 0, in.Field(0).value, number, "number")) return false;
+    if (!in.Number(0, 0, in.Field(0).Value, number, "number")) return false;
     if (static_cast<size_t>(number) != place)
       return in.FailAt(0, 0, "number must be " + std::to_string(place) + ", the row's place counting from 0, not " +
-                                 in.Field(0).value);
+                                 in.Field(0).Value);
     uint8_t tag = 0;
     std::string name;
-    if (!in.Character(1, tag) || !in.Text(2, committee_field::Name.capacity, name)) return false;
+    if (!in.Character(1, tag) || !in.Text(2, committee_field::Name.Capacity, name)) return false;
     records.emplace_back();
     EncodeCommitteeRecord(name, tag, records.back());
   }
@@ -360,24 +360,24 @@ bool BuildMembers(std::string_view file_name, std::string_view csv, size_t commi
 bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
                   std::vector<AddressRecord>& records, MemberExtrasTable& extras, BuildError& error,
                   Overlong& overlong) {
-  const size_t first_overlong = overlong.values.size();
+  const size_t first_overlong = overlong.Values.size();
   records.clear();
   extras = MemberExtrasTable{};
   Table table;
   if (!ReadTable(file_name, csv, kMemberColumns, table, error)) return false;
   const ExtrasColumns extras_columns = FindExtrasColumns(table);
-  extras.present = !extras_columns.names.empty();
-  records.reserve(table.rows.size() - 1);
-  if (extras.present) extras.entries.reserve(table.rows.size() - 1);
-  for (size_t r = 1; r < table.rows.size(); ++r) {
-    const RowReader in{table, table.rows[r], kMemberColumns, error, overlong};
+  extras.Present = !extras_columns.Names.empty();
+  records.reserve(table.Rows.size() - 1);
+  if (extras.Present) extras.Entries.reserve(table.Rows.size() - 1);
+  for (size_t r = 1; r < table.Rows.size(); ++r) {
+    const RowReader in{table, table.Rows[r], kMemberColumns, error, overlong};
     AddressFields member;
     if (!ReadMember(in, committee_count, member)) return false;
     records.emplace_back();
     EncodeAddressRecord(member, records.back());
-    if (!extras.present) continue;
-    extras.entries.emplace_back();
-    if (!ReadExtras(extras_columns, table.rows[r], error, overlong, extras.entries.back())) return false;
+    if (!extras.Present) continue;
+    extras.Entries.emplace_back();
+    if (!ReadExtras(extras_columns, table.Rows[r], error, overlong, extras.Entries.back())) return false;
   }
   return RefuseOverlong(overlong, first_overlong, error);
 }
@@ -404,30 +404,30 @@ bool BuildDatabase(std::string_view members_name, std::string_view members_csv, 
                    std::string_view committees_csv, std::string_view label_cp437, Database& database,
                    BuildError& error, Overlong& overlong) {
   // Over-long values of both tables are noted before either refuses them.
-  const bool cut = overlong.cut;
-  overlong.cut = true;
-  const bool built = BuildCommittees(committees_name, committees_csv, database.committees, error, overlong) &&
-                     BuildMembers(members_name, members_csv, database.committees.size(), database.members,
-                                  database.extras, error, overlong);
-  overlong.cut = cut;
+  const bool cut = overlong.Cut;
+  overlong.Cut = true;
+  const bool built = BuildCommittees(committees_name, committees_csv, database.Committees, error, overlong) &&
+                     BuildMembers(members_name, members_csv, database.Committees.size(), database.Members,
+                                  database.Extras, error, overlong);
+  overlong.Cut = cut;
   if (!built || !RefuseOverlong(overlong, 0, error)) return false;
-  database.members.emplace_back();
-  EncodeInformationRecord(label_cp437, database.members.back());
+  database.Members.emplace_back();
+  EncodeInformationRecord(label_cp437, database.Members.back());
   return true;
 }
 
-bool Database::HasCompanion() const { return extras.present || congress != 0 || !as_of.empty(); }
+bool Database::HasCompanion() const { return Extras.Present || Congress != 0 || !AsOf.empty(); }
 
 std::string CompanionBytes(const Database& database) {
   uint64_t check = kFnvOffsetBasis;
-  for (const AddressRecord& record : database.members) check = Fnv1a64(record.bytes.data(), record.bytes.size(), check);
-  const size_t members = database.members.empty() ? 0 : database.members.size() - 1;
+  for (const AddressRecord& record : database.Members) check = Fnv1a64(record.Bytes.data(), record.Bytes.size(), check);
+  const size_t members = database.Members.empty() ? 0 : database.Members.size() - 1;
   std::string bytes((members + 1) * kExtrasRecordSize, '\0');
   auto* out = reinterpret_cast<uint8_t*>(bytes.data());
-  EncodeExtrasHeader(static_cast<uint32_t>(members), check, database.congress, database.as_of, out);
+  EncodeExtrasHeader(static_cast<uint32_t>(members), check, database.Congress, database.AsOf, out);
   const MemberExtras none;
   for (size_t n = 0; n < members; ++n)
-    EncodeExtrasEntry(n < database.extras.entries.size() ? database.extras.entries[n] : none,
+    EncodeExtrasEntry(n < database.Extras.Entries.size() ? database.Extras.Entries[n] : none,
                       out + (n + 1) * kExtrasRecordSize);
   return bytes;
 }
@@ -439,7 +439,7 @@ bool WriteDatabase(const Database& database, const std::string& out_dir, std::st
   const auto write_all = [&](RecordWriter& writer, const std::string& name, const auto& records) {
     if (!BeginRecords(writer, dir + name, error)) return false;
     for (const auto& record : records)
-      if (!AppendRecord(writer, record.bytes.data(), record.bytes.size(), error)) return false;
+      if (!AppendRecord(writer, record.Bytes.data(), record.Bytes.size(), error)) return false;
     return FinishRecords(writer, error);
   };
   const bool companion = database.HasCompanion();
@@ -452,8 +452,8 @@ bool WriteDatabase(const Database& database, const std::string& out_dir, std::st
   };
   // The companion is checked against PASMEN.DAT's bytes, so whichever
   // rename comes first, the files in place never pass for a pair that is not one.
-  bool ok = write_all(writers[0], kCommitteeFileName, database.committees) &&
-            write_all(writers[1], kMemberFileName, database.members) && write_companion();
+  bool ok = write_all(writers[0], kCommitteeFileName, database.Committees) &&
+            write_all(writers[1], kMemberFileName, database.Members) && write_companion();
   // PASCOM.DAT and PASMEN.DAT go in place as a pair: members of one build
   // with the committees of another would name the wrong committees. The old
   // committee file keeps a second name until the member file is in, and is

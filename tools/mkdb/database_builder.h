@@ -13,10 +13,10 @@
 namespace mkdb {
 
 struct BuildError {
-  std::string file;
-  int line = 0;
-  int column = 0;
-  std::string message;
+  std::string File;
+  int Line = 0;
+  int Column = 0;
+  std::string Message;
 };
 // "FILE:LINE:COLUMN: message".
 std::string FormatError(const BuildError& error);
@@ -26,8 +26,8 @@ std::string FormatError(const BuildError& error);
 // on; without, the build still reads the rest (to note them all) and then
 // fails with the first of them.
 struct Overlong {
-  bool cut = false;
-  std::vector<BuildError> values;
+  bool Cut = false;
+  std::vector<BuildError> Values;
 };
 
 // UTF-8 text as PC characters. Typographic quotes become their plain
@@ -55,8 +55,8 @@ bool BuildMembers(std::string_view file_name, std::string_view csv, size_t commi
 // each optional): present when the table has any of them, then one entry
 // per member row.
 struct MemberExtrasTable {
-  bool present = false;
-  std::vector<MemberExtras> entries;
+  bool Present = false;
+  std::vector<MemberExtras> Entries;
 };
 bool BuildMembers(std::string_view file_name, std::string_view csv, size_t committee_count,
                   std::vector<AddressRecord>& records, MemberExtrasTable& extras, BuildError& error,
@@ -66,13 +66,13 @@ bool BuildMembers(std::string_view file_name, std::string_view csv, size_t commi
 bool LabelToCp437(std::string_view label, std::string& cp437, std::string& why);
 
 struct Database {
-  std::vector<AddressRecord> members;  // the information record last
-  std::vector<CommitteeRecord> committees;
+  std::vector<AddressRecord> Members;  // the information record last
+  std::vector<CommitteeRecord> Committees;
   // What goes into PASEXT.DAT; the Congress (0: not known) and the as-of
   // date ("YYYY-MM-DD" or empty) are the command line's.
-  MemberExtrasTable extras;
-  uint16_t congress = 0;
-  std::string as_of;
+  MemberExtrasTable Extras;
+  uint16_t Congress = 0;
+  std::string AsOf;
 
   // A database with none of these has no PASEXT.DAT, as before there was one.
   bool HasCompanion() const;

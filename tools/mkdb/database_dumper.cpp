@@ -77,41 +77,41 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
     return false;
   }
 
-  tables.committees_csv = "number,tag,name,source_id\r\n";
-  tables.committees = committees_bytes.size() / kCommitteeRecordSize;
-  for (size_t n = 0; n < tables.committees; ++n) {
+  tables.CommitteesCsv = "number,tag,name,source_id\r\n";
+  tables.Committees = committees_bytes.size() / kCommitteeRecordSize;
+  for (size_t n = 0; n < tables.Committees; ++n) {
     CommitteeRecord record;
-    std::memcpy(record.bytes.data(), committees_bytes.data() + n * kCommitteeRecordSize, kCommitteeRecordSize);
-    AppendRow(tables.committees_csv,
+    std::memcpy(record.Bytes.data(), committees_bytes.data() + n * kCommitteeRecordSize, kCommitteeRecordSize);
+    AppendRow(tables.CommitteesCsv,
               {std::to_string(n), CharacterField(record.Tag(), false), ToUtf8(record.Name()), std::string()});
   }
 
-  tables.members = members_bytes.size() / kAddressRecordSize - 1;
+  tables.Members = members_bytes.size() / kAddressRecordSize - 1;
   MemberCompanion companion;
   if (extras_bytes != nullptr) {
-    companion = DecodeCompanion(*extras_bytes, static_cast<uint32_t>(tables.members),
+    companion = DecodeCompanion(*extras_bytes, static_cast<uint32_t>(tables.Members),
                                 Fnv1a64(reinterpret_cast<const uint8_t*>(members_bytes.data()), members_bytes.size()));
     if (!companion.Loaded)
-      tables.companion_warning = std::string(extras_name) + ": not the companion of " + std::string(members_name) +
+      tables.CompanionWarning = std::string(extras_name) + ": not the companion of " + std::string(members_name) +
                                  " (another format, member count or member file); left out";
   }
-  tables.companion = companion.Loaded;
-  tables.members_csv =
+  tables.Companion = companion.Loaded;
+  tables.MembersCsv =
       "first_name,middle_name,last_name,suffix,state,city,street,zip,job,party,phone_ext,fax_ext,district,"
       "dc_zip_ext,married,committees";
-  tables.members_csv += tables.companion
+  tables.MembersCsv += tables.Companion
                             ? ",full_last_name,full_middle_name,other_first_name,dc_office,mail_state,zip_ext\r\n"
                             : "\r\n";
-  if (tables.companion) {
-    tables.congress = companion.Congress;
-    tables.as_of = ToUtf8(companion.AsOf);
-    tables.edition_csv = "congress,as_of\r\n";
-    AppendRow(tables.edition_csv,
-              {tables.congress == 0 ? std::string() : std::to_string(tables.congress), tables.as_of});
+  if (tables.Companion) {
+    tables.Congress = companion.Congress;
+    tables.AsOf = ToUtf8(companion.AsOf);
+    tables.EditionCsv = "congress,as_of\r\n";
+    AppendRow(tables.EditionCsv,
+              {tables.Congress == 0 ? std::string() : std::to_string(tables.Congress), tables.AsOf});
   }
   AddressRecord record;
-  for (size_t n = 0; n < tables.members; ++n) {
-    std::memcpy(record.bytes.data(), members_bytes.data() + n * kAddressRecordSize, kAddressRecordSize);
+  for (size_t n = 0; n < tables.Members; ++n) {
+    std::memcpy(record.Bytes.data(), members_bytes.data() + n * kAddressRecordSize, kAddressRecordSize);
     const AddressFields f = DecodeAddressRecord(record);
     std::string committees;
     for (const int16_t c : f.Committees)
@@ -121,16 +121,16 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
                                     ToUtf8(f.Zip), CharacterField(f.Job, false), CharacterField(f.Party, false),
                                     ToUtf8(f.PhoneExt), ToUtf8(f.FaxExt), std::to_string(f.District),
                                     ToUtf8(f.DcZipExt), CharacterField(f.Married, true), committees};
-    if (tables.companion) {
+    if (tables.Companion) {
       const MemberExtras& e = companion.Entries[n];
       for (const std::string* value : {&e.LastName, &e.MiddleName, &e.OtherFirstName, &e.DcOffice, &e.MailState,
                                        &e.ZipExt})
         row.push_back(ToUtf8(*value));
     }
-    AppendRow(tables.members_csv, row);
+    AppendRow(tables.MembersCsv, row);
   }
-  std::memcpy(record.bytes.data(), members_bytes.data() + tables.members * kAddressRecordSize, kAddressRecordSize);
-  tables.label = ToUtf8(InformationLabel(record));
+  std::memcpy(record.Bytes.data(), members_bytes.data() + tables.Members * kAddressRecordSize, kAddressRecordSize);
+  tables.Label = ToUtf8(InformationLabel(record));
   return true;
 }
 
@@ -143,11 +143,11 @@ bool WriteDump(const DumpedTables& tables, const std::string& out_dir, std::stri
            AppendRecord(writer, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error) &&
            FinishRecords(writer, error);
   };
-  const bool ok = write(writers[0], "committees.csv", tables.committees_csv) &&
-                  write(writers[1], "members.csv", tables.members_csv) &&
-                  (!tables.companion || write(writers[2], "edition.csv", tables.edition_csv)) &&
+  const bool ok = write(writers[0], "committees.csv", tables.CommitteesCsv) &&
+                  write(writers[1], "members.csv", tables.MembersCsv) &&
+                  (!tables.Companion || write(writers[2], "edition.csv", tables.EditionCsv)) &&
                   CommitRecords(writers[0], error) && CommitRecords(writers[1], error) &&
-                  (!tables.companion || CommitRecords(writers[2], error));
+                  (!tables.Companion || CommitRecords(writers[2], error));
   for (RecordWriter& writer : writers) AbandonRecords(writer);
   return ok;
 }

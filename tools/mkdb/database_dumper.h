@@ -8,20 +8,20 @@
 namespace mkdb {
 
 struct DumpedTables {
-  std::string members_csv;     // the columns of data/members.csv
-  std::string committees_csv;  // number,tag,name,source_id; source_id is empty, the file has none
-  std::string label;           // of the information record, as UTF-8
-  size_t members = 0;
-  size_t committees = 0;
+  std::string MembersCsv;     // the columns of data/members.Csv
+  std::string CommitteesCsv;  // number,tag,name,source_id; source_id is empty, the file has none
+  std::string Label;           // of the information record, as UTF-8
+  size_t Members = 0;
+  size_t Committees = 0;
   // With a companion that belongs to the member file: members_csv has its
   // six columns after committees, and edition_csv is "congress,as_of" and
   // the one row of the two (empty when not known).
-  bool companion = false;
-  uint16_t congress = 0;
-  std::string as_of;
-  std::string edition_csv;
+  bool Companion = false;
+  uint16_t Congress = 0;
+  std::string AsOf;
+  std::string EditionCsv;
   // A companion given that does not belong to the member file, left out.
-  std::string companion_warning;
+  std::string CompanionWarning;
 };
 
 // A field for a CSV row: quoted only when it holds a comma, a quote or a
@@ -38,7 +38,7 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
                   std::string_view committees_bytes, std::string_view extras_name, const std::string* extras_bytes,
                   DumpedTables& tables, std::string& error);
 
-// Writes OUTDIR/members.csv and OUTDIR/committees.csv (and edition.csv
+// Writes OUTDIR/members.Csv and OUTDIR/committees.Csv (and edition.Csv
 // with a companion), each under a temporary name first; false with the reason.
 bool WriteDump(const DumpedTables& tables, const std::string& out_dir, std::string& error);
 

@@ -9,11 +9,11 @@
 namespace mkdb {
 
 struct RecordWriter {
-  std::string path;       // the file it becomes
-  std::string temp_path;  // where it is written meanwhile
-  int fd = -1;
-  std::vector<uint8_t> pending;  // bytes not yet written
-  bool finished = false;
+  std::string Path;       // the file it becomes
+  std::string TempPath;  // where it is written meanwhile
+  int Fd = -1;
+  std::vector<uint8_t> Pending;  // bytes not yet written
+  bool Finished = false;
 };
 
 // Creates the temporary file in the target's directory.

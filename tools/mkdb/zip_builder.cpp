@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 3> kZipColumns = {"zip", "state", "distri
 
 bool Fail(BuildError& error, std::string_view file, const CsvField& at, std::string message) {
   error = BuildError{std::string(file), 0, 0, std::move(message)};
-  FieldPosition(at, 0, error.line, error.column);
+  FieldPosition(at, 0, error.Line, error.Column);
   return false;
 }
 
@@ -35,7 +35,7 @@ bool BuildZipTable(std::string_view file_name, std::string_view csv, ZipTable& t
   std::vector<CsvRow> rows;
   CsvError csv_error;
   if (!ReadCsv(csv, rows, csv_error)) {
-    error = BuildError{std::string(file_name), csv_error.line, csv_error.column, csv_error.message};
+    error = BuildError{std::string(file_name), csv_error.Line, csv_error.Column, csv_error.Message};
     return false;
   }
   if (rows.empty()) {
@@ -45,9 +45,9 @@ bool BuildZipTable(std::string_view file_name, std::string_view csv, ZipTable& t
   const CsvRow& header = rows[0];
   std::array<size_t, 3> column{};
   for (size_t k = 0; k < kZipColumns.size(); ++k) {
-    const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.value == kZipColumns[k]; });
+    const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == kZipColumns[k]; });
     if (it == header.end()) return Fail(error, file_name, header[0], "the header has no column '" + std::string(kZipColumns[k]) + "'");
-    if (std::count_if(header.begin(), header.end(), [&](const CsvField& f) { return f.value == kZipColumns[k]; }) > 1)
+    if (std::count_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == kZipColumns[k]; }) > 1)
       return Fail(error, file_name, *it, "column '" + std::string(kZipColumns[k]) + "' appears twice");
     column[k] = static_cast<size_t>(it - header.begin());
   }
@@ -61,28 +61,28 @@ bool BuildZipTable(std::string_view file_name, std::string_view csv, ZipTable& t
     const CsvField& zip = row[column[0]];
     const CsvField& state = row[column[1]];
     const CsvField& district = row[column[2]];
-    if (!IsZipCode(zip.value)) return Fail(error, file_name, zip, "zip must be five digits, not '" + zip.value + "'");
-    if (state.value.size() != 2 ||
-        !std::all_of(state.value.begin(), state.value.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
-      return Fail(error, file_name, state, "state must be two capital letters, not '" + state.value + "'");
-    if (!AllDigits(district.value) || district.value.size() > 3 || std::stoi(district.value) > 255)
-      return Fail(error, file_name, district, "district must be a number from 0 to 255, not '" + district.value + "'");
-    if (!InStateList(state.value)) {
-      ++table.skipped_rows;
-      if (std::find(table.skipped_states.begin(), table.skipped_states.end(), state.value) == table.skipped_states.end())
-        table.skipped_states.push_back(state.value);
+    if (!IsZipCode(zip.Value)) return Fail(error, file_name, zip, "zip must be five digits, not '" + zip.Value + "'");
+    if (state.Value.size() != 2 ||
+        !std::all_of(state.Value.begin(), state.Value.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+      return Fail(error, file_name, state, "state must be two capital letters, not '" + state.Value + "'");
+    if (!AllDigits(district.Value) || district.Value.size() > 3 || std::stoi(district.Value) > 255)
+      return Fail(error, file_name, district, "district must be a number from 0 to 255, not '" + district.Value + "'");
+    if (!InStateList(state.Value)) {
+      ++table.SkippedRows;
+      if (std::find(table.SkippedStates.begin(), table.SkippedStates.end(), state.Value) == table.SkippedStates.end())
+        table.SkippedStates.push_back(state.Value);
       continue;
     }
     ZipRecord record{};
-    std::copy(zip.value.begin(), zip.value.end(), record.begin());
-    record[5] = static_cast<uint8_t>(state.value[0]);
-    record[6] = static_cast<uint8_t>(state.value[1]);
-    record[7] = static_cast<uint8_t>(std::stoi(district.value));
-    table.records.push_back(record);
+    std::copy(zip.Value.begin(), zip.Value.end(), record.begin());
+    record[5] = static_cast<uint8_t>(state.Value[0]);
+    record[6] = static_cast<uint8_t>(state.Value[1]);
+    record[7] = static_cast<uint8_t>(std::stoi(district.Value));
+    table.Records.push_back(record);
   }
   // Byte order of the records is ZIP, state, district: what the lookup halves on.
-  std::sort(table.records.begin(), table.records.end());
-  table.records.erase(std::unique(table.records.begin(), table.records.end()), table.records.end());
+  std::sort(table.Records.begin(), table.Records.end());
+  table.Records.erase(std::unique(table.Records.begin(), table.Records.end()), table.Records.end());
   return true;
 }
 
@@ -91,8 +91,8 @@ bool WriteZipFile(const ZipTable& table, const std::string& out_dir, std::string
   if (dir.back() != '/') dir += '/';
   RecordWriter writer;
   bool ok = BeginRecords(writer, dir + kZipFileName, error);
-  for (size_t i = 0; ok && i < table.records.size(); ++i)
-    ok = AppendRecord(writer, table.records[i].data(), kZipRecordSize, error);
+  for (size_t i = 0; ok && i < table.Records.size(); ++i)
+    ok = AppendRecord(writer, table.Records[i].data(), kZipRecordSize, error);
   ok = ok && FinishRecords(writer, error) && CommitRecords(writer, error);
   AbandonRecords(writer);
   return ok;

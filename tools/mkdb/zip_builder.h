@@ -16,11 +16,11 @@ namespace mkdb {
 using ZipRecord = std::array<uint8_t, kZipRecordSize>;
 
 struct ZipTable {
-  std::vector<ZipRecord> records;  // sorted
+  std::vector<ZipRecord> Records;  // sorted
   // Rows of states the program's state list lacks: a user could not choose
   // them, so they are left out.
-  size_t skipped_rows = 0;
-  std::vector<std::string> skipped_states;  // each once, in order of appearance
+  size_t SkippedRows = 0;
+  std::vector<std::string> SkippedStates;  // each once, in order of appearance
 };
 
 // Columns zip, state and district found by the header. A zip is five
