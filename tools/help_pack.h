@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/help_block_layout.h"
+
 // The block's fixed values.
 inline constexpr int kHelpPackNameSize = 37;  // one length byte and up to 36 characters
 inline constexpr int kHelpPackWindowWidth = 55;
 inline constexpr int kHelpPackPageLines = 9;
-inline constexpr int kHelpPackMaxPages = 20;
-inline constexpr int kHelpPackMaxRefs = 50;
+inline constexpr int kHelpPackMaxPages = help_layout::kMaxPages;
+inline constexpr int kHelpPackMaxRefs = help_layout::kMaxRefs;
 inline constexpr int kHelpPackLineWidth = 51;
 
 struct HelpPackError {

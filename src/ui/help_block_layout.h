@@ -50,6 +50,11 @@ inline constexpr uint8_t kNewPage = 12;
 inline constexpr uint8_t kNewLine = 13;
 // Bytes 1 to 3 switch the highlights 1 to 3 on and off.
 
+// What the viewer lays out of a topic, and so what the packer lets a topic
+// hold: pages of its text and selectable cross-references.
+inline constexpr int kMaxPages = 20;
+inline constexpr int kMaxRefs = 50;
+
 inline constexpr size_t NameTableAt() { return kHeaderSize; }
 inline constexpr size_t TopicTableAt(size_t topic_count, size_t name_size) {
   return kHeaderSize + topic_count * name_size;

@@ -33,8 +33,8 @@ struct HelpPlace {
 };
 
 inline constexpr int kHelpHistoryMax = 19;
-inline constexpr int kHelpMaxPages = 20;
-inline constexpr int kHelpMaxRefs = 50;
+inline constexpr int kHelpMaxPages = help_layout::kMaxPages;
+inline constexpr int kHelpMaxRefs = help_layout::kMaxRefs;
 
 struct HelpViewer {
   bool Open = false;
