@@ -37,12 +37,11 @@ class MillionMembers {
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
     const std::string path = dir_ + "/PASMEN.DAT";
-    static constexpr std::array<const char*, 8> kFirst = {"Lisa", "Dan", "Katie", "Pablo", "Maria",
-                                                          "John", "Ann", "Christopher"};
-    static constexpr std::array<const char*, 8> kLast = {"Murkowski", "Sullivan", "Britt", "Rivera",
-                                                         "Featherstone", "Smith", "Garcia", "Lee"};
-    static constexpr std::array<const char*, 10> kStates = {"AK", "AL", "CA", "NY", "TX",
-                                                            "FL", "OH", "PR", "VT", "WY"};
+    static constexpr std::array<const char*, 8> kFirst = {"Lisa",  "Dan",  "Katie", "Pablo",
+                                                          "Maria", "John", "Ann",   "Christopher"};
+    static constexpr std::array<const char*, 8> kLast = {"Murkowski",    "Sullivan", "Britt",  "Rivera",
+                                                         "Featherstone", "Smith",    "Garcia", "Lee"};
+    static constexpr std::array<const char*, 10> kStates = {"AK", "AL", "CA", "NY", "TX", "FL", "OH", "PR", "VT", "WY"};
     mkdb::RecordWriter writer;
     std::string error;
     if (!mkdb::BeginRecords(writer, path, error)) return;

@@ -35,7 +35,16 @@ struct Fixture {
 
   Fixture() {
     ui::InitCrt(Crt, Backend);
-    ui::InitMemo(Memo, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x0A, .CtrlAttr = 0x1C, .RightMargin = 78, .MaxLines = 0x7FFF}, kSize, Buffer.data());
+    ui::InitMemo(Memo,
+                 {.Left = 1,
+                  .Top = 4,
+                  .Right = 80,
+                  .Bottom = 25,
+                  .TextAttr = 0x0A,
+                  .CtrlAttr = 0x1C,
+                  .RightMargin = 78,
+                  .MaxLines = 0x7FFF},
+                 kSize, Buffer.data());
     std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) Dir = pattern + "/";
     File = Dir + "LETTER.TXT";

@@ -20,9 +20,9 @@ constexpr size_t kFullText = 65518;
 
 // Paragraphs of eight lines of up to 70 characters, a blank line between.
 std::string FullLetter() {
-  static const char* const kWords[] = {"the",   "citizen", "writes",  "to",        "a",     "member", "of",
-                                       "Congress", "about",  "federal", "highways", "and",   "schools", "in",
-                                       "his",   "district", "asking", "for",       "support"};
+  static const char* const kWords[] = {"the",      "citizen",  "writes",  "to",       "a",      "member",  "of",
+                                       "Congress", "about",    "federal", "highways", "and",    "schools", "in",
+                                       "his",      "district", "asking",  "for",      "support"};
   std::string text;
   size_t w = 0;
   int line_in_paragraph = 0;

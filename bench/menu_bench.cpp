@@ -22,8 +22,7 @@ size_t BytesForLastKey(std::initializer_list<KeyCode> keys) {
   backend.Script(keys);
   try {
     MainLoop(program);
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   const auto& frames = backend.ShownAtWaits();
   TerminalOutput out;
   size_t bytes = 0;
@@ -62,8 +61,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     StartUp(program, backend);
     try {
       MainLoop(program);
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     TerminalOutput out;
     bytes = EncodeFrame(out, backend.Shown()).size();
     benchmark::DoNotOptimize(bytes);

@@ -103,7 +103,8 @@ void BM_MatchAndShowBlock(benchmark::State& state) {
   ui::Crt crt;
   ui::InitCrt(crt, backend);
   ui::Window window;
-  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}) ||
+  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24},
+                      {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}) ||
       !ui::DisplayWindow(crt, window)) {
     state.SkipWithError("no window");
     return;

@@ -62,8 +62,9 @@ struct Reader {
 // The capitals written out again as the rule reads: a-z, then the accented pairs.
 uint8_t PlainCapital(uint8_t ch) {
   if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 32);
-  static constexpr uint8_t kFrom[] = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x91,
-                                      0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA6, 0xA7};
+  static constexpr uint8_t kFrom[] = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89,
+                                      0x8A, 0x8B, 0x8C, 0x8D, 0x91, 0x93, 0x94, 0x95, 0x96,
+                                      0x97, 0x98, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA6, 0xA7};
   static constexpr uint8_t kTo[] = {0x9A, 0x90, 0x41, 0x8E, 0x41, 0x8F, 0x80, 0x45, 0x45, 0x45, 0x49, 0x49, 0x49, 0x92,
                                     0x4F, 0x99, 0x4F, 0x55, 0x55, 0x59, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0x41, 0x4F};
   for (size_t i = 0; i < sizeof kFrom; ++i)
@@ -88,8 +89,7 @@ bool PlainMatch(const AddressFields& f, const MemberExtras* x, const SearchCrite
   if ((c.Party == 1 && f.Party == 'D') || (c.Party == 2 && f.Party == 'R')) return false;
   if ((c.Job == 1 && f.Job == 'H') || (c.Job == 2 && f.Job == 'S')) return false;
   if (c.State != "NU" && c.State != f.State) return false;
-  if (!c.LastName.empty() && !PlainSameName(c.LastName, f.LastName) &&
-      !(x && PlainSameName(c.LastName, x->LastName)))
+  if (!c.LastName.empty() && !PlainSameName(c.LastName, f.LastName) && !(x && PlainSameName(c.LastName, x->LastName)))
     return false;
   if (!c.FirstName.empty() && !PlainSameName(c.FirstName, f.FirstName) &&
       !(x && PlainSameName(c.FirstName, x->OtherFirstName)))
@@ -120,7 +120,8 @@ std::string PlainCityEnd(const AddressFields& f, const MemberExtras* x) {
 }
 
 std::string PlainOffice(const AddressFields& f, const MemberExtras* x) {
-  if (x) return !x->DcOffice.empty() ? x->DcOffice : f.Job == 'S' ? "United States Senate" : "U.S. House of Representatives";
+  if (x)
+    return !x->DcOffice.empty() ? x->DcOffice : f.Job == 'S' ? "United States Senate" : "U.S. House of Representatives";
   return f.Job == 'S' ? "Dirksen Senate Office Building" : "Longworth House Office Building";
 }
 
@@ -234,7 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::Crt crt;
   ui::InitCrt(crt, backend);
   ui::Window window;
-  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}) ||
+  if (!ui::MakeWindow(window, ui::Rect{1, 15, 60, 24},
+                      {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}) ||
       !ui::DisplayWindow(crt, window))
     Fail();
   const ui::Rect interior = ui::WindowInterior(window);
@@ -276,8 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   BuildAddressBlock(*record, x, 1, block);
   const std::string salutation = Salutation(*record, x);
-  if (salutation != std::string(fields.Job == 'S' ? "Dear Senator " : "Dear Representative ") +
-                        PlainLastName(fields, x) + ",")
+  if (salutation !=
+      std::string(fields.Job == 'S' ? "Dear Senator " : "Dear Representative ") + PlainLastName(fields, x) + ",")
     Fail();
   const std::string new_letter = LetterWithAddress(block, *record, x, letter);
   const size_t head = BlockText(block).size() + salutation.size() + 2;

@@ -67,8 +67,7 @@ const std::string& WorkDir() {
     // The current directory is searched first: a data file there would be
     // read instead of the input's.
     if (std::filesystem::exists(kMemberFileName) || std::filesystem::exists(kCommitteeFileName)) {
-      std::fprintf(stderr, "data_files_fuzz: run it where there is no %s or %s\n", kMemberFileName,
-                   kCommitteeFileName);
+      std::fprintf(stderr, "data_files_fuzz: run it where there is no %s or %s\n", kMemberFileName, kCommitteeFileName);
       std::abort();
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-datafuzz-XXXXXX").string();
@@ -143,10 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A header that fits, so that the entries are what is tried.
     const size_t count = member_records > 0 ? member_records - 1 : 0;
     extras.assign(kExtrasRecordSize, '\0');
-    EncodeExtrasHeader(static_cast<uint32_t>(count),
-                       Fnv1a64(reinterpret_cast<const uint8_t*>(members.data()), members.size()),
-                       static_cast<uint16_t>((byte(13) >> 2) * 4), "2026-06-15",
-                       reinterpret_cast<uint8_t*>(extras.data()));
+    EncodeExtrasHeader(
+        static_cast<uint32_t>(count), Fnv1a64(reinterpret_cast<const uint8_t*>(members.data()), members.size()),
+        static_cast<uint16_t>((byte(13) >> 2) * 4), "2026-06-15", reinterpret_cast<uint8_t*>(extras.data()));
     extras += extras_part;
     if ((byte(13) & 2) != 0) extras.resize((count + 1) * kExtrasRecordSize, '\0');
   } else if (with_companion) {
@@ -216,15 +214,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (companion) {
     if (db.Companion.Entries.size() != member_records - 1) Fail();
     for (const MemberExtras& e : db.Companion.Entries)
-      if (e.LastName.size() > extras_field::LastName.Capacity || e.MiddleName.size() > extras_field::MiddleName.Capacity ||
+      if (e.LastName.size() > extras_field::LastName.Capacity ||
+          e.MiddleName.size() > extras_field::MiddleName.Capacity ||
           e.OtherFirstName.size() > extras_field::OtherFirstName.Capacity ||
-          e.DcOffice.size() > extras_field::DcOffice.Capacity || e.MailState.size() > extras_field::MailState.Capacity ||
-          e.ZipExt.size() > extras_field::ZipExt.Capacity)
+          e.DcOffice.size() > extras_field::DcOffice.Capacity ||
+          e.MailState.size() > extras_field::MailState.Capacity || e.ZipExt.size() > extras_field::ZipExt.Capacity)
         Fail();
   }
   const ui::CalendarDate today = backend.Today();
-  const bool ended = companion && CongressEnded(static_cast<uint16_t>(Number(extras, 24, 2)), today.Year,
-                                                today.Month, today.Day);
+  const bool ended =
+      companion && CongressEnded(static_cast<uint16_t>(Number(extras, 24, 2)), today.Year, today.Month, today.Day);
   bool told = false;
   for (const auto& sleep : backend.Sleeps()) told = told || sleep.Screen.RowText(1).rfind("Data of the ", 0) == 0;
   if (told != ended) Fail();
@@ -238,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t n = 0; n + 1 < member_records; ++n) {
     std::memcpy(record.Bytes.data(), members.data() + n * kAddressRecordSize, kAddressRecordSize);
     MemberExtras entry;
-    if (companion) entry = DecodeExtrasEntry(reinterpret_cast<const uint8_t*>(extras.data()) + (n + 1) * kExtrasRecordSize);
+    if (companion)
+      entry = DecodeExtrasEntry(reinterpret_cast<const uint8_t*>(extras.data()) + (n + 1) * kExtrasRecordSize);
     const MemberExtras* with = companion ? &entry : nullptr;
     if (!MatchRecord(record, with, c)) continue;
     ++matches;

@@ -38,6 +38,8 @@ void Fail() { __builtin_trap(); }
 
 constexpr uint8_t kFieldAttr = 0x1F, kSelectedAttr = 0x70, kCtrlAttr = 0x1C, kPromptAttr = 0x1E;
 
+// The keys in groups, with what they are.
+// clang-format off
 constexpr ui::KeyCode kKeys[] = {
     ui::kKeyEnter, ui::kKeyTab, ui::kKeyShiftTab, ui::kKeyUp, ui::kKeyDown, ui::kKeyLeft, ui::kKeyRight,
     ui::kKeyHome, ui::kKeyEnd, ui::kKeyCtrlLeft, ui::kKeyCtrlRight, ui::kKeyCtrlHome, ui::kKeyCtrlEnd,
@@ -51,6 +53,7 @@ constexpr ui::KeyCode kKeys[] = {
     0x007F, 0x0082, 0x0085, 0x00A0, 0x00A4, 0x00E1, 0x00FE,  // characters of the PC set above ASCII
     ui::kMouseLeft, ui::kMouseRight, ui::kMouseBoth, ui::kMouseCentre,
 };
+// clang-format on
 
 void ScriptKeys(ui::MemoryBackend& backend, std::span<const uint8_t> keys) {
   ScriptFuzzKeys(backend, keys, kKeys, 6, 16);
@@ -157,8 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     explicit Routine(int& d) : Depth(d) { ++Depth; }
     ~Routine() { --Depth; }
   };
-  screen.Error = [routines_wait, &in_routine](ui::Crt& k, ui::EntryScreen&, uint8_t code,
-                                               std::string_view message) {
+  screen.Error = [routines_wait, &in_routine](ui::Crt& k, ui::EntryScreen&, uint8_t code, std::string_view message) {
     Routine routine(in_routine);
     if (code != 8 && code != 10 && code != ui::kEntryInvalidNumber && code != ui::kEntryOutOfRange) Fail();
     if (message.empty()) Fail();
@@ -213,18 +215,71 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
 
   bool ok = true;
-  ok &= ui::AddTextField(screen, {.Prompt = "First Name", .PromptRow = 7, .PromptCol = 13, .Row = 7, .Col = 25, .Width = 25, .HelpTopic = 1}, c.First);
-  ok &= ui::AddTextField(screen, {.Prompt = "Last Name", .PromptRow = 8, .PromptCol = 14, .Row = 8, .Col = 25, .Width = 25, .HelpTopic = 1}, c.Last);
-  ok &= ui::AddTextField(screen, {.Prompt = "State", .PromptRow = 9, .PromptCol = 18, .Picture = "AA", .Row = 9, .Col = 25, .Width = 2, .HelpTopic = 4, .Check = check_state}, c.State);
+  ok &= ui::AddTextField(
+      screen,
+      {.Prompt = "First Name", .PromptRow = 7, .PromptCol = 13, .Row = 7, .Col = 25, .Width = 25, .HelpTopic = 1},
+      c.First);
+  ok &= ui::AddTextField(
+      screen,
+      {.Prompt = "Last Name", .PromptRow = 8, .PromptCol = 14, .Row = 8, .Col = 25, .Width = 25, .HelpTopic = 1},
+      c.Last);
+  ok &= ui::AddTextField(screen,
+                         {.Prompt = "State",
+                          .PromptRow = 9,
+                          .PromptCol = 18,
+                          .Picture = "AA",
+                          .Row = 9,
+                          .Col = 25,
+                          .Width = 2,
+                          .HelpTopic = 4,
+                          .Check = check_state},
+                         c.State);
   screen.Fields.back().ClickIsCommand = true;
-  ok &= ui::AddNumberField(screen, {.Prompt = "District", .PromptRow = 10, .PromptCol = 15, .Picture = "99", .Row = 10, .Col = 25, .HelpTopic = 5, .Lowest = 0, .Highest = 0}, c.District);
-  ok &= ui::AddChoiceField(screen, {.Prompt = "Party", .PromptRow = 11, .PromptCol = 18, .Width = 10, .Row = 11, .Col = 25, .Step = step_three}, c.Party);
-  ok &= ui::AddChoiceField(screen, {.Prompt = "Job", .PromptRow = 12, .PromptCol = 20, .Width = 8, .Row = 12, .Col = 25, .Step = step_three}, c.Job);
-  ok &= ui::AddChoiceField(screen, {.Prompt = "Married", .PromptRow = 13, .PromptCol = 16, .Width = 8, .Row = 13, .Col = 25, .Step = step_three}, c.Married);
+  ok &= ui::AddNumberField(screen,
+                           {.Prompt = "District",
+                            .PromptRow = 10,
+                            .PromptCol = 15,
+                            .Picture = "99",
+                            .Row = 10,
+                            .Col = 25,
+                            .HelpTopic = 5,
+                            .Lowest = 0,
+                            .Highest = 0},
+                           c.District);
+  ok &= ui::AddChoiceField(
+      screen,
+      {.Prompt = "Party", .PromptRow = 11, .PromptCol = 18, .Width = 10, .Row = 11, .Col = 25, .Step = step_three},
+      c.Party);
+  ok &= ui::AddChoiceField(
+      screen, {.Prompt = "Job", .PromptRow = 12, .PromptCol = 20, .Width = 8, .Row = 12, .Col = 25, .Step = step_three},
+      c.Job);
+  ok &= ui::AddChoiceField(
+      screen,
+      {.Prompt = "Married", .PromptRow = 13, .PromptCol = 16, .Width = 8, .Row = 13, .Col = 25, .Step = step_three},
+      c.Married);
   for (int i = 0; i < 3; ++i)
-    ok &= ui::AddChoiceField(screen, {.Prompt = " Committee " + std::to_string(i + 1) + ":", .PromptRow = 14 + 2 * i, .PromptCol = 2, .Width = 8, .Row = 14 + 2 * i, .Col = 17, .Step = step_committee}, c.Used[i]);
-  ok &= ui::AddTextField(screen, {.Prompt = "Zip", .PromptRow = 20, .PromptCol = 50, .Picture = "9999", .Row = 20, .Col = 55, .Width = 4, .HelpTopic = 6}, c.Zip);
-  ok &= ui::AddTextField(screen, {.Prompt = "Code", .PromptRow = 20, .PromptCol = 62, .Picture = "AA99", .Row = 20, .Col = 67, .Width = 4}, c.Code);
+    ok &= ui::AddChoiceField(screen,
+                             {.Prompt = " Committee " + std::to_string(i + 1) + ":",
+                              .PromptRow = 14 + 2 * i,
+                              .PromptCol = 2,
+                              .Width = 8,
+                              .Row = 14 + 2 * i,
+                              .Col = 17,
+                              .Step = step_committee},
+                             c.Used[i]);
+  ok &= ui::AddTextField(screen,
+                         {.Prompt = "Zip",
+                          .PromptRow = 20,
+                          .PromptCol = 50,
+                          .Picture = "9999",
+                          .Row = 20,
+                          .Col = 55,
+                          .Width = 4,
+                          .HelpTopic = 6},
+                         c.Zip);
+  ok &= ui::AddTextField(
+      screen, {.Prompt = "Code", .PromptRow = 20, .PromptCol = 62, .Picture = "AA99", .Row = 20, .Col = 67, .Width = 4},
+      c.Code);
   if (!ok) Fail();
 
   ui::DrawEntryScreen(crt, screen);

@@ -26,12 +26,13 @@ constexpr ui::HelpColorSet kColors = {0x1F, 0x17, 0x1E, 0x4F, 0x1B, 0x1A, 0x1C, 
 
 // The keys the viewer and its topic index react to, and a few it does not.
 constexpr ui::KeyCode kKeys[] = {
-    ui::kKeyEsc,   ui::kKeyF1,    ui::kKeyAltF1, ui::kKeyPgUp, ui::kKeyPgDn, ui::kKeyHome,
-    ui::kKeyEnd,   ui::kKeyUp,    ui::kKeyDown,  ui::kKeyLeft, ui::kKeyRight, ui::kKeyEnter,
-    0x1011,  // Ctrl-Q, then a second key
-    0x1372, 0x2E63,  // r, c
-    0x1312, 0x2E03, 0x1205, 0x1117, 0x2D18, 0x2C1A, 0x1F13, 0x2004,  // Ctrl-R C E W X Z S D
-    ui::kKeyTab, ui::kKeySpace, 0x1E61, 0x1F73, 0x3062, ui::kKeyCtrlPgDn,
+    ui::kKeyEsc,    ui::kKeyF1,      ui::kKeyAltF1,  ui::kKeyPgUp,     ui::kKeyPgDn,  ui::kKeyHome,
+    ui::kKeyEnd,    ui::kKeyUp,      ui::kKeyDown,   ui::kKeyLeft,     ui::kKeyRight, ui::kKeyEnter,
+    0x1011,                  // Ctrl-Q, then a second key
+    0x1372,         0x2E63,  // r, c
+    0x1312,         0x2E03,          0x1205,         0x1117,           0x2D18,        0x2C1A,
+    0x1F13,         0x2004,  // Ctrl-R C E W X Z S D
+    ui::kKeyTab,    ui::kKeySpace,   0x1E61,         0x1F73,           0x3062,        ui::kKeyCtrlPgDn,
     ui::kMouseLeft, ui::kMouseRight, ui::kMouseBoth, ui::kMouseCentre,
 };
 

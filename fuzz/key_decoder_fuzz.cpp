@@ -36,13 +36,18 @@ using ui::KeyCode;
 // control keys the decoder knows.
 bool ValidControlKey(KeyCode key) {
   switch (key) {
-    case ui::kKeyEsc: case ui::kKeyEnter: case ui::kKeyTab: case ui::kKeyBackspace:
+    case ui::kKeyEsc:
+    case ui::kKeyEnter:
+    case ui::kKeyTab:
+    case ui::kKeyBackspace:
     case ui::kKeyCtrlBackspace:
     case 0x1C0A:  // Ctrl-Enter
-    case 0x2B1C: case 0x1B1D: case 0x071E: case 0x0C1F:  // Ctrl-\ Ctrl-] Ctrl-^ Ctrl-_
+    case 0x2B1C:
+    case 0x1B1D:
+    case 0x071E:
+    case 0x0C1F:  // Ctrl-\ Ctrl-] Ctrl-^ Ctrl-_
       return true;
-    default:
-      break;
+    default: break;
   }
   for (char c = 'a'; c <= 'z'; ++c)
     if (key == ui::CtrlKey(c)) return true;
@@ -58,17 +63,37 @@ bool ValidExtendedScan(uint8_t scan) {
     case 0x0E:  // Alt-Backspace
     case 0x0F:  // Shift-Tab
     case 0x1C:  // Alt-Enter
-    case 0x47: case 0x48: case 0x49: case 0x4B: case 0x4D:  // Home Up PgUp Left Right
-    case 0x4F: case 0x50: case 0x51: case 0x52: case 0x53:  // End Down PgDn Ins Del
-    case 0x8D: case 0x91: case 0x92: case 0x93: case 0x94:  // Ctrl-Up -Down -Ins -Del -Tab
-    case 0x97: case 0x98: case 0x99: case 0x9B: case 0x9D:  // Alt-Home -Up -PgUp -Left -Right
-    case 0x9F: case 0xA0: case 0xA1: case 0xA2: case 0xA3:  // Alt-End -Down -PgDn -Ins -Del
+    case 0x47:
+    case 0x48:
+    case 0x49:
+    case 0x4B:
+    case 0x4D:  // Home Up PgUp Left Right
+    case 0x4F:
+    case 0x50:
+    case 0x51:
+    case 0x52:
+    case 0x53:  // End Down PgDn Ins Del
+    case 0x8D:
+    case 0x91:
+    case 0x92:
+    case 0x93:
+    case 0x94:  // Ctrl-Up -Down -Ins -Del -Tab
+    case 0x97:
+    case 0x98:
+    case 0x99:
+    case 0x9B:
+    case 0x9D:  // Alt-Home -Up -PgUp -Left -Right
+    case 0x9F:
+    case 0xA0:
+    case 0xA1:
+    case 0xA2:
+    case 0xA3:  // Alt-End -Down -PgDn -Ins -Del
     case 0xA5:  // Alt-Tab
       return true;
-    default:
-      break;
+    default: break;
   }
-  if (scan >= 0x10 && scan <= 0x35 && scan != 0x1C && scan != 0x1D && scan != 0x2A) return true;  // Alt-letters and punctuation
+  if (scan >= 0x10 && scan <= 0x35 && scan != 0x1C && scan != 0x1D && scan != 0x2A)
+    return true;                                  // Alt-letters and punctuation
   if (scan >= 0x3B && scan <= 0x44) return true;  // F1-F10
   if (scan >= 0x54 && scan <= 0x71) return true;  // Shift-, Ctrl-, Alt-F1 to F10
   if (scan >= 0x73 && scan <= 0x77) return true;  // Ctrl-Left -Right -End -PgDn -Home
@@ -119,15 +144,9 @@ struct KnownKey {
 
 // Keys in the forms terminals send them; Esc alone needs the timeout.
 constexpr KnownKey kKnownKeys[] = {
-    {"a", 0x1E61},
-    {"\r", ui::kKeyEnter},
-    {"\x1b", ui::kKeyEsc},
-    {"\x1b[A", ui::kKeyUp},
-    {"\x1bOP", ui::kKeyF1},
-    {"\x1b[15~", ui::kKeyF5},
-    {"\x1b[1;5D", ui::kKeyCtrlLeft},
-    {"\x1b[1;5Q", ui::kKeyCtrlF2},
-    {"\x1bx", 0x2D00},                 // Alt-X
+    {"a", 0x1E61},          {"\r", ui::kKeyEnter},    {"\x1b", ui::kKeyEsc},           {"\x1b[A", ui::kKeyUp},
+    {"\x1bOP", ui::kKeyF1}, {"\x1b[15~", ui::kKeyF5}, {"\x1b[1;5D", ui::kKeyCtrlLeft}, {"\x1b[1;5Q", ui::kKeyCtrlF2},
+    {"\x1bx", 0x2D00},     // Alt-X
     {"\xc3\xa9", 0x0082},  // e acute
 };
 

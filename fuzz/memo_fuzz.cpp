@@ -48,11 +48,36 @@ void Fail() { __builtin_trap(); }
 // Commands of the editor and of the letter, and characters the decoder
 // delivers that have no key of their own.
 constexpr ui::KeyCode kCommandKeys[] = {
-    ui::kKeyEnter, ui::kKeyTab, ui::kKeyBackspace, ui::kKeyCtrlBackspace, ui::kKeyDel, ui::kKeyIns,
-    ui::kKeyHome, ui::kKeyEnd, ui::kKeyLeft, ui::kKeyRight, ui::kKeyUp, ui::kKeyDown,
-    ui::kKeyPgUp, ui::kKeyPgDn, ui::kKeyCtrlHome, ui::kKeyCtrlEnd, ui::kKeyCtrlPgUp, ui::kKeyCtrlPgDn,
-    ui::kKeyCtrlLeft, ui::kKeyCtrlRight, ui::kKeyAltR, ui::kKeyF1, ui::kKeyF2, ui::kKeyCtrlF2,
-    ui::kKeyAltA, ui::kKeyAltS, ui::kKeyAltL, ui::kKeyAltQ, ui::kKeyEsc, ui::kKeyShiftTab,
+    ui::kKeyEnter,
+    ui::kKeyTab,
+    ui::kKeyBackspace,
+    ui::kKeyCtrlBackspace,
+    ui::kKeyDel,
+    ui::kKeyIns,
+    ui::kKeyHome,
+    ui::kKeyEnd,
+    ui::kKeyLeft,
+    ui::kKeyRight,
+    ui::kKeyUp,
+    ui::kKeyDown,
+    ui::kKeyPgUp,
+    ui::kKeyPgDn,
+    ui::kKeyCtrlHome,
+    ui::kKeyCtrlEnd,
+    ui::kKeyCtrlPgUp,
+    ui::kKeyCtrlPgDn,
+    ui::kKeyCtrlLeft,
+    ui::kKeyCtrlRight,
+    ui::kKeyAltR,
+    ui::kKeyF1,
+    ui::kKeyF2,
+    ui::kKeyCtrlF2,
+    ui::kKeyAltA,
+    ui::kKeyAltS,
+    ui::kKeyAltL,
+    ui::kKeyAltQ,
+    ui::kKeyEsc,
+    ui::kKeyShiftTab,
     0x1910,  // Ctrl-P: the next key as a character
     0x1011,  // Ctrl-Q, a prefix
     0x180F,  // Ctrl-O, a prefix
@@ -64,8 +89,13 @@ constexpr ui::KeyCode kCommandKeys[] = {
     0x320D,  // Ctrl-M: a carriage return as Ctrl-P's character
     0x2C1A,  // Ctrl-Z: scroll, or the end mark as Ctrl-P's character
     0x007F,  // the house character from UTF-8
-    0x0082, 0x00E1, 0x00FE, ui::kKeySpace,  // characters of the PC set above ASCII
-    ui::kMouseLeft, ui::kMouseRight, ui::kMouseBoth,
+    0x0082,
+    0x00E1,
+    0x00FE,
+    ui::kKeySpace,  // characters of the PC set above ASCII
+    ui::kMouseLeft,
+    ui::kMouseRight,
+    ui::kMouseBoth,
 };
 
 void ScriptKeys(ui::MemoryBackend& backend, std::span<const uint8_t> keys) {
@@ -124,8 +154,7 @@ void CheckBeforeKey(const ui::Crt& crt, const ui::Memo& memo, const ui::MemoStat
   if (!memo.LineLoaded) Fail();
   // A loaded line over the limit is split when the cursor reaches it, unless
   // the text is too full for the line end; then it stays whole and cannot grow.
-  if (memo.Line.size() > static_cast<size_t>(ui::kMemoLineLimit) && memo.Line.size() > memo.LineStoredLength)
-    Fail();
+  if (memo.Line.size() > static_cast<size_t>(ui::kMemoLineLimit) && memo.Line.size() > memo.LineStoredLength) Fail();
   if (memo.LineStoredLength != ui::MemoLineLength(memo, memo.CurrentPos)) Fail();
 
   const std::string row = crt.Screen.RowText(kStatusRow);
@@ -193,7 +222,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     buffer = small.data();
     const int margin = 1 + data[3] % 127;
     const int bottom = 4 + data[3] % 22;
-    ui::InitMemo(memo, {.Left = 1, .Top = 4, .Right = ui::kScreenCols, .Bottom = bottom, .TextAttr = memo.TextAttr, .CtrlAttr = memo.CtrlAttr, .RightMargin = margin, .MaxLines = data[2] == 0 ? 0 : data[2] % 40}, buffer_size, buffer);
+    ui::InitMemo(memo,
+                 {.Left = 1,
+                  .Top = 4,
+                  .Right = ui::kScreenCols,
+                  .Bottom = bottom,
+                  .TextAttr = memo.TextAttr,
+                  .CtrlAttr = memo.CtrlAttr,
+                  .RightMargin = margin,
+                  .MaxLines = data[2] == 0 ? 0 : data[2] % 40},
+                 buffer_size, buffer);
     buffer[0] = ui::kEndMark;
     ui::AttachMemoText(memo, buffer, buffer_size);
   }
@@ -207,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto draw_status = memo.StatusRoutine;
   const ui::Memo* edited = &memo;
   memo.StatusRoutine = [&draw_status, edited](ui::Crt& c, const ui::MemoStatus& status, std::string_view name,
-                                               bool short_form) {
+                                              bool short_form) {
     draw_status(c, status, name, short_form);
     if (!short_form) CheckBeforeKey(c, *edited, status);
   };

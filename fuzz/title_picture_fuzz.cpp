@@ -18,7 +18,7 @@ void Fail() { __builtin_trap(); }
 
 struct Reference {
   std::vector<uint8_t> PlaneBytes;  // the plane lines' bytes in file order
-  size_t Consumed = 0;               // data bytes taken
+  size_t Consumed = 0;              // data bytes taken
 };
 
 // Runs of 0xC1-0xFF repeat the next byte (count in the low six bits); any
@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui::Picture whole = before;
   const int whole_lines = DecodeTitlePicture(file, whole);
 
-  const std::span<const uint8_t> body =
-      size > static_cast<size_t>(kTitlePictureHeaderSize) ? file.subspan(kTitlePictureHeaderSize)
-                                                          : std::span<const uint8_t>();
+  const std::span<const uint8_t> body = size > static_cast<size_t>(kTitlePictureHeaderSize)
+                                            ? file.subspan(kTitlePictureHeaderSize)
+                                            : std::span<const uint8_t>();
   size_t taken = 0;
   ui::Picture streamed = before;
   const int streamed_lines = DecodeTitlePicture(

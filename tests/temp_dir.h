@@ -16,16 +16,14 @@ namespace testing_support {
 class TempDir {
  public:
   explicit TempDir(std::string_view prefix = "inkpost-test") {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
     path_ = pattern + "/";
   }
   ~TempDir() {
     std::error_code error;
     // Tests take rights away to make writes fail; give them back to clean up.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 error);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(path_, error);
   }
   TempDir(const TempDir&) = delete;

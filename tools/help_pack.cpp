@@ -444,9 +444,8 @@ std::vector<uint8_t> BuildHelpBlock(const std::vector<HelpSourceTopic>& topics) 
   // that never occur.
   std::array<int, 256> order{};
   for (int b = 0; b < 256; ++b) order[static_cast<size_t>(b)] = b;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return frequency[static_cast<size_t>(a)] > frequency[static_cast<size_t>(b)];
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return frequency[static_cast<size_t>(a)] > frequency[static_cast<size_t>(b)]; });
   std::array<uint8_t, help_layout::kCharTableSize> table{};
   std::array<int, 256> code_of;
   code_of.fill(-1);

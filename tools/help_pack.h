@@ -25,9 +25,9 @@ struct HelpPackError {
 
 struct HelpSourceTopic {
   bool Present = false;
-  int Line = 0;       // of its @topic line
-  std::string Name;   // CP437
-  std::string Text;   // the unpacked bytes, without the closing 0
+  int Line = 0;      // of its @topic line
+  std::string Name;  // CP437
+  std::string Text;  // the unpacked bytes, without the closing 0
 };
 
 // Names the topics must have, by number; an empty result means any name.

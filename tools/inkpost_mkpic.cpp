@@ -65,8 +65,8 @@ void FillRect(Picture& pic, int x0, int y0, int x1, int y1, uint8_t colour) {
 }
 
 // The part of an ellipse between rows y_from and y_to.
-void FillEllipse(Picture& pic, double cx, double cy, double rx, double ry, uint8_t colour,
-                 double y_from = -1e9, double y_to = 1e9) {
+void FillEllipse(Picture& pic, double cx, double cy, double rx, double ry, uint8_t colour, double y_from = -1e9,
+                 double y_to = 1e9) {
   for (int y = static_cast<int>(cy - ry); y <= static_cast<int>(cy + ry) + 1; ++y) {
     double py = y + 0.5;
     if (py < y_from || py > y_to) continue;
@@ -145,37 +145,24 @@ Polyline Join(std::initializer_list<Polyline> parts) {
 // centre lines inset by the pen so the strokes fill the box.
 std::vector<Polyline> Glyph(char letter) {
   switch (letter) {
-    case 'C':
-      return {Arc(0.5, 0.5, 0.5, 0.5, -40, -320, 24)};
-    case 'E':
-      return {{{1, 0}, {0, 0}, {0, 1}, {1, 1}}, {{0, 0.48}, {0.75, 0.48}}};
-    case 'G':
-      return {Join({Arc(0.5, 0.5, 0.5, 0.5, -40, -360, 24), {{0.55, 0.55}}})};
-    case 'I':
-      return {{{0.5, 0}, {0.5, 1}}, {{0.1, 0}, {0.9, 0}}, {{0.1, 1}, {0.9, 1}}};
-    case 'K':
-      return {{{0, 0}, {0, 1}}, {{1, 0}, {0, 0.62}}, {{0.32, 0.42}, {1, 1}}};
-    case 'N':
-      return {{{0, 1}, {0, 0}, {1, 1}, {1, 0}}};
+    case 'C': return {Arc(0.5, 0.5, 0.5, 0.5, -40, -320, 24)};
+    case 'E': return {{{1, 0}, {0, 0}, {0, 1}, {1, 1}}, {{0, 0.48}, {0.75, 0.48}}};
+    case 'G': return {Join({Arc(0.5, 0.5, 0.5, 0.5, -40, -360, 24), {{0.55, 0.55}}})};
+    case 'I': return {{{0.5, 0}, {0.5, 1}}, {{0.1, 0}, {0.9, 0}}, {{0.1, 1}, {0.9, 1}}};
+    case 'K': return {{{0, 0}, {0, 1}}, {{1, 0}, {0, 0.62}}, {{0.32, 0.42}, {1, 1}}};
+    case 'N': return {{{0, 1}, {0, 0}, {1, 1}, {1, 0}}};
     case 'O':
       return {Join({Arc(0.5, 0.32, 0.5, 0.32, 180, 360), Arc(0.5, 0.68, 0.5, 0.32, 0, 180)}), {{0, 0.32}, {0, 0.68}}};
-    case 'P':
-      return {Join({{{0, 1}, {0, 0}, {0.55, 0}}, Arc(0.55, 0.26, 0.45, 0.26, -90, 90), {{0, 0.52}}})};
+    case 'P': return {Join({{{0, 1}, {0, 0}, {0.55, 0}}, Arc(0.55, 0.26, 0.45, 0.26, -90, 90), {{0, 0.52}}})};
     case 'R':
       return {Join({{{0, 1}, {0, 0}, {0.55, 0}}, Arc(0.55, 0.26, 0.45, 0.26, -90, 90), {{0, 0.52}}}),
               {{0.45, 0.52}, {1, 1}}};
-    case 'S':
-      return {Join({Arc(0.5, 0.26, 0.48, 0.26, -25, -270), Arc(0.5, 0.74, 0.5, 0.26, -90, 155)})};
-    case 'T':
-      return {{{0, 0}, {1, 0}}, {{0.5, 0}, {0.5, 1}}};
-    case 'U':
-      return {Join({{{0, 0}}, Arc(0.5, 0.66, 0.5, 0.34, 180, 0), {{1, 0}}})};
-    case 'W':
-      return {{{0, 0}, {0.22, 1}, {0.5, 0.3}, {0.78, 1}, {1, 0}}};
-    case 'Y':
-      return {{{0, 0}, {0.5, 0.5}, {1, 0}}, {{0.5, 0.5}, {0.5, 1}}};
-    default:
-      return {};  // a space
+    case 'S': return {Join({Arc(0.5, 0.26, 0.48, 0.26, -25, -270), Arc(0.5, 0.74, 0.5, 0.26, -90, 155)})};
+    case 'T': return {{{0, 0}, {1, 0}}, {{0.5, 0}, {0.5, 1}}};
+    case 'U': return {Join({{{0, 0}}, Arc(0.5, 0.66, 0.5, 0.34, 180, 0), {{1, 0}}})};
+    case 'W': return {{{0, 0}, {0.22, 1}, {0.5, 0.3}, {0.78, 1}, {1, 0}}};
+    case 'Y': return {{{0, 0}, {0.5, 0.5}, {1, 0}}, {{0.5, 0.5}, {0.5, 1}}};
+    default: return {};  // a space
   }
 }
 
@@ -335,10 +322,8 @@ void DrawQuillAndInkwell(Picture& pic, int cx, int ground) {
   vane.insert(vane.end(), right.rbegin(), right.rend());
   FillPolygon(pic, vane, kWhite);
   // Notches in the vane and the shaft down its middle.
-  for (double t : {0.42, 0.6, 0.78})
-    Stroke(pic, {along(t, 40), along(t + 0.07, 12)}, 2.0, kBackground);
-  for (double t : {0.5, 0.7})
-    Stroke(pic, {along(t, -30), along(t + 0.06, -10)}, 2.0, kBackground);
+  for (double t : {0.42, 0.6, 0.78}) Stroke(pic, {along(t, 40), along(t + 0.07, 12)}, 2.0, kBackground);
+  for (double t : {0.5, 0.7}) Stroke(pic, {along(t, -30), along(t + 0.06, -10)}, 2.0, kBackground);
   Polyline shaft;
   for (int i = 0; i <= 16; ++i) shaft.push_back(along(0.08 + 0.86 * i / 16.0, 0));
   Stroke(pic, shaft, 2.6, kLightGrey);
@@ -355,13 +340,8 @@ Picture DrawTitlePicture() {
   Picture pic;
   std::fill(pic.Pixels.begin(), pic.Pixels.end(), kBackground);
 
-  for (const auto& [x, y, r] : std::array<std::array<double, 3>, 7>{{{36, 150, 9},
-                                                                     {120, 128, 7},
-                                                                     {210, 176, 7},
-                                                                     {440, 142, 7},
-                                                                     {520, 128, 9},
-                                                                     {600, 115, 8},
-                                                                     {40, 115, 8}}})
+  for (const auto& [x, y, r] : std::array<std::array<double, 3>, 7>{
+           {{36, 150, 9}, {120, 128, 7}, {210, 176, 7}, {440, 142, 7}, {520, 128, 9}, {600, 115, 8}, {40, 115, 8}}})
     DrawStar(pic, x, y, r, kWhite);
 
   // The name, large, yellow over a black shadow.
@@ -425,7 +405,9 @@ std::vector<uint8_t> EncodePcx(const Picture& pic) {
       // do not take it for a count.
       for (int i = 0; i < kBytesPerLine;) {
         int run = 1;
-        while (i + run < kBytesPerLine && run < 63 && line[static_cast<size_t>(i + run)] == line[static_cast<size_t>(i)]) ++run;
+        while (i + run < kBytesPerLine && run < 63 &&
+               line[static_cast<size_t>(i + run)] == line[static_cast<size_t>(i)])
+          ++run;
         uint8_t value = line[static_cast<size_t>(i)];
         if (run > 1 || value >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
         out.push_back(value);

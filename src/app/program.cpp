@@ -82,56 +82,29 @@ void Dispatch(Program& program, MenuCommand command) {
   LetterState& letter = program.Letter;
   DatabaseState& db = program.Database;
   switch (command) {
-    case MenuCommand::SelectDatabase:
-      SelectDatabase(crt, shell, db);
-      break;
+    case MenuCommand::SelectDatabase: SelectDatabase(crt, shell, db); break;
     case MenuCommand::SetHowToSearch:
       if (db.DatabaseKind != 1) break;
-      if (db.CommitteeFileFound)
-        EditSearchCriteria(crt, shell, db);
+      if (db.CommitteeFileFound) EditSearchCriteria(crt, shell, db);
       else
         ShowTimedMessage(crt, std::string(kCommitteeFileName) + " not found - needed for operation.", kTimedMessageMs);
       break;
-    case MenuCommand::SelectInformation:
-      SelectInformation(crt, shell, db);
-      break;
-    case MenuCommand::SetPlacement:
-      SelectPlacement(crt, shell, db);
-      break;
-    case MenuCommand::Search:
-      SearchCommand(crt, shell, letter, db);
-      break;
-    case MenuCommand::Write:
-      EditLetter(crt, shell, letter);
-      break;
-    case MenuCommand::SaveFile:
-      SaveLetter(crt, shell, letter);
-      break;
-    case MenuCommand::SaveTo:
-      SaveLetterAs(crt, shell, letter);
-      break;
-    case MenuCommand::Print:
-      PrintLetter(crt, letter);
-      break;
-    case MenuCommand::SetPage:
-      SetPageLength(crt, shell, letter);
-      break;
-    case MenuCommand::LoadFile:
-      OpenLetter(crt, shell, letter, false);
-      break;
-    case MenuCommand::NewEdit:
-      NewLetter(crt, shell, letter);
-      break;
-    case MenuCommand::NewDir:
-      ChangeWorkDrive(crt, shell, letter);
-      break;
+    case MenuCommand::SelectInformation: SelectInformation(crt, shell, db); break;
+    case MenuCommand::SetPlacement: SelectPlacement(crt, shell, db); break;
+    case MenuCommand::Search: SearchCommand(crt, shell, letter, db); break;
+    case MenuCommand::Write: EditLetter(crt, shell, letter); break;
+    case MenuCommand::SaveFile: SaveLetter(crt, shell, letter); break;
+    case MenuCommand::SaveTo: SaveLetterAs(crt, shell, letter); break;
+    case MenuCommand::Print: PrintLetter(crt, letter); break;
+    case MenuCommand::SetPage: SetPageLength(crt, shell, letter); break;
+    case MenuCommand::LoadFile: OpenLetter(crt, shell, letter, false); break;
+    case MenuCommand::NewEdit: NewLetter(crt, shell, letter); break;
+    case MenuCommand::NewDir: ChangeWorkDrive(crt, shell, letter); break;
     case MenuCommand::Quit:
       ui::EraseMenuOpenLevel(crt, shell.Menu);
       shell.QuitRequested = true;
       break;
-    case MenuCommand::OrvanInfo:
-      ShowInformationScreen(crt);
-      break;
+    case MenuCommand::OrvanInfo: ShowInformationScreen(crt); break;
     case MenuCommand::None:
     case MenuCommand::AddressMenu:
     case MenuCommand::SaveMenu:

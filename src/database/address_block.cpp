@@ -173,8 +173,7 @@ void BuildAddressBlock(const AddressRecord& record, const MemberExtras* extras, 
       block.Lines[2].append(std::to_string(record.District()));
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -92,7 +92,8 @@ MemberCompanion DecodeCompanion(std::string_view bytes, uint32_t members, uint64
   companion.Congress = static_cast<uint16_t>(Get(header, extras_header::Congress, 2));
   companion.AsOf = GetText(header, extras_header::AsOf);
   companion.Entries.reserve(members);
-  for (uint32_t n = 0; n < members; ++n) companion.Entries.push_back(DecodeExtrasEntry(header + (n + 1) * kExtrasRecordSize));
+  for (uint32_t n = 0; n < members; ++n)
+    companion.Entries.push_back(DecodeExtrasEntry(header + (n + 1) * kExtrasRecordSize));
   companion.Loaded = true;
   return companion;
 }
@@ -122,7 +123,8 @@ MemberCompanion LoadCompanion(const std::string& member_file_path, uint32_t memb
   const int member_fd = platform::OpenRegularFile(member_file_path, member_size);
   if (member_fd < 0) return {};
   uint64_t check = 0;
-  const bool hashed = member_size / kAddressRecordSize == uint64_t{members} + 1 && HashFile(member_fd, member_size, check);
+  const bool hashed =
+      member_size / kAddressRecordSize == uint64_t{members} + 1 && HashFile(member_fd, member_size, check);
   close(member_fd);
   if (!hashed) return {};
   return DecodeCompanion(bytes, members, check);

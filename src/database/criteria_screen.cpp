@@ -16,6 +16,8 @@
 #include "ui/prompts.h"
 #include "ui/window.h"
 
+// A table in columns, kept so.
+// clang-format off
 const char* const kStateTable[kStateCount] = {
     "AK Alaska",        "AL Alabama",        "AR Arkansas",      "AS American Samoa", "AZ Arizona",
     "CA California",    "CO Colorado",       "CT Connecticut",   "DC Dist of Columbia", "DE Delaware",
@@ -29,6 +31,7 @@ const char* const kStateTable[kStateCount] = {
     "SD South Dakota",  "TN Tennessee",      "TX Texas",         "UT Utah",           "VA Virginia",
     "VI Virgin Islands", "VT Vermont",       "WA Washington",    "WI Wisconsin",      "WV West Virginia",
     "WY Wyoming",       "NU Not Used"};
+// clang-format on
 
 namespace {
 
@@ -60,17 +63,16 @@ constexpr const char* kJobText[3] = {"Not Used", "Senate  ", "House   "};
 constexpr const char* kMarriedText[3] = {"Not Used", "Single  ", "Married "};
 constexpr const char* kUsedText[2] = {"Not Used", "Used    "};
 
-constexpr const char* kHints[10] = {
-    "Enter FIRST name - case of type is insignificant. Leave blank if not used.",
-    "Enter LAST name - case of type is insignificant. Leave blank if not used.",
-    "Enter state or press <F2> to select from list, NU - means not used.",
-    "Enter a two digit DISTRICT number - 0 means district not used.",
-    "Press space bar, \"+\" or \"-\" to select PARTY",
-    "Press space bar, \"+\" or \"-\" to select JOB",
-    "Press space bar, \"+\" or \"-\" to select Marital status",
-    "Press <F2> to select a committee from a list or \"+,-\" to change usage.",
-    "Press <F2> to select a committee from a list or \"+,-\" to change usage.",
-    "Press <F2> to select a committee from a list or \"+,-\" to change usage."};
+constexpr const char* kHints[10] = {"Enter FIRST name - case of type is insignificant. Leave blank if not used.",
+                                    "Enter LAST name - case of type is insignificant. Leave blank if not used.",
+                                    "Enter state or press <F2> to select from list, NU - means not used.",
+                                    "Enter a two digit DISTRICT number - 0 means district not used.",
+                                    "Press space bar, \"+\" or \"-\" to select PARTY",
+                                    "Press space bar, \"+\" or \"-\" to select JOB",
+                                    "Press space bar, \"+\" or \"-\" to select Marital status",
+                                    "Press <F2> to select a committee from a list or \"+,-\" to change usage.",
+                                    "Press <F2> to select a committee from a list or \"+,-\" to change usage.",
+                                    "Press <F2> to select a committee from a list or \"+,-\" to change usage."};
 
 // The three-way choices: 0, 1, 2 in a ring.
 uint8_t StepRing(uint8_t value, int step) {
@@ -103,19 +105,67 @@ bool AddFields(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::EntryScreen& e = db.Entry;
   SearchCriteria& c = db.Criteria;
   bool ok = true;
-  ok = ok && ui::AddTextField(e, {.Prompt = "First Name", .PromptRow = 7, .PromptCol = 13, .Row = 7, .Col = 25, .Width = 25, .HelpTopic = 1}, c.FirstName);
-  ok = ok && ui::AddTextField(e, {.Prompt = "Last Name", .PromptRow = 8, .PromptCol = 14, .Row = 8, .Col = 25, .Width = 25, .HelpTopic = 1}, c.LastName);
-  ok = ok && ui::AddTextField(e, {.Prompt = "State", .PromptRow = 9, .PromptCol = 18, .Picture = "AA", .Row = 9, .Col = 25, .Width = 2, .HelpTopic = 4, .Check = CheckStateEntry}, c.State);
-  ok = ok && ui::AddNumberField(e, {.Prompt = "District", .PromptRow = 10, .PromptCol = 15, .Picture = "99", .Row = 10, .Col = 25, .HelpTopic = 5, .Lowest = 0, .Highest = 0}, c.District);
+  ok = ok &&
+       ui::AddTextField(
+           e,
+           {.Prompt = "First Name", .PromptRow = 7, .PromptCol = 13, .Row = 7, .Col = 25, .Width = 25, .HelpTopic = 1},
+           c.FirstName);
+  ok =
+      ok &&
+      ui::AddTextField(
+          e, {.Prompt = "Last Name", .PromptRow = 8, .PromptCol = 14, .Row = 8, .Col = 25, .Width = 25, .HelpTopic = 1},
+          c.LastName);
+  ok = ok && ui::AddTextField(e,
+                              {.Prompt = "State",
+                               .PromptRow = 9,
+                               .PromptCol = 18,
+                               .Picture = "AA",
+                               .Row = 9,
+                               .Col = 25,
+                               .Width = 2,
+                               .HelpTopic = 4,
+                               .Check = CheckStateEntry},
+                              c.State);
+  ok = ok && ui::AddNumberField(e,
+                                {.Prompt = "District",
+                                 .PromptRow = 10,
+                                 .PromptCol = 15,
+                                 .Picture = "99",
+                                 .Row = 10,
+                                 .Col = 25,
+                                 .HelpTopic = 5,
+                                 .Lowest = 0,
+                                 .Highest = 0},
+                                c.District);
   auto step = [&crt, &shell, &db](uint8_t& value, int field, int by) {
     return StepChoice(crt, shell, db, value, field, by);
   };
-  ok = ok && ui::AddChoiceField(e, {.Prompt = "Party", .PromptRow = 11, .PromptCol = 18, .Width = 10, .Row = 11, .Col = 25, .Step = step}, c.Party);
-  ok = ok && ui::AddChoiceField(e, {.Prompt = "Job", .PromptRow = 12, .PromptCol = 20, .Width = 8, .Row = 12, .Col = 25, .Step = step}, c.Job);
-  ok = ok && ui::AddChoiceField(e, {.Prompt = "Married", .PromptRow = 13, .PromptCol = 16, .Width = 8, .Row = 13, .Col = 25, .Step = step}, c.Married);
-  ok = ok && ui::AddChoiceField(e, {.Prompt = " Committee 1:", .PromptRow = 14, .PromptCol = 2, .Width = 8, .Row = 14, .Col = 17, .Step = step}, c.CommitteeUsed[0]);
-  ok = ok && ui::AddChoiceField(e, {.Prompt = " Committee 2:", .PromptRow = 16, .PromptCol = 2, .Width = 8, .Row = 16, .Col = 17, .Step = step}, c.CommitteeUsed[1]);
-  ok = ok && ui::AddChoiceField(e, {.Prompt = " Committee 3:", .PromptRow = 18, .PromptCol = 2, .Width = 8, .Row = 18, .Col = 17, .Step = step}, c.CommitteeUsed[2]);
+  ok = ok &&
+       ui::AddChoiceField(
+           e, {.Prompt = "Party", .PromptRow = 11, .PromptCol = 18, .Width = 10, .Row = 11, .Col = 25, .Step = step},
+           c.Party);
+  ok = ok && ui::AddChoiceField(
+                 e, {.Prompt = "Job", .PromptRow = 12, .PromptCol = 20, .Width = 8, .Row = 12, .Col = 25, .Step = step},
+                 c.Job);
+  ok = ok &&
+       ui::AddChoiceField(
+           e, {.Prompt = "Married", .PromptRow = 13, .PromptCol = 16, .Width = 8, .Row = 13, .Col = 25, .Step = step},
+           c.Married);
+  ok = ok &&
+       ui::AddChoiceField(
+           e,
+           {.Prompt = " Committee 1:", .PromptRow = 14, .PromptCol = 2, .Width = 8, .Row = 14, .Col = 17, .Step = step},
+           c.CommitteeUsed[0]);
+  ok = ok &&
+       ui::AddChoiceField(
+           e,
+           {.Prompt = " Committee 2:", .PromptRow = 16, .PromptCol = 2, .Width = 8, .Row = 16, .Col = 17, .Step = step},
+           c.CommitteeUsed[1]);
+  ok = ok &&
+       ui::AddChoiceField(
+           e,
+           {.Prompt = " Committee 3:", .PromptRow = 18, .PromptCol = 2, .Width = 8, .Row = 18, .Col = 17, .Step = step},
+           c.CommitteeUsed[2]);
   if (ok) e.Fields[kStateField].ClickIsCommand = true;
   return ok;
 }
@@ -223,7 +273,12 @@ bool StateHasSenators(std::string_view state) {
 bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ResetCriteria(db);
   db.SetUpFailed = false;
-  if (!ui::MakeWindow(db.CriteriaWindow, kCriteriaRect, {.KeepContents = true, .WindowAttr = shell.WindowColor, .FrameAttr = shell.FrameColor, .HeaderAttr = shell.FrameColor, .Header = kCriteriaTitle})) {
+  if (!ui::MakeWindow(db.CriteriaWindow, kCriteriaRect,
+                      {.KeepContents = true,
+                       .WindowAttr = shell.WindowColor,
+                       .FrameAttr = shell.FrameColor,
+                       .HeaderAttr = shell.FrameColor,
+                       .Header = kCriteriaTitle})) {
     db.SetUpFailed = true;
     return false;
   }

@@ -25,7 +25,7 @@ bool Fill(RecordFile& file, uint32_t first) {
   file.First = first;
   file.Held = 0;
   const long got = platform::ReadAt(file.Fd, file.Buffer.data(), static_cast<size_t>(wanted) * file.RecordSize,
-                             uint64_t{first} * file.RecordSize);
+                                    uint64_t{first} * file.RecordSize);
   if (got < 0) return false;
   file.Held = static_cast<uint32_t>(static_cast<size_t>(got) / file.RecordSize);
   return true;

@@ -16,8 +16,8 @@ struct SearchCriteria {
   std::string FirstName;  // up to 25 characters
   std::string LastName;   // up to 25 characters
   std::string State = "NU";
-  uint8_t Job = 0;      // 0 not used, 1 Senate, 2 House
-  uint8_t Party = 0;    // 0 not used, 1 Republican, 2 Democrat
+  uint8_t Job = 0;    // 0 not used, 1 Senate, 2 House
+  uint8_t Party = 0;  // 0 not used, 1 Republican, 2 Democrat
   uint8_t District = 0;
   uint8_t Married = 0;  // 0 not used, 1 single, 2 married
   std::array<int16_t, 3> Committees{kNoCommittee, kNoCommittee, kNoCommittee};

@@ -33,7 +33,7 @@ struct MemberExtras {
 
 struct MemberCompanion {
   bool Loaded = false;
-  uint16_t Congress = 0;  // 0: not known
-  std::string AsOf;       // "YYYY-MM-DD", or empty
+  uint16_t Congress = 0;              // 0: not known
+  std::string AsOf;                   // "YYYY-MM-DD", or empty
   std::vector<MemberExtras> Entries;  // one per member record when Loaded
 };

@@ -272,12 +272,8 @@ bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, Database
         return true;
       }
       switch (choice) {
-        case 1:
-          step = 1;
-          return false;
-        case 2:
-          step = -1;
-          return false;
+        case 1: step = 1; return false;
+        case 2: step = -1; return false;
         case 3:
           if (db.PlaceKind == 1) {
             PlaceInLetter(crt, shell, letter, db);
@@ -287,19 +283,12 @@ bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, Database
           if (db.PlaceKind == 3) PlaceInMergeFile(crt, db);
           if (db.PlaceKind == 4) PrintBlock(crt, letter, db);
           return false;
-        default:
-          return true;
+        default: return true;
       }
     }
-    case 5:
-      PrintBlock(crt, letter, db);
-      return false;
-    case 6:
-      PlaceInFile(crt, db);
-      return false;
-    case 7:
-      PlaceInMergeFile(crt, db);
-      return false;
+    case 5: PrintBlock(crt, letter, db); return false;
+    case 6: PlaceInFile(crt, db); return false;
+    case 7: PlaceInMergeFile(crt, db); return false;
     default:
       // No kind to act by: stop rather than scan on with no way out.
       return true;

@@ -47,7 +47,8 @@ void TellDataAge(ui::Crt& crt, DatabaseState& db) {
   if (!CongressEnded(db.Companion.Congress, today.Year, today.Month, today.Day)) return;
   db.DataAgeTold = true;
   std::array<ui::Cell, ui::kScreenCols> saved;
-  for (int col = 1; col <= ui::kScreenCols; ++col) saved[static_cast<size_t>(col - 1)] = crt.Screen.At(col, kMessageRow);
+  for (int col = 1; col <= ui::kScreenCols; ++col)
+    saved[static_cast<size_t>(col - 1)] = crt.Screen.At(col, kMessageRow);
   const int col = ui::WhereXAbs(crt), row = ui::WhereYAbs(crt);
   ShowTimedMessage(crt, DataAgeMessage(db.Companion.Congress), kDataAgeMessageMs);
   for (int c = 1; c <= ui::kScreenCols; ++c) crt.Screen.At(c, kMessageRow) = saved[static_cast<size_t>(c - 1)];
@@ -76,7 +77,9 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     return;
   }
   ui::Window window;
-  if (!ui::MakeWindow(window, kInfoWindowRect, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "})) return;
+  if (!ui::MakeWindow(window, kInfoWindowRect,
+                      {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}))
+    return;
   if (!ui::DisplayWindow(crt, window)) return;
 
   // A file that cannot be opened or read has no members: a run without matches.

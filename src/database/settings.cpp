@@ -24,8 +24,8 @@ ui::PickOptions ListOptions(ShellState& shell, uint16_t help_base) {
 }
 
 // Runs one settings list; true with a choice, stored in value.
-bool RunList(ui::Crt& crt, ShellState& shell, const ui::PickOptions& options, const ui::PickText& text,
-             uint16_t count, ui::Rect rect, const char* title, uint16_t& value) {
+bool RunList(ui::Crt& crt, ShellState& shell, const ui::PickOptions& options, const ui::PickText& text, uint16_t count,
+             ui::Rect rect, const char* title, uint16_t& value) {
   uint16_t choice = value;
   ui::PickExit exit = ui::PickExit::None;
   if (!ui::PickList(crt, options, text, &text, count, rect, true, shell.PickColors, title, choice, exit)) return false;

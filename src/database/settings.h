@@ -9,13 +9,12 @@
 #include "ui/crt.h"
 
 // The texts of the three lists, entry n at [n - 1].
-inline constexpr const char* kInfoKindText[4] = {
-    "Name & Home Address         ", "Name & Washington DC Address", "Name, Phone & Fax           ",
-    "Name, State & District      "};
-inline constexpr const char* kPlaceKindText[7] = {
-    "View, select, place in letter  ", "View, select, place in file    ", "View, select, place in WP - 2nd",
-    "View, select, print out        ", "Print all                      ", "Place all in file              ",
-    "Place all in WP - Secondary    "};
+inline constexpr const char* kInfoKindText[4] = {"Name & Home Address         ", "Name & Washington DC Address",
+                                                 "Name, Phone & Fax           ", "Name, State & District      "};
+inline constexpr const char* kPlaceKindText[7] = {"View, select, place in letter  ", "View, select, place in file    ",
+                                                  "View, select, place in WP - 2nd", "View, select, print out        ",
+                                                  "Print all                      ", "Place all in file              ",
+                                                  "Place all in WP - Secondary    "};
 inline constexpr const char* kFortuneChoice = "Fortune 500     ";
 inline constexpr const char* kPersonalChoice = "Personal        ";
 

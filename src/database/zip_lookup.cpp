@@ -91,7 +91,8 @@ struct Bytes {
 
 bool ReadFromBytes(const void* source, uint32_t first, uint32_t count, uint8_t* out) {
   const auto& bytes = *static_cast<const Bytes*>(source);
-  std::memcpy(out, bytes.Data + static_cast<size_t>(first) * kZipRecordSize, static_cast<size_t>(count) * kZipRecordSize);
+  std::memcpy(out, bytes.Data + static_cast<size_t>(first) * kZipRecordSize,
+              static_cast<size_t>(count) * kZipRecordSize);
   return true;
 }
 
@@ -112,7 +113,8 @@ void FindZipDistricts(const uint8_t* bytes, size_t size, std::string_view zip, s
   out.clear();
   if (!IsZipCode(zip) || bytes == nullptr) return;
   const Bytes source{bytes, size};
-  const auto count = static_cast<uint32_t>(std::min<size_t>(size / kZipRecordSize, std::numeric_limits<uint32_t>::max()));
+  const auto count =
+      static_cast<uint32_t>(std::min<size_t>(size / kZipRecordSize, std::numeric_limits<uint32_t>::max()));
   SearchRecords(&source, ReadFromBytes, count, zip, out);
 }
 

@@ -16,7 +16,7 @@ inline constexpr size_t kMaxZipDistricts = 32;
 inline constexpr uint32_t kMaxZipRun = 4096;
 
 struct ZipDistrict {
-  std::string State;  // two capital letters
+  std::string State;     // two capital letters
   uint8_t District = 0;  // 0: at large or a delegate
 };
 

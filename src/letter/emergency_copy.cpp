@@ -98,10 +98,8 @@ std::vector<std::string> EmergencyCopyFallbacks() {
   const std::string home = platform::HomeDirectory();
   // Relative XDG paths are to be ignored, as the base directory rules say.
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/')
-    places.push_back(InDirectory(state, "inkpost"));
-  else if (!home.empty())
-    places.push_back(InDirectory(home, ".local/state/inkpost"));
+  if (state != nullptr && state[0] == '/') places.push_back(InDirectory(state, "inkpost"));
+  else if (!home.empty()) places.push_back(InDirectory(home, ".local/state/inkpost"));
   if (!home.empty()) places.push_back(home);
   places.push_back("/tmp");
   return places;

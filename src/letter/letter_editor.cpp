@@ -37,7 +37,7 @@ constexpr LetterBinding kLetterBindings[] = {
     {kSaveCommand, 1, ui::kKeyF2, 0},
     {kSaveAndLeaveCommand, 2, ui::kCtrlK, ui::kCtrlX},
     {kSaveAndLeaveCommand, 1, ui::kKeyCtrlF2, 0},
-    {kHelpCommand, 1, ui::kKeyF1, 0},           // in place of the editor's own help
+    {kHelpCommand, 1, ui::kKeyF1, 0},  // in place of the editor's own help
     {kAddressCommand, 1, ui::kKeyAltA, 0},
     {kSaveMenuCommand, 1, ui::kKeyAltS, 0},
     {kLoadMenuCommand, 1, ui::kKeyAltL, 0},
@@ -83,7 +83,7 @@ void SetUpLetterEditor(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 
   const uint8_t status_attr = StatusAttr(shell.MonochromeFlag);
   memo.StatusRoutine = [status_attr](ui::Crt& c, const ui::MemoStatus& status, std::string_view file_name,
-                                      bool short_form) {
+                                     bool short_form) {
     DrawStatusLine(c, status, file_name, short_form, status_attr);
   };
   memo.ErrorRoutine = ShowEditorError;
@@ -93,7 +93,16 @@ void SetUpLetterEditor(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 
   const bool mono = shell.MonochromeFlag;
   const uint8_t text_attr = mono ? 0x07 : 0x0A, ctrl_attr = mono ? 0x0F : 0x1C;
-  ui::InitMemo(memo, {.Left = 1, .Top = 4, .Right = ui::kScreenCols, .Bottom = ui::kScreenRows, .TextAttr = text_attr, .CtrlAttr = ctrl_attr, .RightMargin = ui::kScreenCols - 2, .MaxLines = 0x7FFF}, letter.LetterBufferSize, letter.LetterBuffer.data());
+  ui::InitMemo(memo,
+               {.Left = 1,
+                .Top = 4,
+                .Right = ui::kScreenCols,
+                .Bottom = ui::kScreenRows,
+                .TextAttr = text_attr,
+                .CtrlAttr = ctrl_attr,
+                .RightMargin = ui::kScreenCols - 2,
+                .MaxLines = 0x7FFF},
+               letter.LetterBufferSize, letter.LetterBuffer.data());
   // An empty text until the first letter is started.
   letter.LetterBuffer[0] = ui::kEndMark;
   ui::AttachMemoText(memo, letter.LetterBuffer.data(), letter.LetterBufferSize);
@@ -110,9 +119,7 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   while (editing) {
     const uint8_t code = ui::EditMemo(crt, letter.LetterMemo, false, {}, letter.LetterFileName);
     switch (code) {
-      case kSaveCommand:
-        SaveLetter(crt, shell, letter);
-        break;
+      case kSaveCommand: SaveLetter(crt, shell, letter); break;
       case kSaveAndLeaveCommand:
         SaveLetter(crt, shell, letter);
         editing = false;
@@ -130,11 +137,11 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
         editing = false;
         break;
       case ui::kMemoQuit:
-        if (letter.LetterMemo.Modified) ShowTimedMessage(crt, "File was modified - save when you can.", kTimedMessageMs);
+        if (letter.LetterMemo.Modified)
+          ShowTimedMessage(crt, "File was modified - save when you can.", kTimedMessageMs);
         editing = false;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   // The terminal's own pointer is the mouse cursor: there is none to hide.

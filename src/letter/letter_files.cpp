@@ -46,14 +46,13 @@ void SetFileNamePromptOptions(ui::Crt& crt) {
 
 // Edits a name of the host (UTF-8 on disk) as PC text on the screen. A name
 // given back unchanged stays byte for byte what it was.
-void ReadHostName(ui::Crt& crt, const ShellState& shell, std::string_view prompt, int max_length,
-                  bool& escaped, std::string& name) {
+void ReadHostName(ui::Crt& crt, const ShellState& shell, std::string_view prompt, int max_length, bool& escaped,
+                  std::string& name) {
   const std::string shown = ui::HostNameToScreen(name);
   std::string text = shown;
   ui::ReadString(crt, prompt, 1, 2, max_length, kPromptAttr, kFieldAttr, shell.CtrlCharColor, escaped, text);
   if (!escaped && text != shown) name = ui::ScreenNameToHost(text);
 }
-
 
 // "File:" and, for an existing file, "File already exists. Overwrite?".
 // True with the answer when the user confirmed a name.
@@ -112,8 +111,8 @@ void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std:
   DrawShortStatus(crt, shell, name);
   uint32_t file_size = 0;
   bool refilled = false;
-  const int code = ui::LoadMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize,
-                                    name, false, file_size, refilled);
+  const int code = ui::LoadMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize, name,
+                                    false, file_size, refilled);
   std::string message = ui::MemoFileMessage(code, name);
   if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
   if (!message.empty()) ShowHostMessage(crt, message);

@@ -65,8 +65,7 @@ void SetPageLength(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
   if (!OpenPopUpWindow(crt, w, ui::Rect{40, 9, 65, 11}, " Set Page Length ")) return;
   int16_t value = static_cast<int16_t>(letter.PageLength);
   bool escaped = false;
-  ui::ReadInteger(crt, "Length (50-66): ", 1, 3, 2, 0x0F, 0x4E, kLowestPageLength, kHighestPageLength, escaped,
-                  value);
+  ui::ReadInteger(crt, "Length (50-66): ", 1, 3, 2, 0x0F, 0x4E, kLowestPageLength, kHighestPageLength, escaped, value);
   if (!escaped) letter.PageLength = value;
   ClosePopUpWindow(crt, w);
 }

@@ -37,8 +37,7 @@ std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
   return line;
 }
 
-void DrawStatusLine(ui::Crt& crt, const StatusInfo& info, std::string_view file_name, bool short_form,
-                    uint8_t attr) {
+void DrawStatusLine(ui::Crt& crt, const StatusInfo& info, std::string_view file_name, bool short_form, uint8_t attr) {
   const std::string line = StatusLineText(info, file_name);
   if (!short_form) {
     ui::FastWrite(crt, line, kStatusRow, 1, attr);

@@ -18,7 +18,6 @@ using StatusInfo = ui::MemoStatus;
 std::string StatusLineText(const StatusInfo& info, std::string_view file_name);
 // Draws the status row; the short form (outside the editor) shows only
 // "V01" and the file part of the line.
-void DrawStatusLine(ui::Crt& crt, const StatusInfo& info, std::string_view file_name, bool short_form,
-                    uint8_t attr);
+void DrawStatusLine(ui::Crt& crt, const StatusInfo& info, std::string_view file_name, bool short_form, uint8_t attr);
 // The status row attribute by display type.
 inline uint8_t StatusAttr(bool monochrome) { return monochrome ? 0x70 : 0x1F; }

@@ -31,7 +31,7 @@ std::string NewTempName(const std::string& dir) {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static uint64_t state = 0;
   if (state == 0) {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     state = (static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(now.tv_sec) ^
             (static_cast<uint64_t>(getpid()) << 32) ^ 1u;
@@ -123,8 +123,7 @@ bool ParseTempName(std::string_view name, long& pid) {
   }
   if (!std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
   if (id.empty()) return true;
-  if (id.size() > 9 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
+  if (id.size() > 9 || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
   pid = std::strtol(std::string(id).c_str(), nullptr, 10);
   return pid > 0;
 }
@@ -149,8 +148,7 @@ bool ProcessStartTime(long pid, time_t& started) {
   if (close_bracket == std::string::npos) return false;
   std::string field;
   std::istringstream rest(line.substr(close_bracket + 1));
-  for (int i = 0; i < 20 && rest >> field; ++i) {
-  }
+  for (int i = 0; i < 20 && rest >> field; ++i) {}
   const long ticks = sysconf(_SC_CLK_TCK);
   char* end = nullptr;
   const long long since_boot = std::strtoll(field.c_str(), &end, 10);
@@ -471,9 +469,8 @@ bool FileWritable(std::string_view name) {
 bool MakeDirectories(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
   if (DirectoryExists(path)) return true;
-  const size_t slash = path.find_last_not_of('/') == std::string::npos
-                           ? std::string::npos
-                           : path.rfind('/', path.find_last_not_of('/'));
+  const size_t slash =
+      path.find_last_not_of('/') == std::string::npos ? std::string::npos : path.rfind('/', path.find_last_not_of('/'));
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash), mode)) return false;
   if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
   return DirectoryExists(path);

@@ -81,8 +81,7 @@ void StopSpooler(pid_t pid) {
     poll(nullptr, 0, kPollStepMs);
   }
   kill(pid, SIGKILL);
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 // Hands the job to the spooler on its standard input. The input is a socket
@@ -198,10 +197,8 @@ bool RunSpooler(PrinterChannel& printer) {
   if (error.empty()) {
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
       error = program + " ended with status " + std::to_string(WEXITSTATUS(status));
-    else if (WIFSIGNALED(status))
-      error = program + " was stopped by signal " + std::to_string(WTERMSIG(status));
-    else
-      error = program + " did not take the whole job";
+    else if (WIFSIGNALED(status)) error = program + " was stopped by signal " + std::to_string(WTERMSIG(status));
+    else error = program + " did not take the whole job";
   }
   Fail(printer, error);
   return false;
@@ -246,7 +243,8 @@ bool PrintBytes(PrinterChannel& printer, std::string_view bytes) {
   }
   // A pipe whose reader has gone must fail the job (EPIPE), not end the
   // program with SIGPIPE and the letter with it.
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   sigemptyset(&ignore.sa_mask);
   ignore.sa_handler = SIG_IGN;
   const bool ignoring = sigaction(SIGPIPE, &ignore, &old) == 0;

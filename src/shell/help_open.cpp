@@ -9,8 +9,8 @@ int OpenHelp(ShellState& shell) {
   shell.ShowTopic = nullptr;
   // The viewer's history lives as long as the installed routine holds it.
   auto viewer = std::make_shared<ui::HelpViewer>();
-  const int status = ui::OpenHelpBlock(*viewer, BuiltInHelpBlock(), kHelpWindowLeft, kHelpWindowTop,
-                                       kHelpWindowBottom, shell.HelpColors);
+  const int status = ui::OpenHelpBlock(*viewer, BuiltInHelpBlock(), kHelpWindowLeft, kHelpWindowTop, kHelpWindowBottom,
+                                       shell.HelpColors);
   if (status != ui::kHelpOpenOk) return status;
   shell.ShowTopic = [viewer](ui::Crt& crt, uint16_t topic) { return ui::ShowHelp(crt, *viewer, topic); };
   return status;

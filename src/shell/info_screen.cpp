@@ -30,7 +30,6 @@ void ShowInformationScreen(ui::Crt& crt) {
   OpenPopUpWindow(crt, window, ui::Rect{1, 3, 80, 24}, " Orvan Info ");
   for (const InfoLine& line : kInfoLines) ui::FastWriteWindow(crt, line.Text, line.Row, line.Col, 0x0F);
   // A key from the keyboard closes it; mouse buttons are passed over.
-  while (ui::IsMouseKey(ui::ReadKeyFromBackend(crt))) {
-  }
+  while (ui::IsMouseKey(ui::ReadKeyFromBackend(crt))) {}
   ClosePopUpWindow(crt, window);
 }

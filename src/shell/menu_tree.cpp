@@ -26,12 +26,14 @@ const std::vector<SubMenu>& MenuTable() {
        1,
        {{"Select Database of Addresses", 1, 8, MenuCommand::SelectDatabase,
          "This menu item will allow you to select a particular address file."},
-        {"Set How to search", 2, 5, MenuCommand::SetHowToSearch, "This will enter you into the search criteria selection screen."},
+        {"Set How to search", 2, 5, MenuCommand::SetHowToSearch,
+         "This will enter you into the search criteria selection screen."},
         {"Select what Information", 3, 13, MenuCommand::SelectInformation,
          "This allows you to select what information to retrieve from the database."},
         {"Set where to Place info", 4, 14, MenuCommand::SetPlacement,
          "This will allow you to select where to place the information from the database."},
-        {"Search through Database", 5, 1, MenuCommand::Search, "This will start the search process through the selected database."}}},
+        {"Search through Database", 5, 1, MenuCommand::Search,
+         "This will start the search process through the selected database."}}},
       {{"Write", 26, 1, MenuCommand::Write, "Write a letter."}, 0, {}},
       {{"Save", 42, 1, MenuCommand::SaveMenu, "Save the letter to a file on disk."},
        38,
@@ -63,7 +65,8 @@ void BuildMenu(ShellState& shell) {
     ui::AddMenuItem(menu, b.Text, b.DisplayPos, b.SelectPos, CommandNumber(b.Command), b.Help);
     if (sub.Items.empty()) continue;
     ui::AddMenuLevel(menu, sub.Left, 3, 1, ui::MenuOrientation::Vertical, ui::kSingleFrame, shell.MenuColors, "");
-    for (const ItemRow& i : sub.Items) ui::AddMenuItem(menu, i.Text, i.DisplayPos, i.SelectPos, CommandNumber(i.Command), i.Help);
+    for (const ItemRow& i : sub.Items)
+      ui::AddMenuItem(menu, i.Text, i.DisplayPos, i.SelectPos, CommandNumber(i.Command), i.Help);
     ui::EndMenuLevel(menu);
   }
   ui::EndMenuLevel(menu);

@@ -3,7 +3,11 @@
 #include <utility>
 
 bool OpenPopUpWindow(ui::Crt& crt, ui::Window& window, const ui::Rect& rect, std::string title) {
-  return ui::MakeWindow(window, rect, {.WindowAttr = kPopUpWindowAttr, .FrameAttr = kPopUpFrameAttr, .HeaderAttr = kPopUpTitleAttr, .Header = std::move(title)}) &&
+  return ui::MakeWindow(window, rect,
+                        {.WindowAttr = kPopUpWindowAttr,
+                         .FrameAttr = kPopUpFrameAttr,
+                         .HeaderAttr = kPopUpTitleAttr,
+                         .Header = std::move(title)}) &&
          ui::DisplayWindow(crt, window);
 }
 

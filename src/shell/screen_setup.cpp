@@ -27,6 +27,6 @@ void SetUpScreen(ShellState& shell, ui::Crt& crt) {
   shell.HelpColors = set.Help;
   shell.MenuColors = set.Menu;
   crt.TextAttr = shell.PromptColor;
-  shell.PickColors = {shell.WindowColor, shell.FrameColor,         shell.FrameColor,
+  shell.PickColors = {shell.WindowColor,        shell.FrameColor,  shell.FrameColor,
                       shell.SelectedFieldColor, shell.WindowColor, shell.SelectedFieldColor};
 }

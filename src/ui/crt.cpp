@@ -129,8 +129,7 @@ InputEvent NextEvent(Crt& crt) {
   }
   if (crt.Backend->ReadEvent(0, event)) return event;
   Present(crt);
-  while (!crt.Backend->ReadEvent(-1, event)) {
-  }
+  while (!crt.Backend->ReadEvent(-1, event)) {}
   return event;
 }
 

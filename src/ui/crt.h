@@ -20,9 +20,7 @@ struct Rect {
   int Left = 1, Top = 1, Right = kScreenCols, Bottom = kScreenRows;
   int Width() const { return Right - Left + 1; }
   int Height() const { return Bottom - Top + 1; }
-  bool Contains(int col, int row) const {
-    return col >= Left && col <= Right && row >= Top && row <= Bottom;
-  }
+  bool Contains(int col, int row) const { return col >= Left && col <= Right && row >= Top && row <= Bottom; }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 

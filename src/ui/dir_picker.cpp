@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t kCutMark = 0xAF;        // ends a name cut to its column
-constexpr uint8_t kTitleCutMark = 0xAE;   // starts a title that lost its beginning
+constexpr uint8_t kCutMark = 0xAF;       // ends a name cut to its column
+constexpr uint8_t kTitleCutMark = 0xAE;  // starts a title that lost its beginning
 
 enum class EntryKind : uint8_t { Up, Directory, File };
 
@@ -130,8 +130,8 @@ const char* PickFileResultText(int code) {
   }
 }
 
-int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, int columns,
-             const PickColorSet& colors, std::string& name) {
+int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, int columns, const PickColorSet& colors,
+             std::string& name) {
   name.clear();
   columns = std::max(columns, 1);
   size_t slash = mask.rfind('/');
@@ -167,8 +167,8 @@ int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, i
 
     PickExit exit = PickExit::None;
     PickText text = [&texts](uint16_t entry) { return texts[entry - 1u]; };
-    if (!PickList(crt, options, text, &entries, static_cast<uint16_t>(texts.size()), rect, true, colors, title,
-                  choice, exit))
+    if (!PickList(crt, options, text, &entries, static_cast<uint16_t>(texts.size()), rect, true, colors, title, choice,
+                  exit))
       return kPickFileNoWindow;
     if (exit != PickExit::Chosen) return kPickFileOk;
 

@@ -27,8 +27,8 @@ inline constexpr int kPickFileUnreadable = 1;  // the directory cannot be opened
 inline constexpr int kPickFileEmpty = 2;       // nothing to list (only possible at "/")
 inline constexpr int kPickFileNoWindow = 3;    // the window does not fit the screen
 
-int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, int columns,
-             const PickColorSet& colors, std::string& name);
+int PickFile(Crt& crt, const std::string& mask, int left, int top, int bottom, int columns, const PickColorSet& colors,
+             std::string& name);
 
 // A short text for a result of PickFile.
 const char* PickFileResultText(int code);

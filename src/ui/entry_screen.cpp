@@ -124,9 +124,9 @@ struct EntryRun {
   EntryScreen& Screen;
   bool ReadOnly;
   int Index = 0;
-  std::string Entry;            // text and number fields: width positions
-  uint8_t OriginalValue = 0;   // choice fields, as entered
-  std::string OriginalEntry;   // as shown when entered
+  std::string Entry;          // text and number fields: width positions
+  uint8_t OriginalValue = 0;  // choice fields, as entered
+  std::string OriginalEntry;  // as shown when entered
   int Pos = 0;
   bool Insert = false;
   bool FirstKey = false;
@@ -203,9 +203,8 @@ struct EntryRun {
     }
     if (f.Kind == EntryFieldKind::Number) {
       std::string digits = Trimmed(Entry, true);
-      bool valid = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      });
+      bool valid =
+          !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (!valid) {
         Reject(kEntryInvalidNumber, kInvalidNumberText);
         return false;
@@ -426,12 +425,12 @@ struct EntryRun {
 
   std::optional<EntryExit> ControlChar(uint8_t ch, uint8_t scan) {
     switch (ch) {
-      case kEnterChar: case kTabChar: case kCtrlX: Next(); break;
+      case kEnterChar:
+      case kTabChar:
+      case kCtrlX: Next(); break;
       case kCtrlE: Prev(); break;
       case kCtrlJ: return End(EntryExit::Done, EntryExit::Done);
-      case kEscChar:
-        UndoChoice();
-        return EntryExit::Escaped;
+      case kEscChar: UndoChoice(); return EntryExit::Escaped;
       case kCtrlH: Delete(LineEdit::DeleteLeft); break;
       case kCtrlS: Left(); break;
       case kCtrlD: Right(); break;
@@ -454,7 +453,8 @@ struct EntryRun {
 
   std::optional<EntryExit> ExtendedKey(uint8_t scan) {
     switch (MakeKey(scan, 0)) {
-      case kKeyShiftTab: case kKeyUp: Prev(); break;
+      case kKeyShiftTab:
+      case kKeyUp: Prev(); break;
       case kKeyDown: Next(); break;
       case kKeyCtrlPgUp: GoTo(0); break;
       case kKeyCtrlPgDn: GoTo(Count() - 1); break;
@@ -481,9 +481,7 @@ struct EntryRun {
       return Command(key);
     switch (key) {
       case kMouseLeft: return Click();
-      case kMouseRight:
-        UndoChoice();
-        return EntryExit::Escaped;
+      case kMouseRight: UndoChoice(); return EntryExit::Escaped;
       case kMouseBoth: Help(); return std::nullopt;
       case kMouseCentre: Next(); return std::nullopt;
       default: break;
@@ -520,8 +518,8 @@ struct EntryRun {
 
 bool AddTextField(EntryScreen& screen, TextFieldOptions o, std::string& target) {
   if (!FieldFits(o.Prompt, o.PromptRow, o.PromptCol, o.Row, o.Col, o.Width)) return false;
-  EntryField f = BaseField(EntryFieldKind::Text, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col,
-                           o.Width, o.HelpTopic);
+  EntryField f = BaseField(EntryFieldKind::Text, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col, o.Width,
+                           o.HelpTopic);
   f.Picture = std::move(o.Picture);
   f.Check = std::move(o.Check);
   f.Text = &target;
@@ -532,8 +530,8 @@ bool AddTextField(EntryScreen& screen, TextFieldOptions o, std::string& target) 
 bool AddNumberField(EntryScreen& screen, NumberFieldOptions o, uint8_t& target) {
   int width = o.Picture.empty() ? kEmptyNumberWidth : static_cast<int>(o.Picture.size());
   if (!FieldFits(o.Prompt, o.PromptRow, o.PromptCol, o.Row, o.Col, width)) return false;
-  EntryField f = BaseField(EntryFieldKind::Number, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col,
-                           width, o.HelpTopic);
+  EntryField f = BaseField(EntryFieldKind::Number, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col, width,
+                           o.HelpTopic);
   f.Picture = std::move(o.Picture);
   f.Lowest = o.Lowest;
   f.Highest = o.Highest;
@@ -544,8 +542,8 @@ bool AddNumberField(EntryScreen& screen, NumberFieldOptions o, uint8_t& target) 
 
 bool AddChoiceField(EntryScreen& screen, ChoiceFieldOptions o, uint8_t& target) {
   if (!FieldFits(o.Prompt, o.PromptRow, o.PromptCol, o.Row, o.Col, o.Width)) return false;
-  EntryField f = BaseField(EntryFieldKind::Choice, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col,
-                           o.Width, o.HelpTopic);
+  EntryField f = BaseField(EntryFieldKind::Choice, std::move(o.Prompt), o.PromptRow, o.PromptCol, o.Row, o.Col, o.Width,
+                           o.HelpTopic);
   f.Step = std::move(o.Step);
   f.Choice = &target;
   screen.Fields.push_back(std::move(f));

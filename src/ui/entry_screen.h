@@ -81,7 +81,7 @@ struct EntryField {
   std::string Picture;
   int Row = 1, Col = 1, Width = 1;
   uint16_t HelpTopic = 0;  // 0: no help
-  EntryCheck Check;         // text fields; may be empty
+  EntryCheck Check;        // text fields; may be empty
 
   // Targets (one of them, by kind).
   std::string* Text = nullptr;

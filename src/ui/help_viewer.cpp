@@ -40,9 +40,7 @@ struct TopicLayout {
   std::vector<RefPlace> Refs;
 };
 
-uint16_t Get16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
+uint16_t Get16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
 size_t NameTableAt() { return help_layout::NameTableAt(); }
 size_t TopicTableAt(const HelpViewer& h) { return help_layout::TopicTableAt(h.TopicCount, h.NameSize); }
@@ -223,8 +221,8 @@ void SelectByLine(Session& s, int step) {
   for (size_t r = 0; r < t.Refs.size(); ++r) {
     const int line = t.Refs[r].Line;
     if (step < 0 ? line >= from : line <= from) continue;
-    if (best < 0 || (step < 0 ? line > t.Refs[static_cast<size_t>(best)].Line
-                              : line < t.Refs[static_cast<size_t>(best)].Line))
+    if (best < 0 ||
+        (step < 0 ? line > t.Refs[static_cast<size_t>(best)].Line : line < t.Refs[static_cast<size_t>(best)].Line))
       best = static_cast<int>(r);
   }
   Select(s, best);
@@ -406,8 +404,8 @@ int OpenHelpBlock(HelpViewer& help, std::span<const uint8_t> block, int left, in
   const size_t tables_end = help_layout::TextsAt(topic_count, name_size, index_count);
   if (tables_end > block.size()) return kHelpOpenTruncated;
   // A name entry needs its length byte; a line needs at least one column.
-  if (name_size < 1 || width < 5 || left < 1 || left + width - 1 > kScreenCols || top < 1 ||
-      bottom > kScreenRows || bottom - top < 2)
+  if (name_size < 1 || width < 5 || left < 1 || left + width - 1 > kScreenCols || top < 1 || bottom > kScreenRows ||
+      bottom - top < 2)
     return kHelpOpenBadLayout;
   help.Block = block;
   help.Left = left;
@@ -455,7 +453,8 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
   Session s;
   if (!LoadTopic(help, topic, s.Layout)) return false;
   Window window;
-  if (!MakeWindow(window, Outer(help), {.WindowAttr = help.Colors[1], .FrameAttr = help.Colors[0], .HeaderAttr = help.Colors[2]}))
+  if (!MakeWindow(window, Outer(help),
+                  {.WindowAttr = help.Colors[1], .FrameAttr = help.Colors[0], .HeaderAttr = help.Colors[2]}))
     return false;
   if (!DisplayWindow(crt, window)) return false;
   s.Selected = FirstRefOnPage(s.Layout, 0);

@@ -20,15 +20,15 @@ using HelpColorSet = std::array<uint8_t, 8>;
 // Results of OpenHelpBlock.
 enum HelpOpenStatus : int {
   kHelpOpenOk = 0,
-  kHelpOpenBadId = 1,       // not a "TPH2" block
-  kHelpOpenTruncated = 2,   // the header or its tables run past the block
-  kHelpOpenBadLayout = 3,   // sizes that make no window or no names
+  kHelpOpenBadId = 1,      // not a "TPH2" block
+  kHelpOpenTruncated = 2,  // the header or its tables run past the block
+  kHelpOpenBadLayout = 3,  // sizes that make no window or no names
 };
 
 // A topic shown earlier: where Alt-F1 returns to.
 struct HelpPlace {
   uint16_t Topic = 0;
-  int Page = 0;      // 0-based
+  int Page = 0;       // 0-based
   int Selected = -1;  // cross-reference, -1 for none
 };
 

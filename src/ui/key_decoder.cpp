@@ -83,22 +83,38 @@ KeyCode FunctionKey(int n, Mods mods) { return Pick(kFunctionKeys[static_cast<si
 // The number of an "ESC [ n ~" key (xterm, rxvt and the Linux console).
 KeyCode NumberedKey(int number, Mods mods) {
   switch (number) {
-    case 1: case 7: return Pick(kHome, mods);
+    case 1:
+    case 7: return Pick(kHome, mods);
     case 2: return Pick(kIns, mods);
     case 3: return Pick(kDel, mods);
-    case 4: case 8: return Pick(kEnd, mods);
+    case 4:
+    case 8: return Pick(kEnd, mods);
     case 5: return Pick(kPgUp, mods);
     case 6: return Pick(kPgDn, mods);
-    case 11: case 12: case 13: case 14: case 15: return FunctionKey(number - 10, mods);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKey(number - 11, mods);
-    case 23: case 24: return FunctionKey(number - 12, mods);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return FunctionKey(number - 10, mods);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return FunctionKey(number - 11, mods);
+    case 23:
+    case 24: return FunctionKey(number - 12, mods);
   }
   // rxvt and the Linux console send Shift-F3 to Shift-F10 as F13 to F20.
   mods.Shift = true;
   switch (number) {
-    case 25: case 26: return FunctionKey(number - 22, mods);
-    case 28: case 29: return FunctionKey(number - 23, mods);
-    case 31: case 32: case 33: case 34: return FunctionKey(number - 24, mods);
+    case 25:
+    case 26: return FunctionKey(number - 22, mods);
+    case 28:
+    case 29: return FunctionKey(number - 23, mods);
+    case 31:
+    case 32:
+    case 33:
+    case 34: return FunctionKey(number - 24, mods);
   }
   return 0;
 }
@@ -112,10 +128,10 @@ KeyCode PlainByteKey(uint8_t byte) {
     case 0x09: return kKeyTab;
     case 0x0D: return kKeyEnter;
     case 0x1B: return kKeyEsc;
-    case 0x1C: return 0x2B1C;  // Ctrl-Backslash
-    case 0x1D: return 0x1B1D;  // Ctrl-]
-    case 0x1E: return 0x071E;  // Ctrl-^ (Ctrl-6)
-    case 0x1F: return 0x0C1F;  // Ctrl-_ (Ctrl-minus)
+    case 0x1C: return 0x2B1C;         // Ctrl-Backslash
+    case 0x1D: return 0x1B1D;         // Ctrl-]
+    case 0x1E: return 0x071E;         // Ctrl-^ (Ctrl-6)
+    case 0x1F: return 0x0C1F;         // Ctrl-_ (Ctrl-minus)
     case 0x7F: return kKeyBackspace;  // what terminals send for Backspace
   }
   // 0x08 becomes Ctrl-H and 0x0A Ctrl-J, as on the PC.
@@ -137,7 +153,8 @@ std::optional<KeyCode> AltControlKey(uint8_t byte) {
   switch (byte) {
     case 0x0D: return 0x1C00;
     case 0x09: return 0xA500;
-    case 0x08: case 0x7F: return 0x0E00;
+    case 0x08:
+    case 0x7F: return 0x0E00;
   }
   return std::nullopt;
 }
@@ -167,10 +184,8 @@ KeyCode CodePointKey(int code_point, Mods mods) {
     case 0x0D:
       if (mods.Alt) return 0x1C00;
       return mods.Ctrl ? 0x1C0A : kKeyEnter;
-    case 0x1B:
-      return mods.Alt ? 0x0100 : kKeyEsc;
-    case 0x20:
-      return kKeySpace;
+    case 0x1B: return mods.Alt ? 0x0100 : kKeyEsc;
+    case 0x20: return kKeySpace;
   }
   if (code_point < 0) return 0;
   if (code_point < 0x20) return PlainByteKey(static_cast<uint8_t>(code_point));
@@ -250,9 +265,9 @@ DecodeResult MouseReport(KeyDecoder& decoder, int code, bool press, int col, int
   }
   decoder.ButtonsDown = static_cast<uint8_t>(decoder.ButtonsDown | bit);
   if (col < 1 || row < 1) return Drop(consumed);
-  return DecodeResult{DecodeStatus::Key, consumed,
-                      InputEvent{key, static_cast<uint8_t>(std::min(col, 255)),
-                                 static_cast<uint8_t>(std::min(row, 255))}};
+  return DecodeResult{
+      DecodeStatus::Key, consumed,
+      InputEvent{key, static_cast<uint8_t>(std::min(col, 255)), static_cast<uint8_t>(std::min(row, 255))}};
 }
 
 // ESC [ M b x y, each byte plus 32.
@@ -350,14 +365,20 @@ DecodeResult DecodeCsi(KeyDecoder& decoder, const Csi& csi) {
     case 'D': return Key(Pick(kLeft, mods), n);
     case 'H': return Key(Pick(kHome, mods), n);
     case 'F': return Key(Pick(kEnd, mods), n);
-    case 'P': case 'Q': case 'R': case 'S': return Key(FunctionKey(csi.Final - 'P' + 1, mods), n);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return Key(FunctionKey(csi.Final - 'P' + 1, mods), n);
     case 'Z': return Key(kKeyShiftTab, n);
     // rxvt's Shift-arrows.
     case 'a': return Key(kKeyUp, n);
     case 'b': return Key(kKeyDown, n);
     case 'c': return Key(kKeyRight, n);
     case 'd': return Key(kKeyLeft, n);
-    case '~': case '^': case '@': case '$': return DecodeNumberedKey(decoder, csi);
+    case '~':
+    case '^':
+    case '@':
+    case '$': return DecodeNumberedKey(decoder, csi);
     case 'u': return KeyOrDrop(CodePointKey(Param(csi, 0), mods), n);
     case 'M':  // urxvt's mouse format: the X10 numbers in decimal
       if (csi.Count == 3) return MouseReport(decoder, Param(csi, 0) - 32, true, Param(csi, 1), Param(csi, 2), n);
@@ -399,7 +420,10 @@ KeyCode Ss3Key(uint8_t final, Mods mods) {
     case 'D': return Pick(kLeft, mods);
     case 'H': return Pick(kHome, mods);
     case 'F': return Pick(kEnd, mods);
-    case 'P': case 'Q': case 'R': case 'S': return FunctionKey(final - 'P' + 1, mods);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return FunctionKey(final - 'P' + 1, mods);
     case 'a': return kUp.Ctrl;
     case 'b': return kDown.Ctrl;
     case 'c': return kRight.Ctrl;

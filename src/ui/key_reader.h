@@ -54,7 +54,7 @@ class KeyReader {
 
  private:
   struct Arrival {
-    size_t End;    // offset in pending_ just past the bytes of one Feed
+    size_t End;  // offset in pending_ just past the bytes of one Feed
     uint64_t AtMs;
   };
 
@@ -73,8 +73,8 @@ class KeyReader {
   std::deque<Arrival> arrivals_;
   uint64_t last_feed_ms_ = 0;
   std::optional<InputEvent> settled_;  // made by Settle, for Next
-  size_t paste_bytes_ = 0;  // bytes taken inside the current paste
-  bool paste_overflow_ = false;  // past kPasteLimitBytes: the rest of the paste is dropped
+  size_t paste_bytes_ = 0;             // bytes taken inside the current paste
+  bool paste_overflow_ = false;        // past kPasteLimitBytes: the rest of the paste is dropped
 };
 
 }  // namespace ui

@@ -9,9 +9,7 @@ using KeyCode = uint16_t;
 
 constexpr uint8_t KeyChar(KeyCode k) { return static_cast<uint8_t>(k & 0xFF); }
 constexpr uint8_t KeyScan(KeyCode k) { return static_cast<uint8_t>(k >> 8); }
-constexpr KeyCode MakeKey(uint8_t scan, uint8_t ch) {
-  return static_cast<KeyCode>((scan << 8) | ch);
-}
+constexpr KeyCode MakeKey(uint8_t scan, uint8_t ch) { return static_cast<KeyCode>((scan << 8) | ch); }
 
 // Control characters: the low byte of a Ctrl-letter key (Ctrl-A is 1).
 inline constexpr uint8_t kCtrlA = 0x01, kCtrlB = 0x02, kCtrlC = 0x03, kCtrlD = 0x04, kCtrlE = 0x05, kCtrlF = 0x06,
@@ -47,7 +45,7 @@ inline constexpr KeyCode kKeyF12 = 0x8600;
 inline constexpr KeyCode kKeyShiftF1 = 0x5400;  // Shift-F1..F10: 0x54..0x5D
 inline constexpr KeyCode kKeyCtrlF1 = 0x5E00;   // Ctrl-F1..F10: 0x5E..0x67
 inline constexpr KeyCode kKeyCtrlF2 = 0x5F00;
-inline constexpr KeyCode kKeyAltF1 = 0x6800;    // Alt-F1..F10: 0x68..0x71
+inline constexpr KeyCode kKeyAltF1 = 0x6800;  // Alt-F1..F10: 0x68..0x71
 inline constexpr KeyCode kKeyHome = 0x4700;
 inline constexpr KeyCode kKeyUp = 0x4800;
 inline constexpr KeyCode kKeyPgUp = 0x4900;

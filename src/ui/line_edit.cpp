@@ -32,9 +32,7 @@ LineEditResult EditLine(std::string& text, int& cursor, LineEdit edit, const Lin
       if (cursor >= rules.LastPos) return LineEditResult::NothingRight;
       ++cursor;
       return LineEditResult::Kept;
-    case LineEdit::LineStart:
-      cursor = 0;
-      return LineEditResult::Kept;
+    case LineEdit::LineStart: cursor = 0; return LineEditResult::Kept;
     case LineEdit::LineEnd:
       cursor = std::min(rules.TrailingBlanksPad ? TextEnd(text) : size, rules.LastPos);
       return LineEditResult::Kept;

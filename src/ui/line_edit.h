@@ -24,14 +24,14 @@ enum class LineEdit : uint8_t {
   CharRight,
   LineStart,
   LineEnd,
-  WordLeft,      // to the start of the word before the cursor
-  WordRight,     // to the start of the next word
-  DeleteLeft,    // the character before the cursor (Backspace)
-  DeleteChar,    // the character at the cursor (Del)
-  DeleteWord,    // Ctrl-T: the word (or one other non-blank) at the cursor and the blanks after it
-  DeleteToEnd,   // from the cursor to the end
-  DeleteToStart, // from the start up to the cursor
-  DeleteAll,     // the whole text
+  WordLeft,       // to the start of the word before the cursor
+  WordRight,      // to the start of the next word
+  DeleteLeft,     // the character before the cursor (Backspace)
+  DeleteChar,     // the character at the cursor (Del)
+  DeleteWord,     // Ctrl-T: the word (or one other non-blank) at the cursor and the blanks after it
+  DeleteToEnd,    // from the cursor to the end
+  DeleteToStart,  // from the start up to the cursor
+  DeleteAll,      // the whole text
 };
 
 // How the line is edited by one user.
@@ -46,13 +46,13 @@ struct LineRules {
 };
 
 enum class LineEditResult : uint8_t {
-  Changed,      // the text changed (the cursor may have moved too)
-  Kept,         // the text stayed; the cursor may have moved
-  NothingLeft,  // CharLeft and DeleteLeft at position 0, WordLeft with no word before the cursor
-                // (the cursor goes to 0): the line has nothing more that way; the text stayed
-  NothingRight, // CharRight at last_pos, WordRight with no word after the cursor within last_pos
-                // (the cursor goes to the line's end, within last_pos), DeleteChar and
-                // DeleteWord at or past the end; the text stayed
+  Changed,       // the text changed (the cursor may have moved too)
+  Kept,          // the text stayed; the cursor may have moved
+  NothingLeft,   // CharLeft and DeleteLeft at position 0, WordLeft with no word before the cursor
+                 // (the cursor goes to 0): the line has nothing more that way; the text stayed
+  NothingRight,  // CharRight at last_pos, WordRight with no word after the cursor within last_pos
+                 // (the cursor goes to the line's end, within last_pos), DeleteChar and
+                 // DeleteWord at or past the end; the text stayed
 };
 
 // Applies one edit to text and cursor. A cursor past the text (the memo

@@ -143,9 +143,7 @@ uint32_t EffectiveLength(const Memo& m) {
   return static_cast<uint32_t>(m.TextLength + m.Line.size() - m.LineStoredLength);
 }
 
-bool Room(const Memo& m, size_t extra) {
-  return EffectiveLength(m) + extra + 2 <= m.BufferSize;
-}
+bool Room(const Memo& m, size_t extra) { return EffectiveLength(m) + extra + 2 <= m.BufferSize; }
 
 void DrawWindowNow(Crt& crt, Memo& m) {
   DrawMemoWindow(crt, m);
@@ -276,9 +274,7 @@ void GoToLine(Crt& crt, Memo& m, int line, uint32_t pos) {
 }
 
 // The line a move of delta lines lands on, before anything is stored.
-int TargetLine(const Memo& m, int delta) {
-  return std::clamp(m.CurrentLine + delta, 1, std::max<int>(1, m.LineCount));
-}
+int TargetLine(const Memo& m, int delta) { return std::clamp(m.CurrentLine + delta, 1, std::max<int>(1, m.LineCount)); }
 
 void MoveLines(Crt& crt, Memo& m, int delta) {
   if (TargetLine(m, delta) == m.CurrentLine) return;
@@ -397,8 +393,7 @@ void NewLine(Crt& crt, Memo& m) {
   const size_t cut = std::min(static_cast<size_t>(m.CurrentColumn - 1), m.Line.size());
   const std::string_view head = TrimRight(std::string_view(m.Line).substr(0, cut));
   const std::string_view tail = std::string_view(m.Line).substr(cut);
-  const size_t indent =
-      m.Insert && m.AutoIndent && !m.Pasting ? std::min(LeadingBlanks(m.Line), cut) : 0;
+  const size_t indent = m.Insert && m.AutoIndent && !m.Pasting ? std::min(LeadingBlanks(m.Line), cut) : 0;
   std::string bytes(head);
   bytes += "\r\n";
   if (!tail.empty()) {
@@ -517,8 +512,7 @@ void WordLeft(Crt& crt, Memo& m) {
   int cursor = m.CurrentColumn - 1;
   // Before the first word: the last word of the line above; on line 1 the
   // cursor goes to column 1.
-  if (EditLine(m.Line, cursor, LineEdit::WordLeft, Rules()) != LineEditResult::NothingLeft ||
-      m.CurrentLine == 1) {
+  if (EditLine(m.Line, cursor, LineEdit::WordLeft, Rules()) != LineEditResult::NothingLeft || m.CurrentLine == 1) {
     m.CurrentColumn = cursor + 1;
     return;
   }
@@ -559,8 +553,7 @@ void ReformatParagraph(Crt& crt, Memo& m) {
     ++end_line;
   }
   const uint32_t range_end = end_pos + MemoLineLength(m, end_pos);
-  const std::string_view old_text(reinterpret_cast<const char*>(m.Buffer + m.CurrentPos),
-                                  range_end - m.CurrentPos);
+  const std::string_view old_text(reinterpret_cast<const char*>(m.Buffer + m.CurrentPos), range_end - m.CurrentPos);
   const std::string flowed = ReformatText(old_text, m.RightMargin, m.AutoIndent);
   const int new_lines = LinesOf(flowed);
   const int old_lines = end_line - m.CurrentLine + 1;
@@ -708,8 +701,7 @@ void AttachMemoText(Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
   memo.Buffer = buffer;
   memo.BufferSize = buffer_size;
   const void* mark = std::memchr(buffer, kEndMark, buffer_size);
-  uint32_t end = mark != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - buffer)
-                                 : buffer_size - 1u;
+  uint32_t end = mark != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - buffer) : buffer_size - 1u;
   buffer[end] = kEndMark;
   memo.TextLength = static_cast<uint16_t>(end + 1);
   memo.LineCount = static_cast<int16_t>(std::min(CountPairs(memo, 0, end) + 1, 0x7FFF));
@@ -728,8 +720,7 @@ void AttachMemoText(Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
 void StoreMemoLine(Memo& memo) {
   if (!memo.LineLoaded) return;
   const std::string_view trimmed = TrimRight(memo.Line);
-  const std::string_view stored(reinterpret_cast<const char*>(memo.Buffer + memo.CurrentPos),
-                                memo.LineStoredLength);
+  const std::string_view stored(reinterpret_cast<const char*>(memo.Buffer + memo.CurrentPos), memo.LineStoredLength);
   if (trimmed != stored) {
     // The growth was checked when it was typed, so it fits.
     ReplaceRange(memo, memo.CurrentPos, memo.LineStoredLength, trimmed);
@@ -773,8 +764,7 @@ void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name) {
     DrawMemoLine(crt, memo);
   }
   memo.Redraw = MemoRedraw::None;
-  GotoXY(crt, memo.Left + memo.CurrentColumn - 1 - memo.HorizontalOffset,
-         memo.Top + memo.CurrentLine - memo.TopLine);
+  GotoXY(crt, memo.Left + memo.CurrentColumn - 1 - memo.HorizontalOffset, memo.Top + memo.CurrentLine - memo.TopLine);
   SetCursorShape(crt, memo.Insert ? CursorShape::Thick : CursorShape::Normal);
   DrawMemoStatus(crt, memo, file_name, false);
 }
@@ -820,9 +810,7 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
     case kMemoPageUp: Page(crt, m, false); break;
     case kMemoPageDown: Page(crt, m, true); break;
     case kMemoWindowTop: MoveLines(crt, m, m.TopLine - m.CurrentLine); break;
-    case kMemoWindowBottom:
-      MoveLines(crt, m, m.TopLine + WindowHeight(m) - 1 - m.CurrentLine);
-      break;
+    case kMemoWindowBottom: MoveLines(crt, m, m.TopLine + WindowHeight(m) - 1 - m.CurrentLine); break;
     case kMemoTextStart:
       GoToLine(crt, m, 1, 0);
       m.CurrentColumn = 1;

@@ -35,7 +35,7 @@ inline constexpr uint8_t kMemoLineLimitExceeded = 4;
 // The editor's own commands in its command table. kMemoQuit (4) is one of
 // them; codes from kMemoFirstUserCommand up belong to the program.
 enum MemoCommandCode : uint8_t {
-  kMemoLiteral = 1,          // the next key as a character
+  kMemoLiteral = 1,  // the next key as a character
   kMemoNewLine = 2,
   kMemoRestoreLine = 3,
   kMemoLineStart = 5,
@@ -44,7 +44,7 @@ enum MemoCommandCode : uint8_t {
   kMemoCharRight = 8,
   kMemoLineUp = 9,
   kMemoLineDown = 10,
-  kMemoScrollUp = 11,        // the window moves up over the text by a line
+  kMemoScrollUp = 11,  // the window moves up over the text by a line
   kMemoScrollDown = 12,
   kMemoPageUp = 13,
   kMemoPageDown = 14,
@@ -66,7 +66,7 @@ enum MemoCommandCode : uint8_t {
   kMemoReformatParagraph = 30,
   kMemoReformatText = 31,
   kMemoHelp = 32,
-  kMemoMouseCursor = 33,     // the left button: the cursor to the cell clicked
+  kMemoMouseCursor = 33,  // the left button: the cursor to the cell clicked
 };
 
 // Room of the command table.
@@ -128,12 +128,12 @@ struct Memo {
   std::vector<MemoBinding> Commands;
 
   // Working state of the line being edited.
-  std::string Line;           // the current line while loaded
+  std::string Line;  // the current line while loaded
   bool LineLoaded = false;
   uint32_t LineStoredLength = 0;  // its length in the block
   std::string LineOnArrival;      // for restore line
   MemoRedraw Redraw = MemoRedraw::Window;
-  bool CommandsReady = false;      // the default table is in place
+  bool CommandsReady = false;  // the default table is in place
   // While a pasted key is taken: auto-indent and word wrap are held back so
   // that pasted text arrives as it was.
   bool Pasting = false;

@@ -45,8 +45,7 @@ void DrawMemoWindow(Crt& crt, const Memo& memo) {
     const uint32_t len = MemoLineLength(memo, pos);
     if (memo.LineLoaded && line == memo.CurrentLine)
       DrawRow(crt, memo, memo.Top + r, LineBytes(memo.Line), memo.Line.size());
-    else
-      DrawRow(crt, memo, memo.Top + r, memo.Buffer + pos, len);
+    else DrawRow(crt, memo, memo.Top + r, memo.Buffer + pos, len);
     more = pos + len + 1 < memo.TextLength;
     pos += len + 2;
     ++line;

@@ -36,24 +36,15 @@ void AttachAndDraw(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) 
 std::string MemoFileMessage(int code, std::string_view name) {
   const std::string n(name);
   switch (code) {
-    case kMemoBadPath:
-      return n + " is an invalid pathname";
-    case kMemoReadError:
-      return "Error reading " + n;
-    case kMemoTooLarge:
-      return n + " is too large to edit";
-    case kMemoCreateError:
-      return "Error creating " + n;
-    case kMemoWriteError:
-      return "Error writing to " + n;
-    case kMemoCloseError:
-      return "Error closing " + n;
-    case kMemoRenameError:
-      return "Error renaming " + n;
-    case kMemoReadOnly:
-      return n + " is read-only - not replaced";
-    default:
-      return "";
+    case kMemoBadPath: return n + " is an invalid pathname";
+    case kMemoReadError: return "Error reading " + n;
+    case kMemoTooLarge: return n + " is too large to edit";
+    case kMemoCreateError: return "Error creating " + n;
+    case kMemoWriteError: return "Error writing to " + n;
+    case kMemoCloseError: return "Error closing " + n;
+    case kMemoRenameError: return "Error renaming " + n;
+    case kMemoReadOnly: return n + " is read-only - not replaced";
+    default: return "";
   }
 }
 
@@ -133,17 +124,12 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
   StoreMemoLine(memo);
   const std::string backup = make_backup ? platform::BackupFileName(name) : std::string();
   switch (platform::SaveFileContents(name, MemoText(memo), backup)) {
-    case platform::SaveStep::kDone:
-      break;
-    case platform::SaveStep::kCreate:
-      return kMemoCreateError;
-    case platform::SaveStep::kWrite:
-      return kMemoWriteError;
-    case platform::SaveStep::kClose:
-      return kMemoCloseError;
+    case platform::SaveStep::kDone: break;
+    case platform::SaveStep::kCreate: return kMemoCreateError;
+    case platform::SaveStep::kWrite: return kMemoWriteError;
+    case platform::SaveStep::kClose: return kMemoCloseError;
     case platform::SaveStep::kBackup:
-    case platform::SaveStep::kRename:
-      return kMemoRenameError;
+    case platform::SaveStep::kRename: return kMemoRenameError;
   }
   memo.Modified = false;
   return kMemoFileOk;

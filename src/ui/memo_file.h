@@ -14,10 +14,10 @@ inline constexpr int kMemoFileOk = 0;
 // Nothing read: a missing or empty file (text emptied), an empty name, or a
 // file that exists but cannot be opened or is no regular file (text kept).
 inline constexpr int kMemoNothingRead = 1;
-inline constexpr int kMemoBadPath = 2;     // the directory does not exist
-inline constexpr int kMemoReadError = 3;   // fewer bytes read than the file holds
-inline constexpr int kMemoTooLarge = 4;    // more than buffer size - 3 bytes
-inline constexpr int kMemoCut = 5;         // cut to buffer size - 3 (cutting allowed)
+inline constexpr int kMemoBadPath = 2;    // the directory does not exist
+inline constexpr int kMemoReadError = 3;  // fewer bytes read than the file holds
+inline constexpr int kMemoTooLarge = 4;   // more than buffer size - 3 bytes
+inline constexpr int kMemoCut = 5;        // cut to buffer size - 3 (cutting allowed)
 inline constexpr int kMemoCreateError = 6;
 inline constexpr int kMemoWriteError = 7;  // a write error or a short write
 inline constexpr int kMemoCloseError = 8;

@@ -334,8 +334,8 @@ Rect MenuItemSpan(const MenuLevel& level, int index) {
 
 void NewMenu(Menu& menu) { menu = Menu{}; }
 
-void AddMenuLevel(Menu& menu, int left, int top, int help_row, MenuOrientation orientation,
-                  const FrameChars& frame, const MenuColorSet& colors, std::string header) {
+void AddMenuLevel(Menu& menu, int left, int top, int help_row, MenuOrientation orientation, const FrameChars& frame,
+                  const MenuColorSet& colors, std::string header) {
   MenuLevel level;
   level.Left = left;
   level.Top = top;

@@ -27,7 +27,7 @@ struct MenuItem {
   // Horizontal level: column counted from the level's left column (on a bar
   // at column 1, the screen column); vertical: row below the top frame line.
   int DisplayPos = 1;
-  int SelectPos = 1;   // the select character's position in text, from 1
+  int SelectPos = 1;  // the select character's position in text, from 1
   uint32_t Key = 0;
   std::string Help;
   int Sublevel = -1;  // index into Menu::levels, or -1
@@ -40,7 +40,7 @@ struct MenuLevel {
   MenuColorSet Colors{};
   std::string Header;
   std::vector<MenuItem> Items;
-  int Parent = -1;     // level index of the parent, -1 for the bar
+  int Parent = -1;      // level index of the parent, -1 for the bar
   int Highlighted = 0;  // index into items
   // Working state while drawn.
   Rect Area;
@@ -49,12 +49,12 @@ struct MenuLevel {
 };
 
 struct Menu {
-  std::vector<MenuLevel> Levels;   // levels[0] is the bar
-  std::vector<int> Building;       // levels being added to, innermost last
-  std::vector<int> Open;           // levels on screen, bar first
+  std::vector<MenuLevel> Levels;  // levels[0] is the bar
+  std::vector<int> Building;      // levels being added to, innermost last
+  std::vector<int> Open;          // levels on screen, bar first
   std::bitset<256> SelectKeys;    // leaving keys besides Enter and Esc
   bool Mouse = false;
-  bool Error = false;         // a level or item added in the wrong place
+  bool Error = false;          // a level or item added in the wrong place
   bool RedrawPending = false;  // reset while on screen: the next choice draws afresh
 };
 
@@ -70,8 +70,8 @@ Rect MenuItemSpan(const MenuLevel& level, int item);
 
 void NewMenu(Menu& menu);
 // Starts the bar (first call) or the sub-menu of the last item added.
-void AddMenuLevel(Menu& menu, int left, int top, int help_row, MenuOrientation orientation,
-                  const FrameChars& frame, const MenuColorSet& colors, std::string header);
+void AddMenuLevel(Menu& menu, int left, int top, int help_row, MenuOrientation orientation, const FrameChars& frame,
+                  const MenuColorSet& colors, std::string header);
 void AddMenuItem(Menu& menu, std::string text, int display_pos, int select_pos, uint32_t key, std::string help);
 void EndMenuLevel(Menu& menu);
 // Every level's highlighted item becomes its first. On a menu that is on

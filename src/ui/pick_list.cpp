@@ -31,7 +31,7 @@ struct PickRun {
   const void* Identity;
   int Count;
   int Across;
-  int Rows;       // rows the whole list needs
+  int Rows;  // rows the whole list needs
   Rect Outer;
   Rect Interior;
   int ViewRows;  // rows the window shows
@@ -236,9 +236,9 @@ struct PickRun {
 
 }  // namespace
 
-bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const void* identity,
-              uint16_t count, Rect rect, bool framed, const PickColorSet& colors, const std::string& title,
-              uint16_t& choice, PickExit& exit) {
+bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const void* identity, uint16_t count,
+              Rect rect, bool framed, const PickColorSet& colors, const std::string& title, uint16_t& choice,
+              PickExit& exit) {
   exit = PickExit::Escaped;
   int across = std::max(options.EntriesAcross, 1);
   int n = count;
@@ -250,7 +250,13 @@ bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const 
   if (n == 0 || interior_width / across < 1) return false;
 
   Window window;
-  if (!MakeWindow(window, rect, {.Framed = framed, .WindowAttr = colors[0], .FrameAttr = colors[1], .HeaderAttr = colors[2], .Header = title})) return false;
+  if (!MakeWindow(window, rect,
+                  {.Framed = framed,
+                   .WindowAttr = colors[0],
+                   .FrameAttr = colors[1],
+                   .HeaderAttr = colors[2],
+                   .Header = title}))
+    return false;
   if (!DisplayWindow(crt, window)) {
     DisposeWindow(window);
     return false;
@@ -258,8 +264,9 @@ bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const 
 
   Rect interior = WindowInterior(window);
   int start = choice == 0 || choice > n ? 1 : choice;
-  PickRun run{crt, options, text, identity, n, across, rows, rect, interior, interior.Height(),
-              interior_width / across, framed, colors, start};
+  PickRun run{
+      crt,    options, text, identity, n, across, rows, rect, interior, interior.Height(), interior_width / across,
+      framed, colors,  start};
   run.ShowHighlighted();
   run.DrawAll();
   while (!run.Done) run.Handle(ReadKey(crt));

@@ -34,8 +34,8 @@ enum class PickExit : uint8_t { None, Chosen, Escaped };
 // identity names the list for the help routine. choice: the entry highlighted
 // at the start (0 or past the end: 1) and, after the call, when the list
 // closed. Returns false when the window could not be shown (choice unchanged).
-bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const void* identity,
-              uint16_t count, Rect rect, bool framed, const PickColorSet& colors, const std::string& title,
-              uint16_t& choice, PickExit& exit);
+bool PickList(Crt& crt, const PickOptions& options, const PickText& text, const void* identity, uint16_t count,
+              Rect rect, bool framed, const PickColorSet& colors, const std::string& title, uint16_t& choice,
+              PickExit& exit);
 
 }  // namespace ui

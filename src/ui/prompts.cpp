@@ -18,9 +18,9 @@ constexpr std::string_view kInvalidNumber = "Invalid number. Press any key...";
 
 // Where a prompt's field sits on the screen.
 struct Field {
-  int Row = 1;         // absolute
-  int Col = 1;         // absolute column of the first field cell
-  int Width = 1;       // visible cells
+  int Row = 1;        // absolute
+  int Col = 1;        // absolute column of the first field cell
+  int Width = 1;      // visible cells
   int MaxLength = 0;  // characters the text may hold
   uint8_t TextAttr = 0x07;
   uint8_t CtrlAttr = 0x07;
@@ -61,10 +61,8 @@ void DrawField(Crt& crt, const Field& f, const std::string& text, int scroll) {
       continue;
     }
     uint8_t ch = static_cast<uint8_t>(text[at]);
-    if (ch < 32)
-      PutCell(crt, f.Col + i, f.Row, static_cast<uint8_t>(ch + 64), f.CtrlAttr);
-    else
-      PutCell(crt, f.Col + i, f.Row, ch, f.TextAttr);
+    if (ch < 32) PutCell(crt, f.Col + i, f.Row, static_cast<uint8_t>(ch + 64), f.CtrlAttr);
+    else PutCell(crt, f.Col + i, f.Row, ch, f.TextAttr);
   }
 }
 
@@ -295,8 +293,7 @@ void ReadInteger(Crt& crt, std::string_view prompt, int row, int col, int field_
     }
     // The message covers the prompt, the field and the cell after it; what
     // was under that cell comes back with the prompt.
-    Rect under{std::max(prompt_col, 1), prompt_row, std::min(prompt_col + message_width - 1, kScreenCols),
-               prompt_row};
+    Rect under{std::max(prompt_col, 1), prompt_row, std::min(prompt_col + message_width - 1, kScreenCols), prompt_row};
     std::vector<Cell> saved;
     bool on_screen = prompt_row >= 1 && prompt_row <= kScreenRows && under.Left <= under.Right;
     if (on_screen) saved = SaveRect(crt, under);

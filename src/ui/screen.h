@@ -31,9 +31,7 @@ struct Screen {
 
   // 1-based column and row; callers keep them on the screen.
   Cell& At(int col, int row) { return Cells[static_cast<size_t>((row - 1) * kScreenCols + col - 1)]; }
-  const Cell& At(int col, int row) const {
-    return Cells[static_cast<size_t>((row - 1) * kScreenCols + col - 1)];
-  }
+  const Cell& At(int col, int row) const { return Cells[static_cast<size_t>((row - 1) * kScreenCols + col - 1)]; }
 
   // The characters of one row (CP437 bytes), for tests and diagnostics.
   std::string RowText(int row) const;

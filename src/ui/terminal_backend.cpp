@@ -65,8 +65,8 @@ bool TerminalBackend::Start(std::string& error) {
   color_ = !(no_color && *no_color) && (!colours || *colours >= 8);
   output_.Monochrome = !color_;
   const char* colour_term = std::getenv("COLORTERM");
-  true_colour_ = colour_term && (std::string_view(colour_term) == "truecolor" ||
-                                 std::string_view(colour_term) == "24bit");
+  true_colour_ =
+      colour_term && (std::string_view(colour_term) == "truecolor" || std::string_view(colour_term) == "24bit");
 
   if (tcgetattr(STDIN_FILENO, &modes_->Saved) != 0) {
     error = "Cannot read the terminal's settings.";

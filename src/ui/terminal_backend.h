@@ -98,7 +98,7 @@ class TerminalBackend : public Backend {
   bool color_ = true;
   // COLORTERM says the terminal takes 24-bit colour.
   bool true_colour_ = false;
-  bool active_ = false;     // between Start and Restore
+  bool active_ = false;                      // between Start and Restore
   volatile std::sig_atomic_t restored_ = 0;  // also set by a fatal signal's handler
   // The terminal is not ours just now: given back for a stop, or we were
   // continued in the background. Nothing is written or read meanwhile.
@@ -113,9 +113,9 @@ class TerminalBackend : public Backend {
   TerminalOutput output_;
   bool request_shown_ = false;  // the terminal shows the size request
   bool has_screen_ = false;
-  Screen screen_;  // the latest screen presented
+  Screen screen_;                   // the latest screen presented
   std::optional<Picture> picture_;  // on display instead of screen_ until the next Present
-  KeyReader reader_;  // fed every byte read, with the time it was read
+  KeyReader reader_;                // fed every byte read, with the time it was read
 };
 
 }  // namespace ui

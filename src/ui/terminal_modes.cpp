@@ -54,11 +54,11 @@ using terminal::WriteAll;
 void TerminalBackend::ListModes() {
   modes_->Undo.push_back(Modes::UndoStep{{}, true});
   const std::pair<const char*, const char*> kModes[] = {
-      {"\x1b[?1049h", "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"},     // alternate screen, cleared on leaving
-      {"\x1b[?2004h", "\x1b[?2004l"},                         // bracketed paste
+      {"\x1b[?1049h", "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"},    // alternate screen, cleared on leaving
+      {"\x1b[?2004h", "\x1b[?2004l"},                        // bracketed paste
       {"\x1b[?1000h\x1b[?1006h", "\x1b[?1006l\x1b[?1000l"},  // mouse buttons, SGR format
-      {"", "\x1b[0 q"},                                       // cursor shape: the terminal's default
-      {"", "\x1b[?25h"},                                      // cursor shown
+      {"", "\x1b[0 q"},                                      // cursor shape: the terminal's default
+      {"", "\x1b[?25h"},                                     // cursor shown
   };
   for (const auto& [on, off] : kModes) {
     modes_->EnterBytes += on;
@@ -84,7 +84,8 @@ void TerminalBackend::GiveTerminalBack() {
 }
 
 void TerminalBackend::StopBy(int signal) {
-  struct sigaction defaults {}, old {};
+  struct sigaction defaults {
+  }, old{};
   sigemptyset(&defaults.sa_mask);
   defaults.sa_handler = SIG_DFL;
   sigaction(signal, &defaults, &old);

@@ -77,8 +77,7 @@ void TerminalBackend::Repaint() {
 
 // Whatever the size: a picture is never too big, only smaller.
 void TerminalBackend::DrawPicture() {
-  Write(EncodePicture(*picture_, cols_, rows_,
-                      true_colour_ ? PictureColours::TrueColour : PictureColours::Sixteen));
+  Write(EncodePicture(*picture_, cols_, rows_, true_colour_ ? PictureColours::TrueColour : PictureColours::Sixteen));
   // The picture covers every cell: the next frame must repaint them all.
   ForgetTerminal(output_);
   request_shown_ = false;

@@ -47,8 +47,8 @@ struct TerminalBackend::Modes {
   };
   termios Saved{};
   termios Raw{};
-  std::vector<UndoStep> Undo;   // run in reverse
-  std::string EnterBytes;  // the modes turned on, sent again after a stop
+  std::vector<UndoStep> Undo;  // run in reverse
+  std::string EnterBytes;      // the modes turned on, sent again after a stop
   std::vector<std::pair<int, struct sigaction>> OldActions;
 };
 

@@ -47,8 +47,8 @@ void RestoreRect(Crt& crt, const Rect& rect, const std::vector<Cell>& cells) {
     }
 }
 
-void DrawFrame(Crt& crt, const Rect& rect, const FrameChars& frame, uint8_t frame_attr,
-               const std::string& header, uint8_t header_attr) {
+void DrawFrame(Crt& crt, const Rect& rect, const FrameChars& frame, uint8_t frame_attr, const std::string& header,
+               uint8_t header_attr) {
   Screen& s = crt.Screen;
   for (int c = rect.Left + 1; c < rect.Right; ++c) {
     s.At(c, rect.Top) = Cell{frame[4], frame_attr};

@@ -69,8 +69,8 @@ void DisposeWindow(Window& w);
 
 // Draws a frame on rect with an optional header centred on the top line,
 // cut to the inside width.
-void DrawFrame(Crt& crt, const Rect& rect, const FrameChars& frame, uint8_t frame_attr,
-               const std::string& header, uint8_t header_attr);
+void DrawFrame(Crt& crt, const Rect& rect, const FrameChars& frame, uint8_t frame_attr, const std::string& header,
+               uint8_t header_attr);
 
 // Saves or restores the cells of a rectangle.
 std::vector<Cell> SaveRect(const Crt& crt, const Rect& rect);

@@ -61,16 +61,14 @@ TEST_F(ProgramTest, FirstScreenShowsTheBarItsHelpLineAndTheStatusRow) {
 
 TEST_F(ProgramTest, F1OnEveryItemAsksForTheTopicOfItsCommand) {
   RecordHelp();
-  Backend.Script({kKeyF1,                                                         // Address
-                  kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1,
-                  kKeyEsc, kKeyRight, kKeyF1,                                     // Write
-                  kKeyRight, kKeyF1,                                              // Save
-                  kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1,
-                  kKeyEsc, kKeyRight, kKeyF1,                                     // Load
-                  kKeyDown, kKeyF1, kKeyDown, kKeyF1, kKeyDown, kKeyF1,
-                  kKeyEsc, kKeyRight, kKeyF1,                                     // Quit
-                  kKeyDown, kKeyF1, kKeyDown, kKeyF1,
-                  kKeyUp, kKeyEnter});
+  Backend.Script({kKeyF1,  // Address
+                  kKeyDown,  kKeyF1,  kKeyDown,  kKeyF1, kKeyDown, kKeyF1,   kKeyDown, kKeyF1,    kKeyDown,
+                  kKeyF1,    kKeyEsc, kKeyRight, kKeyF1,  // Write
+                  kKeyRight, kKeyF1,                      // Save
+                  kKeyDown,  kKeyF1,  kKeyDown,  kKeyF1, kKeyDown, kKeyF1,   kKeyDown, kKeyF1,    kKeyEsc,
+                  kKeyRight, kKeyF1,                                                                       // Load
+                  kKeyDown,  kKeyF1,  kKeyDown,  kKeyF1, kKeyDown, kKeyF1,   kKeyEsc,  kKeyRight, kKeyF1,  // Quit
+                  kKeyDown,  kKeyF1,  kKeyDown,  kKeyF1, kKeyUp,   kKeyEnter});
   MainLoop(Program);
   std::vector<uint16_t> expected;
   for (uint16_t t = 1; t <= 19; ++t) expected.push_back(t);
@@ -80,18 +78,46 @@ TEST_F(ProgramTest, F1OnEveryItemAsksForTheTopicOfItsCommand) {
 
 TEST_F(ProgramTest, F1OnEveryItemShowsItsTopicUnderItsName) {
   // The built-in help, opened at start-up: each item's topic in the frame.
-  const char* names[] = {"Address", "Select a Database", "Set Search Criteria",
-                         "Select what info to get", "Select info place", "Search", "Write", "Save",
-                         "Save File", "Save to...", "Print", "Set Page", "Load", "Load File",
-                         "New edit", "New DIR", "Quit", "Quit", "Orvan info"};
+  const char* names[] = {"Address",
+                         "Select a Database",
+                         "Set Search Criteria",
+                         "Select what info to get",
+                         "Select info place",
+                         "Search",
+                         "Write",
+                         "Save",
+                         "Save File",
+                         "Save to...",
+                         "Print",
+                         "Set Page",
+                         "Load",
+                         "Load File",
+                         "New edit",
+                         "New DIR",
+                         "Quit",
+                         "Quit",
+                         "Orvan info"};
   // The moves from one item to the next, in command order.
-  const std::vector<std::vector<KeyCode>> moves = {
-      {}, {kKeyDown}, {kKeyDown}, {kKeyDown}, {kKeyDown}, {kKeyDown},   // Address 1-6
-      {kKeyEsc, kKeyRight}, {kKeyRight},                                // Write, Save
-      {kKeyDown}, {kKeyDown}, {kKeyDown}, {kKeyDown},                   // 9-12
-      {kKeyEsc, kKeyRight}, {kKeyDown}, {kKeyDown}, {kKeyDown},         // Load 13-16
-      {kKeyEsc, kKeyRight}, {kKeyDown}, {kKeyDown}};                    // Quit 17-19
-  std::vector<size_t> in_help;  // index of the key that leaves each topic
+  const std::vector<std::vector<KeyCode>> moves = {{},
+                                                   {kKeyDown},
+                                                   {kKeyDown},
+                                                   {kKeyDown},
+                                                   {kKeyDown},
+                                                   {kKeyDown},  // Address 1-6
+                                                   {kKeyEsc, kKeyRight},
+                                                   {kKeyRight},  // Write, Save
+                                                   {kKeyDown},
+                                                   {kKeyDown},
+                                                   {kKeyDown},
+                                                   {kKeyDown},  // 9-12
+                                                   {kKeyEsc, kKeyRight},
+                                                   {kKeyDown},
+                                                   {kKeyDown},
+                                                   {kKeyDown},  // Load 13-16
+                                                   {kKeyEsc, kKeyRight},
+                                                   {kKeyDown},
+                                                   {kKeyDown}};  // Quit 17-19
+  std::vector<size_t> in_help;                                   // index of the key that leaves each topic
   size_t keys = 0;
   for (const auto& move : moves) {
     for (KeyCode k : move) Backend.Script(k);
@@ -106,8 +132,7 @@ TEST_F(ProgramTest, F1OnEveryItemShowsItsTopicUnderItsName) {
     const Screen& s = Before(in_help[i]);
     EXPECT_EQ(s.RowText(1).substr(0, 14), "<ESC>- exit   ") << names[i];
     const std::string frame = s.RowText(10);
-    EXPECT_NE(frame.find(std::string(" ") + names[i] + " "), std::string::npos)
-        << "topic " << i + 1 << ": " << frame;
+    EXPECT_NE(frame.find(std::string(" ") + names[i] + " "), std::string::npos) << "topic " << i + 1 << ": " << frame;
   }
   EXPECT_TRUE(Backend.Beeps().empty());
 }

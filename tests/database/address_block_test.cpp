@@ -37,40 +37,71 @@ struct BlockCase {
 TEST(AddressBlock, LayoutsAndTheirEdgeCases) {
   const BlockCase cases[] = {
       {"home address, no comma", nullptr, 1, {"Senator Jane Doe", "1 Main St", "Austin, TX 78701", "", ""}},
-      {"street with two commas", [](AddressFields& f) { f.Street = "12 Oak St, Apt 4, Rear"; }, 1,
+      {"street with two commas",
+       [](AddressFields& f) { f.Street = "12 Oak St, Apt 4, Rear"; },
+       1,
        {"Senator Jane Doe", "12 Oak St", "Apt 4", "Rear", "Austin, TX 78701"}},
-      {"a third comma stays in line 4", [](AddressFields& f) { f.Street = "1 A, B, C, D"; }, 1,
+      {"a third comma stays in line 4",
+       [](AddressFields& f) { f.Street = "1 A, B, C, D"; },
+       1,
        {"Senator Jane Doe", "1 A", "B", "C, D", "Austin, TX 78701"}},
-      {"comma without a blank loses the next byte", [](AddressFields& f) { f.Street = "A,B"; }, 1,
+      {"comma without a blank loses the next byte",
+       [](AddressFields& f) { f.Street = "A,B"; },
+       1,
        {"Senator Jane Doe", "A", "", "Austin, TX 78701", ""}},
-      {"street ending in a comma", [](AddressFields& f) { f.Street = "12 Oak St,"; }, 1,
+      {"street ending in a comma",
+       [](AddressFields& f) { f.Street = "12 Oak St,"; },
+       1,
        {"Senator Jane Doe", "12 Oak St", "", "Austin, TX 78701", ""}},
-      {"second part ending in a comma", [](AddressFields& f) { f.Street = "12 Oak St, Apt 4,"; }, 1,
+      {"second part ending in a comma",
+       [](AddressFields& f) { f.Street = "12 Oak St, Apt 4,"; },
+       1,
        {"Senator Jane Doe", "12 Oak St", "Apt 4", "", "Austin, TX 78701"}},
-      {"empty street", [](AddressFields& f) { f.Street = ""; }, 1,
+      {"empty street",
+       [](AddressFields& f) { f.Street = ""; },
+       1,
        {"Senator Jane Doe", "", "Austin, TX 78701", "", ""}},
-      {"washington, senator", nullptr, 2,
+      {"washington, senator",
+       nullptr,
+       2,
        {"Senator Jane Doe", "Dirksen Senate Office Building", "Washington, D.C. 20510-4321", "", ""}},
-      {"washington, house", [](AddressFields& f) { f.Job = 'H'; }, 2,
+      {"washington, house",
+       [](AddressFields& f) { f.Job = 'H'; },
+       2,
        {"Representative Jane Doe", "Longworth House Office Building", "Washington, D.C. 20515-4321", "", ""}},
-      {"washington without ZIP extension", [](AddressFields& f) { f.DcZipExt = ""; }, 2,
+      {"washington without ZIP extension",
+       [](AddressFields& f) { f.DcZipExt = ""; },
+       2,
        {"Senator Jane Doe", "Dirksen Senate Office Building", "Washington, D.C. 20510", "", ""}},
-      {"phone of a senator, no fax", nullptr, 3,
-       {"Senator Jane Doe", "DC Phone: 202-224-1234", "DC Fax: ", "", ""}},
+      {"phone of a senator, no fax", nullptr, 3, {"Senator Jane Doe", "DC Phone: 202-224-1234", "DC Fax: ", "", ""}},
       {"phone and fax of a representative",
-       [](AddressFields& f) { f.Job = 'H', f.FaxExt = "9876"; }, 3,
+       [](AddressFields& f) { f.Job = 'H', f.FaxExt = "9876"; },
+       3,
        {"Representative Jane Doe", "DC Phone: 202-225-1234", "DC Fax: 202-225-9876", "", ""}},
-      {"no phone", [](AddressFields& f) { f.PhoneExt = ""; }, 3, {"Senator Jane Doe", "DC Phone: ", "DC Fax: ", "", ""}},
-      {"district 5", [](AddressFields& f) { f.District = 5; }, 4,
+      {"no phone",
+       [](AddressFields& f) { f.PhoneExt = ""; },
+       3,
+       {"Senator Jane Doe", "DC Phone: ", "DC Fax: ", "", ""}},
+      {"district 5",
+       [](AddressFields& f) { f.District = 5; },
+       4,
        {"Senator Jane Doe", "   State: TX", "District: 5", "", ""}},
-      {"district 12", [](AddressFields& f) { f.District = 12; }, 4,
+      {"district 12",
+       [](AddressFields& f) { f.District = 12; },
+       4,
        {"Senator Jane Doe", "   State: TX", "District: 12", "", ""}},
       {"district 0", nullptr, 4, {"Senator Jane Doe", "   State: TX", "District: 0", "", ""}},
-      {"district 255", [](AddressFields& f) { f.District = 255; }, 4,
+      {"district 255",
+       [](AddressFields& f) { f.District = 255; },
+       4,
        {"Senator Jane Doe", "   State: TX", "District: 255", "", ""}},
-      {"job neither S nor H is the House", [](AddressFields& f) { f.Job = 'X'; }, 2,
+      {"job neither S nor H is the House",
+       [](AddressFields& f) { f.Job = 'X'; },
+       2,
        {"Representative Jane Doe", "Longworth House Office Building", "Washington, D.C. 20515-4321", "", ""}},
-      {"job neither S nor H, phone", [](AddressFields& f) { f.Job = 's'; }, 3,
+      {"job neither S nor H, phone",
+       [](AddressFields& f) { f.Job = 's'; },
+       3,
        {"Representative Jane Doe", "DC Phone: 202-225-1234", "DC Fax: ", "", ""}},
       {"kind 0: the name line only", nullptr, 0, {"Senator Jane Doe", "", "", "", ""}},
       {"kind 5: the name line only", nullptr, 5, {"Senator Jane Doe", "", "", "", ""}},
@@ -91,13 +122,25 @@ TEST(AddressBlock, FaxNumbersAreOnTheirChambersExchange) {
     ::Lines Lines;
   };
   const Case cases[] = {
-      {"a senator", 'S', "3841", "0026",
+      {"a senator",
+       'S',
+       "3841",
+       "0026",
        {"Senator Adam Schiff", "DC Phone: 202-224-3841", "DC Fax: 202-228-0026", "", ""}},
-      {"a representative", 'H', "3841", "0026",
+      {"a representative",
+       'H',
+       "3841",
+       "0026",
        {"Representative Adam Schiff", "DC Phone: 202-225-3841", "DC Fax: 202-225-0026", "", ""}},
-      {"job neither S nor H", 'X', "3841", "0026",
+      {"job neither S nor H",
+       'X',
+       "3841",
+       "0026",
        {"Representative Adam Schiff", "DC Phone: 202-225-3841", "DC Fax: 202-225-0026", "", ""}},
-      {"a senator's fax without a phone", 'S', "", "0026",
+      {"a senator's fax without a phone",
+       'S',
+       "",
+       "0026",
        {"Senator Adam Schiff", "DC Phone: ", "DC Fax: 202-228-0026", "", ""}},
   };
   for (const Case& c : cases) {
@@ -170,7 +213,10 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
     return f;
   };
   const ExtrasCase cases[] = {
-      {"the whole surname in the name line", BluntRochester, WholeSurname("Blunt Rochester"), 1,
+      {"the whole surname in the name line",
+       BluntRochester,
+       WholeSurname("Blunt Rochester"),
+       1,
        {"Senator Lisa Blunt Rochester", "1105 N Market St", "Suite 200", "Wilmington, DE 19801", ""}},
       {"the whole surname with its own middle name",
        [] {
@@ -178,12 +224,19 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
          f.MiddleName = "Hern\xa0ndez";
          return f;
        },
-       WholeSurname("Hern\xa0ndez", "Jos\x82"), 2,
-       {"Representative Pablo Jos\x82 Hern\xa0ndez", "U.S. House of Representatives", "Washington, D.C. 20515-4321",
-        "", ""}},
-      {"an office the data does not know: the chamber, no building guessed", murkowski, nickname, 2,
+       WholeSurname("Hern\xa0ndez", "Jos\x82"),
+       2,
+       {"Representative Pablo Jos\x82 Hern\xa0ndez", "U.S. House of Representatives", "Washington, D.C. 20515-4321", "",
+        ""}},
+      {"an office the data does not know: the chamber, no building guessed",
+       murkowski,
+       nickname,
+       2,
        {"Senator Lisa A. Murkowski", "United States Senate", "Washington, D.C. 20510-4321", "", ""}},
-      {"a middle name without a surname is not used", BluntRochester, middle_alone, 1,
+      {"a middle name without a surname is not used",
+       BluntRochester,
+       middle_alone,
+       1,
        {"Senator Lisa Blunt Rochester", "1105 N Market St", "Suite 200", "Wilmington, DE 19801", ""}},
       {"the suffix stays after the whole surname",
        [] {
@@ -191,10 +244,18 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
          f.Suffix = "Jr.";
          return f;
        },
-       WholeSurname("Roe Smith"), 4, {"Representative Al Roe Smith Jr.", "   State: OK", "District: 0", "", ""}},
-      {"the other first name is for the search only", [] { return Member("Dave", "McCormick", "PA", 'S', 'R'); },
-       nickname, 1, {"Senator Dave McCormick", "1 Main St", "Austin, PA 78701", "", ""}},
-      {"the office of a senator", murkowski, hart, 2,
+       WholeSurname("Roe Smith"),
+       4,
+       {"Representative Al Roe Smith Jr.", "   State: OK", "District: 0", "", ""}},
+      {"the other first name is for the search only",
+       [] { return Member("Dave", "McCormick", "PA", 'S', 'R'); },
+       nickname,
+       1,
+       {"Senator Dave McCormick", "1 Main St", "Austin, PA 78701", "", ""}},
+      {"the office of a senator",
+       murkowski,
+       hart,
+       2,
        {"Senator Lisa A. Murkowski", "522 Hart Senate Office Building", "Washington, D.C. 20510-4321", "", ""}},
       {"the office of a representative, no ZIP extension",
        [] {
@@ -202,10 +263,18 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
          f.DcZipExt = "";
          return f;
        },
-       rayburn, 2, {"Representative Al Roe", "2312 Rayburn House Office Building", "Washington, D.C. 20515", "", ""}},
-      {"the office is not part of the home address", murkowski, hart, 1,
+       rayburn,
+       2,
+       {"Representative Al Roe", "2312 Rayburn House Office Building", "Washington, D.C. 20515", "", ""}},
+      {"the office is not part of the home address",
+       murkowski,
+       hart,
+       1,
        {"Senator Lisa A. Murkowski", "1 Main St", "Austin, AK 78701", "", ""}},
-      {"ZIP+4 of the home address", [] { return Member("Al", "Roe", "OK", 'H', 'D'); }, plus_four, 1,
+      {"ZIP+4 of the home address",
+       [] { return Member("Al", "Roe", "OK", 'H', 'D'); },
+       plus_four,
+       1,
        {"Representative Al Roe", "1 Main St", "Austin, OK 78701-6789", "", ""}},
       {"ZIP+4 without a ZIP is left out",
        [] {
@@ -213,12 +282,23 @@ TEST(AddressBlock, TheExtrasGoWhereTheRecordFallsShort) {
          f.Zip = "";
          return f;
        },
-       plus_four, 1, {"Representative Al Roe", "1 Main St", "Austin, OK ", "", ""}},
-      {"the Washington office as the address", miller, washington, 1,
+       plus_four,
+       1,
+       {"Representative Al Roe", "1 Main St", "Austin, OK ", "", ""}},
+      {"the Washington office as the address",
+       miller,
+       washington,
+       1,
        {"Representative Max Miller", "143 Cannon House Office Building", "Washington, DC 20515-1234", "", ""}},
-      {"the member's own state in the state layout", miller, washington, 4,
+      {"the member's own state in the state layout",
+       miller,
+       washington,
+       4,
        {"Representative Max Miller", "   State: OH", "District: 7", "", ""}},
-      {"the phone layout takes only the name from the extras", murkowski, everything, 3,
+      {"the phone layout takes only the name from the extras",
+       murkowski,
+       everything,
+       3,
        {"Senator Lisa Murkowski Smith", "DC Phone: 202-224-1234", "DC Fax: ", "", ""}},
   };
   for (const ExtrasCase& c : cases) EXPECT_EQ(Build(c.Fields(), c.Kind, &c.Extras), c.Lines) << c.What;
@@ -296,7 +376,9 @@ class ShowBlockTest : public ::testing::Test {
 
   void SetUp() override {
     ui::InitCrt(Crt, Backend);
-    ASSERT_TRUE(ui::MakeWindow(Window, ui::Rect{1, 15, 60, 24}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}));
+    ASSERT_TRUE(
+        ui::MakeWindow(Window, ui::Rect{1, 15, 60, 24},
+                       {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " DataBase Info "}));
     ASSERT_TRUE(ui::DisplayWindow(Crt, Window));
   }
   void Show(const AddressFields& fields, uint16_t kind, const MemberExtras* extras = nullptr) {
@@ -327,7 +409,8 @@ TEST_F(ShowBlockTest, LinesGoToTheirRowsFromColumnTwo) {
   for (const Case& c : cases) {
     ui::ClearWindow(Crt);
     Show(f, c.Kind);
-    for (int r = 1; r <= 6; ++r) EXPECT_EQ(Row(r), c.Rows[static_cast<size_t>(r - 1)]) << "kind " << c.Kind << " row " << r;
+    for (int r = 1; r <= 6; ++r)
+      EXPECT_EQ(Row(r), c.Rows[static_cast<size_t>(r - 1)]) << "kind " << c.Kind << " row " << r;
     EXPECT_EQ(Row(7), "");
     EXPECT_EQ(Row(8), "");
   }

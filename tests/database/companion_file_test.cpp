@@ -32,9 +32,25 @@ TEST(CompanionFile, OrdinalsAndTheEndOfACongress) {
     int N;
     const char* Ordinal;
   };
-  for (const Case& c : {Case{1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {11, "11th"}, {12, "12th"}, {13, "13th"},
-                        {21, "21st"}, {100, "100th"}, {101, "101st"}, {102, "102nd"}, {103, "103rd"}, {111, "111th"},
-                        {112, "112th"}, {113, "113th"}, {119, "119th"}, {121, "121st"}, {122, "122nd"}, {211, "211th"}})
+  for (const Case& c : {Case{1, "1st"},
+                        {2, "2nd"},
+                        {3, "3rd"},
+                        {4, "4th"},
+                        {11, "11th"},
+                        {12, "12th"},
+                        {13, "13th"},
+                        {21, "21st"},
+                        {100, "100th"},
+                        {101, "101st"},
+                        {102, "102nd"},
+                        {103, "103rd"},
+                        {111, "111th"},
+                        {112, "112th"},
+                        {113, "113th"},
+                        {119, "119th"},
+                        {121, "121st"},
+                        {122, "122nd"},
+                        {211, "211th"}})
     EXPECT_EQ(OrdinalNumber(c.N), c.Ordinal);
   EXPECT_EQ(CongressEndYear(1), 1791);
   EXPECT_EQ(CongressEndYear(119), 2027);
@@ -90,9 +106,8 @@ class CompanionSearchTest : public ::testing::Test, public DatabaseInMemory {
     Letter.LetterFileName = Dir + "letter.txt";
   }
   void WriteCompanion(uint16_t congress = 119, const std::string& as_of = "2026-06-15") {
-    testing_support::WriteCompanionFile(Dir + "PASMEN.DAT",
-                                        {Extras("Blunt Rochester"), Extras("", "David", "1 Russell Courtyard")},
-                                        congress, as_of);
+    testing_support::WriteCompanionFile(
+        Dir + "PASMEN.DAT", {Extras("Blunt Rochester"), Extras("", "David", "1 Russell Courtyard")}, congress, as_of);
   }
   // The search viewing each match; the last name of the entry given with
   // the record shown at each wait ("-" for none).
@@ -131,9 +146,9 @@ TEST_F(CompanionSearchTest, TheCompanionIsTheOneBesideThePasmenFound) {
   // A PASMEN.DAT in the program's directory, and its companion; the one
   // in the current directory (found first) has none.
   testing_support::TempDir program{"inkpost-program"};
-  testing_support::WriteMemberFile(program / "PASMEN.DAT", {Member("Lisa", "Rochester", "DE", 'H', 'D'),
-                                                            Member("Dave", "McCormick", "PA", 'S', 'R'),
-                                                            Member("Ted", "Cruz", "TX", 'S', 'R')});
+  testing_support::WriteMemberFile(
+      program / "PASMEN.DAT", {Member("Lisa", "Rochester", "DE", 'H', 'D'), Member("Dave", "McCormick", "PA", 'S', 'R'),
+                               Member("Ted", "Cruz", "TX", 'S', 'R')});
   testing_support::WriteCompanionFile(program / "PASMEN.DAT", {Extras("Blunt Rochester")});
   Db.ProgramDirectory = program.Path();
   EXPECT_EQ(ExtrasAtWaits({kKeyEsc}), (std::vector<std::string>{"-"}));

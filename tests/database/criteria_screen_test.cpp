@@ -182,9 +182,9 @@ TEST_F(CriteriaScreenTest, DistrictMustBeANumber) {
 
 TEST_F(CriteriaScreenTest, ChoicesStepForwardAndBack) {
   Db.Entry.Current = 4;
-  Backend.ScriptText(" ");   // party: Republican
+  Backend.ScriptText(" ");  // party: Republican
   Backend.Script(kKeyTab);
-  Backend.ScriptText("-");   // job: House
+  Backend.ScriptText("-");  // job: House
   Backend.Script(kKeyTab);
   Backend.ScriptText("++");  // married: Married
   Edit({kCtrlJ});
@@ -256,8 +256,8 @@ TEST_F(CriteriaScreenTest, F2ElsewhereDoesNothingAndSpaceIsTypedInANameField) {
 
 TEST_F(CriteriaScreenTest, HelpShowsTheFieldsTopicsAndTheStateListsTopic) {
   // First name 1, last name 1, state 4, district 5, party none; the state list 4.
-  Edit({ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyF2, ui::kKeyF1, kKeyEsc, kKeyTab, ui::kKeyF1,
-        kKeyTab, ui::kKeyF1, kKeyEsc});
+  Edit({ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyF2, ui::kKeyF1, kKeyEsc, kKeyTab, ui::kKeyF1, kKeyTab,
+        ui::kKeyF1, kKeyEsc});
   EXPECT_EQ(TopicsShown, (std::vector<uint16_t>{1, 1, 4, 4, 5}));
 }
 
@@ -266,8 +266,14 @@ class FindByZipTest : public CriteriaScreenTest {
  protected:
   void SetUp() override {
     CriteriaScreenTest::SetUp();
-    WriteZips({{"10001", "NY", 10}, {"10001", "NY", 12}, {"20001", "DC", 0}, {"42223", "KY", 1},
-               {"42223", "TN", 7}, {"78701", "TX", 37}, {"96950", "MP", 0}, {"99501", "AK", 0},
+    WriteZips({{"10001", "NY", 10},
+               {"10001", "NY", 12},
+               {"20001", "DC", 0},
+               {"42223", "KY", 1},
+               {"42223", "TN", 7},
+               {"78701", "TX", 37},
+               {"96950", "MP", 0},
+               {"99501", "AK", 0},
                {"99999", "ZZ", 0}});
   }
   struct ZipRow {
@@ -310,8 +316,8 @@ TEST_F(FindByZipTest, RowTwentyNamesTheKeyAndF3OpensTheWindow) {
   EXPECT_EQ(first.At(36, 20).Attr, Shell.WindowColor);
   const ui::Screen& window = Backend.ShownAtWaits().at(1);
   EXPECT_EQ(window.RowText(10).substr(19, 41).find(" Find by ZIP code "), 11u);
-  EXPECT_EQ(window.At(20, 10).Attr, 0x0E);                    // frame
-  EXPECT_EQ(window.At(31, 10).Attr, 0x02);                    // title
+  EXPECT_EQ(window.At(20, 10).Attr, 0x0E);  // frame
+  EXPECT_EQ(window.At(31, 10).Attr, 0x02);  // title
   EXPECT_EQ(window.At(60, 12).Attr, 0x0E);
   EXPECT_EQ(window.RowText(11).substr(21, 10), "ZIP code: ");
   EXPECT_EQ(window.At(22, 11).Attr, 0x0F);
@@ -521,11 +527,11 @@ TEST(CheckStateEntry, Table) {
     bool Accepted;
     uint8_t Code;
   } cases[] = {
-      {"TX", ui::EntryExit::Done, true, 0},  {"tx", ui::EntryExit::Done, true, 0},
-      {"NU", ui::EntryExit::Done, true, 0},  {"XY", ui::EntryExit::Done, false, 10},
+      {"TX", ui::EntryExit::Done, true, 0},   {"tx", ui::EntryExit::Done, true, 0},
+      {"NU", ui::EntryExit::Done, true, 0},   {"XY", ui::EntryExit::Done, false, 10},
       {"  ", ui::EntryExit::Done, false, 10}, {"T ", ui::EntryExit::Done, false, 8},
       {" T", ui::EntryExit::Done, false, 10}, {"T ", ui::EntryExit::Command, true, 0},
-      {"WY", ui::EntryExit::Done, true, 0},  {"AK", ui::EntryExit::PageDown, true, 0},
+      {"WY", ui::EntryExit::Done, true, 0},   {"AK", ui::EntryExit::PageDown, true, 0},
   };
   for (const Case& c : cases) {
     uint8_t code = 0;

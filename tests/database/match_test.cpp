@@ -104,11 +104,25 @@ TEST(MatchRecord, WithSenatorsAStatesSenatorPassesAnyDistrict) {
       {"the district's representative", f3("TX", 37), house(37), true},
       {"another district's representative", f3("TX", 37), house(5), false},
       {"a record of neither job", f3("TX", 37), [](AddressFields& f) { f.Job = 'X'; }, false},
-      {"without it a senator fails the district", [](SearchCriteria& s) { s.State = "TX"; s.District = 37; },
+      {"without it a senator fails the district",
+       [](SearchCriteria& s) {
+         s.State = "TX";
+         s.District = 37;
+       },
        nullptr, false},
       // The other criteria still apply to the senators.
-      {"job House", [&f3](SearchCriteria& s) { f3("TX", 37)(s); s.Job = 2; }, nullptr, false},
-      {"party Democrat", [&f3](SearchCriteria& s) { f3("TX", 37)(s); s.Party = 2; }, nullptr, false},
+      {"job House",
+       [&f3](SearchCriteria& s) {
+         f3("TX", 37)(s);
+         s.Job = 2;
+       },
+       nullptr, false},
+      {"party Democrat",
+       [&f3](SearchCriteria& s) {
+         f3("TX", 37)(s);
+         s.Party = 2;
+       },
+       nullptr, false},
       // At large (district 0): the whole state, as without it.
       {"at large, a representative", f3("TX", 0), house(0), true},
       {"at large, a senator", f3("TX", 0), nullptr, true},
@@ -117,14 +131,41 @@ TEST(MatchRecord, WithSenatorsAStatesSenatorPassesAnyDistrict) {
 
 TEST(MatchRecord, UsedCommitteesMustAllBeAmongTheSlots) {
   RunCases({
-      {"one committee", [](SearchCriteria& s) { s.Committees = {7, kNoCommittee, kNoCommittee}; }, nullptr, true},
-      {"the last slot", [](SearchCriteria& s) { s.Committees = {kNoCommittee, kNoCommittee, 12}; }, nullptr, true},
-      {"all three", [](SearchCriteria& s) { s.Committees = {12, 3, 7}; }, nullptr, true},
-      {"two of three", [](SearchCriteria& s) { s.Committees = {3, 7, 8}; }, nullptr, false},
-      {"not a member", [](SearchCriteria& s) { s.Committees = {kNoCommittee, 9, kNoCommittee}; }, nullptr, false},
-      {"committee 0 against empty slots", [](SearchCriteria& s) { s.Committees = {0, kNoCommittee, kNoCommittee}; },
+      {"one committee",
+       [](SearchCriteria& s) {
+         s.Committees = {7, kNoCommittee, kNoCommittee};
+       },
+       nullptr, true},
+      {"the last slot",
+       [](SearchCriteria& s) {
+         s.Committees = {kNoCommittee, kNoCommittee, 12};
+       },
+       nullptr, true},
+      {"all three",
+       [](SearchCriteria& s) {
+         s.Committees = {12, 3, 7};
+       },
+       nullptr, true},
+      {"two of three",
+       [](SearchCriteria& s) {
+         s.Committees = {3, 7, 8};
+       },
        nullptr, false},
-      {"the same committee twice", [](SearchCriteria& s) { s.Committees = {3, 3, kNoCommittee}; }, nullptr, true},
+      {"not a member",
+       [](SearchCriteria& s) {
+         s.Committees = {kNoCommittee, 9, kNoCommittee};
+       },
+       nullptr, false},
+      {"committee 0 against empty slots",
+       [](SearchCriteria& s) {
+         s.Committees = {0, kNoCommittee, kNoCommittee};
+       },
+       nullptr, false},
+      {"the same committee twice",
+       [](SearchCriteria& s) {
+         s.Committees = {3, 3, kNoCommittee};
+       },
+       nullptr, true},
   });
 }
 
@@ -152,8 +193,18 @@ TEST(MatchRecord, NamesMatchWholeWithTheCapitalsOfThePcSet) {
        [](AddressFields& f) { f.LastName = "Rene"; }, false},
       {"a blank name of a record", [](SearchCriteria& s) { s.FirstName = "Jane"; },
        [](AddressFields& f) { f.FirstName = ""; }, false},
-      {"control bytes compare as they are", [](SearchCriteria& s) { s.LastName = "D\x01" "e"; },
-       [](AddressFields& f) { f.LastName = "d\x01" "E"; }, true},
+      {"control bytes compare as they are",
+       [](SearchCriteria& s) {
+         s.LastName =
+             "D\x01"
+             "e";
+       },
+       [](AddressFields& f) {
+         f.LastName =
+             "d\x01"
+             "E";
+       },
+       true},
   });
 }
 
@@ -190,8 +241,7 @@ TEST(MatchRecord, NamesAlsoMatchTheExtras) {
       {"whole surname, empty extras", [](SearchCriteria& s) { s.LastName = "blunt rochester"; }, &empty, false},
       {"a small a acute", [](SearchCriteria& s) { s.LastName = "hern\xa0ndez"; }, &hernandez, true},
       {"capitals fold the accent to A", [](SearchCriteria& s) { s.LastName = "HERNANDEZ"; }, &hernandez, true},
-      {"the extras' middle name is no surname", [](SearchCriteria& s) { s.LastName = "jos\x82"; }, &hernandez,
-       false},
+      {"the extras' middle name is no surname", [](SearchCriteria& s) { s.LastName = "jos\x82"; }, &hernandez, false},
       {"other first name", [](SearchCriteria& s) { s.FirstName = "david"; }, &david, true},
       {"the record's first name still", [](SearchCriteria& s) { s.FirstName = "DAVE"; }, &david, true},
       {"start of the other first name", [](SearchCriteria& s) { s.FirstName = "davi"; }, &david, false},
@@ -239,12 +289,12 @@ TEST(MatchRecord, ALengthByteOverTheCapacityReadsTheCapacityOnly) {
 
 TEST(MatchCapital, FoldsTheLettersOfTheTableAndNothingElse) {
   const std::pair<uint8_t, uint8_t> pairs[] = {
-      {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'{', '{'}, {'`', '`'}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0x41},
-      {0x84, 0x8E}, {0x85, 0x41}, {0x86, 0x8F}, {0x87, 0x80}, {0x88, 0x45}, {0x89, 0x45}, {0x8A, 0x45},
-      {0x8B, 0x49}, {0x8C, 0x49}, {0x8D, 0x49}, {0x91, 0x92}, {0x93, 0x4F}, {0x94, 0x99}, {0x95, 0x4F},
-      {0x96, 0x55}, {0x97, 0x55}, {0x98, 0x59}, {0xA0, 0x41}, {0xA1, 0x49}, {0xA2, 0x4F}, {0xA3, 0x55},
-      {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0x8E, 0x8E}, {0x90, 0x90}, {0x92, 0x92}, {0x9A, 0x9A},
-      {0x9B, 0x9B}, {0xA5, 0xA5}, {0xA8, 0xA8}, {0xE1, 0xE1}, {0x00, 0x00}, {0xFF, 0xFF},
+      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'{', '{'},   {'`', '`'},   {0x81, 0x9A}, {0x82, 0x90},
+      {0x83, 0x41}, {0x84, 0x8E}, {0x85, 0x41}, {0x86, 0x8F}, {0x87, 0x80}, {0x88, 0x45}, {0x89, 0x45},
+      {0x8A, 0x45}, {0x8B, 0x49}, {0x8C, 0x49}, {0x8D, 0x49}, {0x91, 0x92}, {0x93, 0x4F}, {0x94, 0x99},
+      {0x95, 0x4F}, {0x96, 0x55}, {0x97, 0x55}, {0x98, 0x59}, {0xA0, 0x41}, {0xA1, 0x49}, {0xA2, 0x4F},
+      {0xA3, 0x55}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0x8E, 0x8E}, {0x90, 0x90}, {0x92, 0x92},
+      {0x9A, 0x9A}, {0x9B, 0x9B}, {0xA5, 0xA5}, {0xA8, 0xA8}, {0xE1, 0xE1}, {0x00, 0x00}, {0xFF, 0xFF},
   };
   for (const auto& [small, capital] : pairs) EXPECT_EQ(MatchCapital(small), capital) << int(small);
 }

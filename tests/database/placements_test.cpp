@@ -23,8 +23,7 @@ using ui::kKeyDown;
 using ui::kKeyEnter;
 using ui::kKeyEsc;
 
-constexpr const char* kSenatorHome =
-    "Senator Jane Doe\r\n12 Oak St\r\nApt 4\r\nRear\r\nAustin, TX 78701\r\n";
+constexpr const char* kSenatorHome = "Senator Jane Doe\r\n12 Oak St\r\nApt 4\r\nRear\r\nAustin, TX 78701\r\n";
 constexpr const char* kCsvHeader =
     "title,first_name,middle_name,last_name,suffix,salutation,street1,street2,street3,city,state,zip,dc_office,"
     "dc_zip,phone,fax,district,party,chamber\r\n";
@@ -250,7 +249,11 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
       {"a quote alone", "\"", "\"\"\"\""},
       {"a CR", "a\rb", "\"a\rb\""},
       {"an LF", "a\nb", "\"a\nb\""},
-      {"an accent in UTF-8", "Jos\x82 Pe\xa4" "a", "Jos\xc3\xa9 Pe\xc3\xb1" "a"},
+      {"an accent in UTF-8",
+       "Jos\x82 Pe\xa4"
+       "a",
+       "Jos\xc3\xa9 Pe\xc3\xb1"
+       "a"},
       {"an accent and a comma", "Jos\x82, Jr.", "\"Jos\xc3\xa9, Jr.\""},
       {"an empty value", "", ""},
   };
@@ -264,13 +267,19 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
         << c.What;
   }
   // The name from the record itself, through the placement.
-  AddressFields f = Member("Jos\x82", "Ib\xa0\xa4" "ez", "TX", 'S', 'D');
+  AddressFields f = Member("Jos\x82",
+                           "Ib\xa0\xa4"
+                           "ez",
+                           "TX", 'S', 'D');
   Match(f, 2);
   Db.MergeFileName = "accents.csv";
   PlaceInMergeFile(Crt, Db);
   EXPECT_EQ(Temp.Read("accents.csv"),
-            std::string(kCsvHeader) + "Senator,Jos\xc3\xa9,,Ib\xc3\xa1\xc3\xb1" "ez,,Senator Ib\xc3\xa1\xc3\xb1" "ez,"
-            "1 Main St,,,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
+            std::string(kCsvHeader) +
+                "Senator,Jos\xc3\xa9,,Ib\xc3\xa1\xc3\xb1"
+                "ez,,Senator Ib\xc3\xa1\xc3\xb1"
+                "ez,"
+                "1 Main St,,,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
 }
 
 TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
@@ -279,9 +288,9 @@ TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
     bool Csv;
   };
   const Case cases[] = {
-      {"MEMBERS.CSV", true},      {"members.csv", true},   {"m.Csv", true},
-      {"sub/out.cSV", true},      {".csv", true},          {"WP2ND.ASC", false},
-      {"members.csv.bak", false}, {"memberscsv", false},   {"csv", false},
+      {"MEMBERS.CSV", true},        {"members.csv", true},   {"m.Csv", true},
+      {"sub/out.cSV", true},        {".csv", true},          {"WP2ND.ASC", false},
+      {"members.csv.bak", false},   {"memberscsv", false},   {"csv", false},
       {"dir.csv/WP2ND.ASC", false}, {"members.csvx", false}, {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsCsvMergeName(c.Name), c.Csv) << c.Name;
@@ -358,7 +367,10 @@ TEST_F(PlacementsTest, LetterLinesAreCopiedWholeUpToTheEndMark) {
       {"a lone LF is text", "one\ntwo\r\n", "one\ntwo\r\n"},
       {"CR CR LF is an empty line", "one\r\r\ntwo", "one\r\n\r\ntwo\r\n"},
       {"empty lines stay", "\r\n\r\nP.S.\r\n", "\r\n\r\nP.S.\r\n"},
-      {"the end mark stops the copy", "kept\r\n\x1a" "dropped\r\n", "kept\r\n"},
+      {"the end mark stops the copy",
+       "kept\r\n\x1a"
+       "dropped\r\n",
+       "kept\r\n"},
       {"an end mark inside a line", "ke\x1apt", "ke\r\n"},
       {"an empty letter", "", ""},
       {"the end mark alone", "\x1a", ""},
@@ -489,7 +501,7 @@ TEST_F(PlacementsTest, FailedPlacementLeavesTheLetterFileAsItWas) {
   struct Case {
     const char* What;
     std::string LetterName;  // relative to the current directory
-    std::string Blocker;      // a directory made where the temporary file goes
+    std::string Blocker;     // a directory made where the temporary file goes
     std::string Message;
   };
   const Case cases[] = {
@@ -598,7 +610,8 @@ TEST_F(PlacementsTest, ResultListShowsTheEntriesOfItsKind) {
   const Case cases[] = {
       {1, 27, {"Search for Next       ", "Search for Previous   ", "Place in letter & QUIT", "Quit Search           "}},
       {2, 24, {"Search for Next    ", "Search for Previous", "Place info in file ", "Quit Search        "}},
-      {3, 31,
+      {3,
+       31,
        {"Search for Next           ", "Search for Previous       ", "Place info in WP secondary",
         "Quit Search               "}},
       {4, 24, {"Search for Next    ", "Search for Previous", "Print info         ", "Quit Search        "}},
@@ -640,7 +653,7 @@ TEST_F(PlacementsTest, ResultListChoicesStepPlaceOrStop) {
     uint16_t Kind;
     std::vector<ui::KeyCode> Keys;
     bool Stop;
-    int Step;  // from a step of -1 before
+    int Step;                // from a step of -1 before
     const char* FilePlaced;  // "" when no file is written
   };
   const Case cases[] = {

@@ -55,9 +55,8 @@ class ZipLookupTest : public ::testing::Test {
   }
 };
 
-const std::vector<Row> kSmall = {{"00601", "PR", 0},  {"10001", "NY", 10}, {"10001", "NY", 12},
-                                 {"42223", "KY", 1},  {"42223", "TN", 7},  {"78701", "TX", 37},
-                                 {"99501", "AK", 0},  {"99950", "AK", 0}};
+const std::vector<Row> kSmall = {{"00601", "PR", 0}, {"10001", "NY", 10}, {"10001", "NY", 12}, {"42223", "KY", 1},
+                                 {"42223", "TN", 7}, {"78701", "TX", 37}, {"99501", "AK", 0},  {"99950", "AK", 0}};
 
 TEST_F(ZipLookupTest, FindsEveryPairOfAZipAndNothingElse) {
   const std::string bytes = Records(kSmall);
@@ -65,9 +64,12 @@ TEST_F(ZipLookupTest, FindsEveryPairOfAZipAndNothingElse) {
     const char* Zip;
     const char* Pairs;
   } cases[] = {
-      {"00601", "PR 0"},         {"10001", "NY 10,NY 12"}, {"42223", "KY 1,TN 7"}, {"78701", "TX 37"},
-      {"99950", "AK 0"},         {"00600", ""},            {"20500", ""},          {"99999", ""},
-      {"1234", ""},              {"123456", ""},           {"1000a", ""},          {"", ""},
+      {"00601", "PR 0"},      {"10001", "NY 10,NY 12"},
+      {"42223", "KY 1,TN 7"}, {"78701", "TX 37"},
+      {"99950", "AK 0"},      {"00600", ""},
+      {"20500", ""},          {"99999", ""},
+      {"1234", ""},           {"123456", ""},
+      {"1000a", ""},          {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Find(bytes, c.Zip), c.Pairs) << c.Zip;
 }
@@ -137,9 +139,9 @@ TEST_F(ZipLookupTest, PartialRecordAtTheEndIsIgnored) {
 
 TEST_F(ZipLookupTest, DamagedRecordsGiveOnlyWholeMatchingPairs) {
   // Damaged states are skipped, repeats given once.
-  EXPECT_EQ(Find(Records({{"10001", "N\x01", 10}, {"10001", "NY", 12}, {"10001", "NY", 12}, {"10001", "ny", 3}}),
-                 "10001"),
-            "NY 12");
+  EXPECT_EQ(
+      Find(Records({{"10001", "N\x01", 10}, {"10001", "NY", 12}, {"10001", "NY", 12}, {"10001", "ny", 3}}), "10001"),
+      "NY 12");
   // Repeats do not hide the pairs after them.
   std::vector<Row> repeats(100, {"10001", "NY", 10});
   repeats.push_back({"10001", "TX", 5});

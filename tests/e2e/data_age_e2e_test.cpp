@@ -28,8 +28,8 @@ struct DataAgeE2E : ::testing::Test {
                "dc_zip_ext,married,committees\r\n"
                "Lloyd,,Bentsen,,TX,Houston,1 Main St,77002,S,D,5922,,0,,,0\r\n");
     Work.Write("committees.csv", "number,tag,name\r\n0,S,Senate Committee on Finance\r\n");
-    const CommandResult built = RunCommand({Mkdb(), "--congress", congress, "--as-of", as_of, Work / "members.csv",
-                                            Work / "committees.csv", Work.Path()});
+    const CommandResult built = RunCommand(
+        {Mkdb(), "--congress", congress, "--as-of", as_of, Work / "members.csv", Work / "committees.csv", Work.Path()});
     ASSERT_EQ(built.Status, 0) << built.Err;
     SessionOptions options;
     options.WorkDir = Work.Path();

@@ -15,9 +15,7 @@ namespace {
 struct DatabaseE2E : ::testing::Test {
   testing_support::TempDir Work{"inkpost-db-e2e"};
 
-  void Start() {
-    ASSERT_TRUE(StartWithBundledData(Work.Path(), Session));
-  }
+  void Start() { ASSERT_TRUE(StartWithBundledData(Work.Path(), Session)); }
   // Address, then the item by its letter.
   void Address(const std::string& item) {
     ASSERT_TRUE(Session->SendKey("a"));
@@ -98,7 +96,8 @@ TEST_F(DatabaseE2E, OutputFileAndMergeFileHoldTheirFormats) {
   ASSERT_TRUE(Session->SendKeys({"Down", "Down", "Enter"}));  // place info in file
   WaitForMatch("Senator John Cornyn");                        // and on to the next
   ASSERT_TRUE(Session->SendKey("Escape"));
-  ASSERT_TRUE(WaitForFile(Work / "IPINFO.DAT", "Senator Ted Cruz\r\n300 E 8th\r\nSuite 961\r\nAustin, TX 78701\r\n\r\n"));
+  ASSERT_TRUE(
+      WaitForFile(Work / "IPINFO.DAT", "Senator Ted Cruz\r\n300 E 8th\r\nSuite 961\r\nAustin, TX 78701\r\n\r\n"));
 
   // Washington addresses into the merge file, both senators.
   Address("i");

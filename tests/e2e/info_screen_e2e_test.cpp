@@ -22,10 +22,9 @@ struct TextLine {
   int Col;
   int Len;
 };
-constexpr TextLine kLines[] = {{4, 5, 63},  {5, 5, 68},  {6, 5, 67},  {7, 5, 73},  {8, 5, 68},
-                               {9, 5, 70},  {10, 5, 70}, {11, 5, 70}, {12, 5, 71}, {13, 5, 67},
-                               {15, 6, 55}, {16, 6, 43}, {18, 2, 24}, {19, 6, 67}, {20, 6, 68},
-                               {21, 6, 61}, {23, 24, 27}};
+constexpr TextLine kLines[] = {{4, 5, 63},  {5, 5, 68},  {6, 5, 67},  {7, 5, 73},  {8, 5, 68},  {9, 5, 70},
+                               {10, 5, 70}, {11, 5, 70}, {12, 5, 71}, {13, 5, 67}, {15, 6, 55}, {16, 6, 43},
+                               {18, 2, 24}, {19, 6, 67}, {20, 6, 68}, {21, 6, 61}, {23, 24, 27}};
 
 // The window over `under` (the screen before it opened): frame rows 3 and 24, sides, header.
 bool ShowsInfoFrame(const Screen& s, const Screen& under) {
@@ -54,12 +53,13 @@ void ExpectTextLayout(const Screen& s) {
     const int first = line->Col - 1;  // 1-based inside the 78 inside columns
     const int last = first + line->Len - 1;
     EXPECT_EQ(Columns(inside, 1, first - 1), std::string(static_cast<size_t>(first - 1), ' '))
-        << "row " << row << " before column " << line->Col << "\n" << Dump(s);
+        << "row " << row << " before column " << line->Col << "\n"
+        << Dump(s);
     EXPECT_NE(Columns(inside, first, 1), " ") << "row " << row << " must start at column " << line->Col;
-    EXPECT_NE(Columns(inside, last, 1), " ")
-        << "row " << row << " must end at column " << line->Col + line->Len - 1;
+    EXPECT_NE(Columns(inside, last, 1), " ") << "row " << row << " must end at column " << line->Col + line->Len - 1;
     EXPECT_EQ(Columns(inside, last + 1, 78 - last), std::string(static_cast<size_t>(78 - last), ' '))
-        << "row " << row << " after column " << line->Col + line->Len - 1 << "\n" << Dump(s);
+        << "row " << row << " after column " << line->Col + line->Len - 1 << "\n"
+        << Dump(s);
   }
 }
 
@@ -118,8 +118,8 @@ TEST(InfoScreen, ShowsFramedTextAndAnyKeyClosesItWithoutReachingTheMenu) {
     EXPECT_FALSE(s.PaneDead());
     // Still in the Quit sub-menu on Orvan info: 'o' chooses it again.
     ASSERT_TRUE(s.SendText("o"));
-    ASSERT_TRUE(s.WaitFor([&](const Screen& now) { return ShowsInfoFrame(now, before); },
-                          "the Orvan Info window again"));
+    ASSERT_TRUE(
+        s.WaitFor([&](const Screen& now) { return ShowsInfoFrame(now, before); }, "the Orvan Info window again"));
   }
   // Close it once more; Up then moves to Quit in the sub-menu that stayed open.
   ASSERT_TRUE(s.SendText("x"));

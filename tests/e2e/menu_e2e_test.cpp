@@ -23,32 +23,45 @@ struct SubMenu {
 
 const std::vector<SubMenu>& SubMenus() {
   static const std::vector<SubMenu> menus = {
-      {"Address", "a", 1, 32, 9,
-       {"Select Database of Addresses", "Set How to search", "Select what Information",
-        "Set where to Place info", "Search through Database"},
+      {"Address",
+       "a",
+       1,
+       32,
+       9,
+       {"Select Database of Addresses", "Set How to search", "Select what Information", "Set where to Place info",
+        "Search through Database"},
        {8, 5, 13, 14, 1},
        {"This menu item will allow you to select a particular address file.",
         "This will enter you into the search criteria selection screen.",
         "This allows you to select what information to retrieve from the database.",
         "This will allow you to select where to place the information from the database.",
         "This will start the search process through the selected database."}},
-      {"Save", "s", 38, 51, 8,
+      {"Save",
+       "s",
+       38,
+       51,
+       8,
        {"Save File", "Save to...", "Print", "Set Page"},
        {1, 2, 1, 2},
-       {"Save the file in editor to its current file name.",
-        "Save the current editor to a file name you input.", "Print the current editor file.",
-        "This will allow you to set the number of lines per page printed."}},
-      {"Load", "l", 54, 66, 7,
+       {"Save the file in editor to its current file name.", "Save the current editor to a file name you input.",
+        "Print the current editor file.", "This will allow you to set the number of lines per page printed."}},
+      {"Load",
+       "l",
+       54,
+       66,
+       7,
        {"Load File", "New edit", "New DIR"},
        {1, 1, 5},
-       {"Load the editor with a selected file from disk.",
-        "Clear the editor of current information.",
+       {"Load the editor with a selected file from disk.", "Clear the editor of current information.",
         "Select a new default directory for all file operations."}},
-      {"Quit", "q", 65, 78, 6,
+      {"Quit",
+       "q",
+       65,
+       78,
+       6,
        {"Quit", "Orvan info"},
        {1, 1},
-       {"Exit this session of Inkpost. See you soon!",
-        "Information about the creators of Inkpost."}},
+       {"Exit this session of Inkpost. See you soon!", "Information about the creators of Inkpost."}},
   };
   return menus;
 }
@@ -89,23 +102,21 @@ bool ShowsSubMenu(const Screen& s, const Screen& base, const SubMenu& m, size_t 
     }
     if (Columns(got, m.Left, width) != frame[static_cast<size_t>(row - 3)]) return false;
     if (Columns(got, 1, m.Left - 1) != Columns(was, 1, m.Left - 1)) return false;
-    if (Columns(got, m.Right + 1, 80 - m.Right) != Columns(was, m.Right + 1, 80 - m.Right))
-      return false;
+    if (Columns(got, m.Right + 1, 80 - m.Right) != Columns(was, m.Right + 1, 80 - m.Right)) return false;
   }
   return true;
 }
 
 std::string DescribeSubMenu(const SubMenu& m, size_t highlighted) {
-  std::string out = std::string("the ") + m.Name + " sub-menu at columns " +
-                    std::to_string(m.Left) + "-" + std::to_string(m.Right) + ", rows 3-" +
-                    std::to_string(m.Bottom) + ", the rest of rows 2-25 as before, \"" +
-                    m.Items[highlighted] + "\" highlighted and its help on row 1:\n";
+  std::string out = std::string("the ") + m.Name + " sub-menu at columns " + std::to_string(m.Left) + "-" +
+                    std::to_string(m.Right) + ", rows 3-" + std::to_string(m.Bottom) +
+                    ", the rest of rows 2-25 as before, \"" + m.Items[highlighted] +
+                    "\" highlighted and its help on row 1:\n";
   for (const auto& row : FrameRows(m)) out += "  " + row + "\n";
   return out;
 }
 
-::testing::AssertionResult WaitForSubMenu(TmuxSession& s, const Screen& base, const SubMenu& m,
-                                          size_t highlighted) {
+::testing::AssertionResult WaitForSubMenu(TmuxSession& s, const Screen& base, const SubMenu& m, size_t highlighted) {
   return s.WaitFor([&](const Screen& screen) { return ShowsSubMenu(screen, base, m, highlighted); },
                    DescribeSubMenu(m, highlighted));
 }
@@ -129,8 +140,8 @@ int AttrAt(const AttrScreen& a, int row, int col) {
 // Colours of an open sub-menu with its first item highlighted.
 void ExpectSubMenuColours(TmuxSession& s, const SubMenu& m) {
   const AttrScreen a = s.CaptureAttrs();
-  for (const auto& [row, col] : {std::pair{3, m.Left}, {3, m.Right}, {m.Bottom, m.Left},
-                                 {m.Bottom, m.Right}, {4, m.Left}, {4, m.Right}})
+  for (const auto& [row, col] :
+       {std::pair{3, m.Left}, {3, m.Right}, {m.Bottom, m.Left}, {m.Bottom, m.Right}, {4, m.Left}, {4, m.Right}})
     EXPECT_EQ(AttrAt(a, row, col), 0x0E) << m.Name << " frame at row " << row << ", column " << col;
   for (size_t i = 0; i < m.Items.size(); ++i) {
     const int row = 4 + static_cast<int>(i);
@@ -140,8 +151,7 @@ void ExpectSubMenuColours(TmuxSession& s, const SubMenu& m) {
       const bool select = col == text_col + m.Select[i] - 1;
       const int expected = i == 0 ? 0x0F : select ? 0x0E : 0x01;
       EXPECT_EQ(AttrAt(a, row, col), expected)
-          << m.Name << " item \"" << m.Items[i] << "\" at column " << col
-          << "\nrow attributes: " << DumpAttrs(a, row);
+          << m.Name << " item \"" << m.Items[i] << "\" at column " << col << "\nrow attributes: " << DumpAttrs(a, row);
     }
     if (i != 0) {
       EXPECT_EQ(AttrAt(a, row, m.Left + 1), 0x01) << m.Name << " body, row " << row;
@@ -153,8 +163,7 @@ TEST(Menu, EachSubMenuOpensWithItsLetterAndEscRestoresTheScreen) {
   TmuxSession s({INKPOST_BINARY});
   ASSERT_TRUE(WaitForInkpostMenu(s));
   const Screen base = s.Capture();
-  const char* bar_help[] = {kHelpAddress, "Save the letter to a file on disk.",
-                            "Load a letter from a file on disk.",
+  const char* bar_help[] = {kHelpAddress, "Save the letter to a file on disk.", "Load a letter from a file on disk.",
                             "Quit Inkpost and Orvan information."};
   size_t k = 0;
   for (const SubMenu& m : SubMenus()) {
@@ -216,8 +225,7 @@ TEST(Menu, ArrowsMoveAlongTheBarAndBetweenSubMenus) {
 }
 
 TEST(Menu, F1ShowsTheItemsTopicAndLeavesTheMenuWhereItWas) {
-  const std::string key_line =
-      Padded("<ESC>- exit   <F1>- help index  <ALT F1>- previous help", 80);
+  const std::string key_line = Padded("<ESC>- exit   <F1>- help index  <ALT F1>- previous help", 80);
   TmuxSession s({INKPOST_BINARY});
   ASSERT_TRUE(WaitForInkpostMenu(s));
   const Screen base = s.Capture();
@@ -228,8 +236,7 @@ TEST(Menu, F1ShowsTheItemsTopicAndLeavesTheMenuWhereItWas) {
   ASSERT_TRUE(s.WaitForText(10, 10, "╒"));
   EXPECT_NE(s.Capture()[9].find(" Address "), std::string::npos);
   const AttrScreen a = s.CaptureAttrs();
-  for (int col = 1; col <= 80; ++col)
-    EXPECT_EQ(AttrAt(a, 1, col), 0x4E) << "help key line, column " << col;
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(a, 1, col), 0x4E) << "help key line, column " << col;
   // Esc leaves help: everything below row 1 is as it was.
   ASSERT_TRUE(s.SendKey("Escape"));
   ASSERT_TRUE(WaitForRowsBelowTheTop(s, base, "the screen below row 1 as before help"));

@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 // An indented letter of the given number of lines, in CP437 with CR LF line
 // ends (as the editor saves it) and as the UTF-8 text a user would paste.
 struct Letter {
@@ -48,8 +47,8 @@ Letter IndentedLetter(int lines, int words_per_long_line) {
         acute = true;
         break;
       default:
-        line += "Please vote for H.R. " + std::to_string(1000 + i) +
-                " and tell the committee what it means to us here.";
+        line +=
+            "Please vote for H.R. " + std::to_string(1000 + i) + " and tell the committee what it means to us here.";
         break;
     }
     letter.Cp437 += line + (acute ? "\x82" : "") + "\r\n";
@@ -126,9 +125,8 @@ TEST_F(PasteE2E, APasteTooBigForTheTextStopsWithOneMessage) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(Session->WaitForText(1, 1, "Edit buffer is full. Press any key..."));
   ASSERT_TRUE(Session->SendKey("Space"));
-  ASSERT_TRUE(Session->WaitFor(
-      [](const Screen& s) { return s[0].find("Edit buffer is full") == std::string::npos; },
-      "the message cleared"));
+  ASSERT_TRUE(Session->WaitFor([](const Screen& s) { return s[0].find("Edit buffer is full") == std::string::npos; },
+                               "the message cleared"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(Session->Capture()[0].find("Edit buffer is full"), std::string::npos) << "the message came back";
   ASSERT_TRUE(Session->SendKey("F2"));

@@ -43,7 +43,8 @@ TEST(RefreshE2E, RefreshedDatabaseInTheUserDataDirectoryIsFoundFromAnEmptyDirect
     EXPECT_TRUE(fs::is_regular_file(user / name)) << name;
   // Nothing of the build is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 4);
-  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT"}) fs::remove(prefix.Path() + "share/inkpost/" + name);
+  for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT"})
+    fs::remove(prefix.Path() + "share/inkpost/" + name);
 
   SessionOptions options;
   options.WorkDir = elsewhere.Path();

@@ -56,8 +56,7 @@ TEST_P(Shutdown, QuitEndsWithStatusZeroAndRestoresTheTerminal) {
   EXPECT_EQ(s.ExitStatus(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Shutdown,
-                         ::testing::Values(QuitCase{"LetterQ", {"q"}}, QuitCase{"Enter", {"Enter"}}),
+INSTANTIATE_TEST_SUITE_P(Keys, Shutdown, ::testing::Values(QuitCase{"LetterQ", {"q"}}, QuitCase{"Enter", {"Enter"}}),
                          [](const ::testing::TestParamInfo<QuitCase>& param_info) {
                            return std::string(param_info.param.Name);
                          });
@@ -100,8 +99,7 @@ TEST_P(QuitKeeps, UnsavedTypingAsTheCopyAndStatusZero) {
     EXPECT_EQ(errors, "");
   } else {
     EXPECT_EQ(ReadFile(copy), "An evening's letter\r\nin two lines\x1a");
-    EXPECT_EQ(errors, "inkpost: the unsaved letter was written to " +
-                          std::filesystem::canonical(copy).string() + "\n");
+    EXPECT_EQ(errors, "inkpost: the unsaved letter was written to " + std::filesystem::canonical(copy).string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(s.WorkDir() + "/INKPO.TMP")) << "the letter itself is not saved";
   }
 }

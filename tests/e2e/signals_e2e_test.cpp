@@ -135,16 +135,12 @@ TEST_P(EndSignal, KeepsAChangedLetterAsSavAndEndsWithTheSignal) {
   EXPECT_EQ(Session->ExitStatus(), 128 + c.Signal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndSignal,
-                         ::testing::Values(EndCase{"HupInEditor", SIGHUP, true, true},
-                                           EndCase{"TermAtMenu", SIGTERM, true, false},
-                                           EndCase{"QuitInEditor", SIGQUIT, true, true},
-                                           EndCase{"QuitAtMenu", SIGQUIT, true, false},
-                                           EndCase{"HupUnchanged", SIGHUP, false, true},
-                                           EndCase{"TermUnchanged", SIGTERM, false, false}),
-                         [](const ::testing::TestParamInfo<EndCase>& param_info) {
-                           return std::string(param_info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndSignal,
+    ::testing::Values(EndCase{"HupInEditor", SIGHUP, true, true}, EndCase{"TermAtMenu", SIGTERM, true, false},
+                      EndCase{"QuitInEditor", SIGQUIT, true, true}, EndCase{"QuitAtMenu", SIGQUIT, true, false},
+                      EndCase{"HupUnchanged", SIGHUP, false, true}, EndCase{"TermUnchanged", SIGTERM, false, false}),
+    [](const ::testing::TestParamInfo<EndCase>& param_info) { return std::string(param_info.param.Name); });
 
 struct FatalCase {
   const char* Name;
@@ -173,12 +169,13 @@ TEST_P(FatalSignal, RestoresTheTerminalThenTakesTheDefaultAction) {
   EXPECT_TRUE(s.Cursor().Visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, FatalSignal,
-    ::testing::Values(FatalCase{"Abort", INKPOST_BINARY, "Address", SIGABRT},
-                      FatalCase{"Segv", INKPOST_BINARY, "Address", SIGSEGV},
-                      FatalCase{"HupWithoutRoutine", INKPOST_KEYS_BINARY, "Press keys", SIGHUP}),
-    [](const ::testing::TestParamInfo<FatalCase>& param_info) { return std::string(param_info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
+                         ::testing::Values(FatalCase{"Abort", INKPOST_BINARY, "Address", SIGABRT},
+                                           FatalCase{"Segv", INKPOST_BINARY, "Address", SIGSEGV},
+                                           FatalCase{"HupWithoutRoutine", INKPOST_KEYS_BINARY, "Press keys", SIGHUP}),
+                         [](const ::testing::TestParamInfo<FatalCase>& param_info) {
+                           return std::string(param_info.param.Name);
+                         });
 
 TEST_F(SignalsE2E, StopGivesTheTerminalBackAndContinueRedrawsTheScreenAsItWas) {
   Start();
@@ -316,10 +313,8 @@ TEST_P(CopyFallback, LettersDirectoryUnwritableThenSigtermKeepsTheTextElsewhere)
   ASSERT_TRUE(s.SendKey("w"));
   ASSERT_TRUE(s.SendText("Nowhere to go"));
   ASSERT_TRUE(s.WaitForText(4, 1, "Nowhere to go"));
-  if (c.ReadOnly)
-    ASSERT_EQ(RunCommand({"mount", "-o", "remount,ro", letters}).Status, 0);
-  else
-    std::filesystem::remove_all(letters);
+  if (c.ReadOnly) ASSERT_EQ(RunCommand({"mount", "-o", "remount,ro", letters}).Status, 0);
+  else std::filesystem::remove_all(letters);
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(s.WaitForSubstring("exit 143"));

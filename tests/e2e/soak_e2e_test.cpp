@@ -76,9 +76,9 @@ struct SoakE2E : ::testing::Test {
         "the end of the command"));
     if (!open) return;
     ASSERT_TRUE(Session->SendKey("Escape"));
-    ASSERT_TRUE(Session->WaitFor(
-        [](const Screen& s) { return s[3].find("Select Database of Addresses") == std::string::npos; },
-        "the Address menu to close"));
+    ASSERT_TRUE(
+        Session->WaitFor([](const Screen& s) { return s[3].find("Select Database of Addresses") == std::string::npos; },
+                         "the Address menu to close"));
   }
   // The letter in the editor: a character typed at its start, then F2.
   void SaveLetter() {

@@ -7,12 +7,10 @@ namespace e2e {
 namespace {
 
 // Rows and columns are 1-based throughout, like the screen they describe.
-void ExpectAttrs(const AttrScreen& attrs, int row, int first_col, int last_col, int attr,
-                 const char* what) {
+void ExpectAttrs(const AttrScreen& attrs, int row, int first_col, int last_col, int attr, const char* what) {
   for (int col = first_col; col <= last_col; ++col) {
     EXPECT_EQ(PcAttr(attrs[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)]), attr)
-        << what << ": row " << row << ", column " << col << "\nrow attributes: "
-        << DumpAttrs(attrs, row);
+        << what << ": row " << row << ", column " << col << "\nrow attributes: " << DumpAttrs(attrs, row);
   }
 }
 
@@ -21,9 +19,8 @@ TEST(Startup, ShowsHelpLineBarAndShortStatusOverABlankEditor) {
   ASSERT_TRUE(WaitForInkpostMenu(s));
   const Screen screen = s.Capture();
   for (int row = 4; row <= 25; ++row)
-    EXPECT_EQ(screen[static_cast<size_t>(row - 1)], std::string(80, ' '))
-        << "row " << row << " should be blank\n"
-        << Dump(screen);
+    EXPECT_EQ(screen[static_cast<size_t>(row - 1)], std::string(80, ' ')) << "row " << row << " should be blank\n"
+                                                                          << Dump(screen);
 
   const AttrScreen attrs = s.CaptureAttrs();
   ExpectAttrs(attrs, 1, 1, 80, 0x0C, "help line");
@@ -86,8 +83,7 @@ TEST(Startup, AsksForALargerTerminalAndComesBackUnchanged) {
           const std::string left = Columns(text, 1, 80);
           const std::string right = Columns(text, 81, 20);
           if (right != std::string(20, ' ')) return false;
-          if (row <= 25 ? left != before[static_cast<size_t>(row - 1)] : left != std::string(80, ' '))
-            return false;
+          if (row <= 25 ? left != before[static_cast<size_t>(row - 1)] : left != std::string(80, ' ')) return false;
         }
         return true;
       },

@@ -237,12 +237,11 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
     return out;
   };
   return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size()) +
-         ", first difference at byte " + std::to_string(i) + ": \"" + shown(got) + "\" where \"" +
-         shown(expected) + "\" was expected";
+         ", first difference at byte " + std::to_string(i) + ": \"" + shown(got) + "\" where \"" + shown(expected) +
+         "\" was expected";
 }
 
-::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected,
-                                       int timeout_ms) {
+::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected, int timeout_ms) {
   std::string got;
   for (int waited = 0; waited <= timeout_ms; waited += 20) {
     got = ReadFile(path);
@@ -286,8 +285,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
   }
   DrainPipes(out_pipe[0], err_pipe[0], result.Out, result.Err);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
@@ -313,23 +311,20 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
   // (size variables, NO_COLOR, a real printer) and a database the user has
   // refreshed into his data directory never leak into a test.
   std::vector<std::string> program = {
-      "env", "-u", "NO_COLOR", "-u", "COLUMNS", "-u", "LINES", "LC_ALL=C.UTF-8",
-      "TERM=tmux-256color", "INKPOST_PRINTER=" + dir_ + "/printer.out",
+      "env", "-u", "NO_COLOR", "-u", "COLUMNS", "-u", "LINES", "LC_ALL=C.UTF-8", "TERM=tmux-256color",
+      "INKPOST_PRINTER=" + dir_ + "/printer.out",
       // An emergency copy that cannot go beside its letter stays inside the test's directory.
       "XDG_STATE_HOME=" + dir_ + "/state", "XDG_DATA_HOME=" + dir_ + "/data-home"};
   for (const auto& entry : options.Env) program.push_back(entry);
   for (auto& arg : command) program.push_back(std::move(arg));
 
-  std::vector<std::string> args = {
-      "start-server", ";", "set", "-g", "default-terminal", "tmux-256color", ";",
-      "set", "-g", "remain-on-exit", "on", ";",
-      // No "Pane is dead" line over the last row of the dead pane.
-      "set", "-g", "remain-on-exit-format", "", ";",
-      "set", "-g", "status", "off", ";",
-      // Ctrl-Enter, Ctrl-Tab and Ctrl-Backspace only exist with this, set before the pane.
-      "set", "-s", "extended-keys", "always", ";",
-      "new-session", "-d", "-s", "e2e", "-x", std::to_string(cols_), "-y", std::to_string(rows_),
-      "-c", work_dir_, "--"};
+  std::vector<std::string> args = {"start-server", ";", "set", "-g", "default-terminal", "tmux-256color", ";", "set",
+                                   "-g", "remain-on-exit", "on", ";",
+                                   // No "Pane is dead" line over the last row of the dead pane.
+                                   "set", "-g", "remain-on-exit-format", "", ";", "set", "-g", "status", "off", ";",
+                                   // Ctrl-Enter, Ctrl-Tab and Ctrl-Backspace only exist with this, set before the pane.
+                                   "set", "-s", "extended-keys", "always", ";", "new-session", "-d", "-s", "e2e", "-x",
+                                   std::to_string(cols_), "-y", std::to_string(rows_), "-c", work_dir_, "--"};
   for (auto& arg : program) args.push_back(std::move(arg));
   const CommandResult r = Tmux(std::move(args));
   if (r.Status != 0) {
@@ -461,8 +456,7 @@ AttrScreen TmuxSession::CaptureAttrs() {
       std::vector<int> params;
       int value = 0;
       bool have_value = false;
-      while (j < s.size() && (static_cast<unsigned char>(s[j]) < 0x40 ||
-                              static_cast<unsigned char>(s[j]) > 0x7E)) {
+      while (j < s.size() && (static_cast<unsigned char>(s[j]) < 0x40 || static_cast<unsigned char>(s[j]) > 0x7E)) {
         if (s[j] >= '0' && s[j] <= '9') {
           value = value * 10 + (s[j] - '0');
           have_value = true;
@@ -520,29 +514,28 @@ CursorState TmuxSession::Cursor() {
     if (Clock::now() >= deadline) break;
     std::this_thread::sleep_for(kPollStep);
   }
-  return ::testing::AssertionFailure() << "timed out after " << timeout_ms << " ms waiting for "
-                                       << what << (PaneDead() ? " (the pane is dead)" : "")
-                                       << "; the screen:\n"
+  return ::testing::AssertionFailure() << "timed out after " << timeout_ms << " ms waiting for " << what
+                                       << (PaneDead() ? " (the pane is dead)" : "") << "; the screen:\n"
                                        << Dump(screen);
 }
 
 ::testing::AssertionResult TmuxSession::WaitForRow(int row, std::string_view text, int timeout_ms) {
   const std::string expected = Padded(text, cols_);
   return WaitFor(
-      [&](const Screen& s) { return row >= 1 && row <= static_cast<int>(s.size()) && s[static_cast<size_t>(row - 1)] == expected; },
+      [&](const Screen& s) {
+        return row >= 1 && row <= static_cast<int>(s.size()) && s[static_cast<size_t>(row - 1)] == expected;
+      },
       "row " + std::to_string(row) + " to be exactly |" + expected + "|", timeout_ms);
 }
 
-::testing::AssertionResult TmuxSession::WaitForText(int row, int col, std::string_view text,
-                                                    int timeout_ms) {
+::testing::AssertionResult TmuxSession::WaitForText(int row, int col, std::string_view text, int timeout_ms) {
   const int len = ColumnCount(text);
   return WaitFor(
       [&](const Screen& s) {
         return row >= 1 && row <= static_cast<int>(s.size()) &&
                Columns(s[static_cast<size_t>(row - 1)], col, len) == text;
       },
-      "\"" + std::string(text) + "\" at row " + std::to_string(row) + ", column " + std::to_string(col),
-      timeout_ms);
+      "\"" + std::string(text) + "\" at row " + std::to_string(row) + ", column " + std::to_string(col), timeout_ms);
 }
 
 ::testing::AssertionResult TmuxSession::WaitForSubstring(std::string_view text, int timeout_ms) {
@@ -567,9 +560,9 @@ CursorState TmuxSession::Cursor() {
       next_nudge = Clock::now() + std::chrono::milliseconds(100);
     }
     if (Clock::now() >= deadline)
-      return ::testing::AssertionFailure() << "the program was still running after " << timeout_ms
-                                           << " ms; the screen:\n"
-                                           << Dump(Capture());
+      return ::testing::AssertionFailure()
+             << "the program was still running after " << timeout_ms << " ms; the screen:\n"
+             << Dump(Capture());
     std::this_thread::sleep_for(kPollStep);
   }
   return ::testing::AssertionSuccess();
@@ -590,8 +583,7 @@ int TmuxSession::ExitStatus() {
 }
 
 bool TmuxSession::Resize(int cols, int rows) {
-  if (Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)})
-          .Status != 0)
+  if (Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(cols), "-y", std::to_string(rows)}).Status != 0)
     return false;
   cols_ = cols;
   rows_ = rows;
@@ -600,8 +592,8 @@ bool TmuxSession::Resize(int cols, int rows) {
 
 std::string InkpostBarRow() {
   std::string row(80, ' ');
-  for (const auto& [col, text] : {std::pair<int, std::string>{5, "Address"}, {26, "Write"},
-                                  {42, "Save"}, {56, "Load"}, {73, "Quit"}})
+  for (const auto& [col, text] :
+       {std::pair<int, std::string>{5, "Address"}, {26, "Write"}, {42, "Save"}, {56, "Load"}, {73, "Quit"}})
     row.replace(static_cast<size_t>(col - 1), text.size(), text);
   return row;
 }

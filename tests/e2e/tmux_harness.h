@@ -60,14 +60,13 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
 std::string ReadFile(const std::string& path);
 // Waits until the file holds exactly the expected bytes; on timeout the message shows where
 // they first differ.
-::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected,
-                                       int timeout_ms = 3000);
+::testing::AssertionResult WaitForFile(const std::string& path, const std::string& expected, int timeout_ms = 3000);
 
 // Runs argv[0] (looked up on PATH) with the arguments, without a shell.
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
 struct SessionOptions {
-  std::string WorkDir;          // empty: a fresh directory inside the session's own
+  std::string WorkDir;           // empty: a fresh directory inside the session's own
   std::vector<std::string> Env;  // extra NAME=value entries for the program
   int Cols = 80;
   int Rows = 25;
@@ -108,13 +107,12 @@ class TmuxSession {
 
   // Polls every 20 ms until the predicate holds on a capture; on timeout the message names
   // what was awaited and shows the whole screen.
-  ::testing::AssertionResult WaitFor(const std::function<bool(const Screen&)>& predicate,
-                                     const std::string& what, int timeout_ms = 3000);
+  ::testing::AssertionResult WaitFor(const std::function<bool(const Screen&)>& predicate, const std::string& what,
+                                     int timeout_ms = 3000);
   // Row (1-based) equals text padded to the width.
   ::testing::AssertionResult WaitForRow(int row, std::string_view text, int timeout_ms = 3000);
   // text stands at row, col (1-based).
-  ::testing::AssertionResult WaitForText(int row, int col, std::string_view text,
-                                         int timeout_ms = 3000);
+  ::testing::AssertionResult WaitForText(int row, int col, std::string_view text, int timeout_ms = 3000);
   // text stands anywhere on the screen.
   ::testing::AssertionResult WaitForSubstring(std::string_view text, int timeout_ms = 3000);
   // The pane's process has ended and tmux knows how.

@@ -17,9 +17,10 @@ TEST(TmuxHarness, ReadsGlyphsColoursCursorAndExitStatus) {
   // Red on blue, bright blue on bright magenta blinking, palette forms, a colour carried
   // over a line end, box glyphs, bold and reverse, then a hidden cursor at column 10 of
   // row 5.
-  TmuxSession s({"sh", "-c",
-                 "printf '\\033[31;44mAB\\033[0m\\033[94;105;5mC\\033[0m\\033[38;5;12;48;5;6mD"
-                 "\\033[0m\\033[32mX\\nY\\033[0m┌─┐\\033[1mb\\033[0;7mr\\033[0m\\033[5;10H\\033[?25l'; read x; exit 3"});
+  TmuxSession s(
+      {"sh", "-c",
+       "printf '\\033[31;44mAB\\033[0m\\033[94;105;5mC\\033[0m\\033[38;5;12;48;5;6mD"
+       "\\033[0m\\033[32mX\\nY\\033[0m┌─┐\\033[1mb\\033[0;7mr\\033[0m\\033[5;10H\\033[?25l'; read x; exit 3"});
   ASSERT_TRUE(s.Started()) << s.Error();
   ASSERT_TRUE(s.WaitForText(1, 1, "ABCDX"));
   const Screen screen = s.Capture();
@@ -72,8 +73,8 @@ TEST(TmuxHarness, PassesTextKeysBytesAndEnvironmentUnchanged) {
   ASSERT_TRUE(s.WaitForRow(1, "tmux-256color C.UTF-8 unset a b;c"));
   ASSERT_TRUE(s.WaitForRow(2, s.WorkDir()));
   ASSERT_TRUE(s.WaitForRow(3, "raw"));
-  ASSERT_TRUE(s.SendText("Enter"));                 // five letters, not the key
-  ASSERT_TRUE(s.SendKeys({"Escape", "M-a"}));      // 1b, then 1b 61
+  ASSERT_TRUE(s.SendText("Enter"));                  // five letters, not the key
+  ASSERT_TRUE(s.SendKeys({"Escape", "M-a"}));        // 1b, then 1b 61
   ASSERT_TRUE(s.SendHex({0x1b, 0x5b, 0x39, 0x7a}));  // as given
   ASSERT_TRUE(s.WaitForRow(4, " 45 6e 74 65 72 1b 1b 61 1b 5b 39 7a"));
 }

@@ -74,8 +74,9 @@ struct ZipE2E : ::testing::Test {
       // The run is over once the Address menu is back without the search window.
       const Screen screen = Session->Capture();
       const bool over = screen[3].find("Select Database of Addresses") != std::string::npos &&
-                        std::none_of(screen.begin(), screen.end(),
-                                     [](const std::string& row) { return row.find("DataBase Info") != std::string::npos; });
+                        std::none_of(screen.begin(), screen.end(), [](const std::string& row) {
+                          return row.find("DataBase Info") != std::string::npos;
+                        });
       if (names == expected && over) return ::testing::AssertionSuccess();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -58,9 +58,8 @@ int ErrorOf(const char* name) {
   static const struct {
     const char* Name;
     int Code;
-  } kErrors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS},
-                 {"EACCES", EACCES}, {"EPERM", EPERM},   {"EMLINK", EMLINK}, {"EXDEV", EXDEV},
-                 {"ENOENT", ENOENT}, {"EINTR", EINTR}};
+  } kErrors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EROFS", EROFS},   {"EACCES", EACCES},
+                 {"EPERM", EPERM}, {"EMLINK", EMLINK}, {"EXDEV", EXDEV},   {"ENOENT", ENOENT}, {"EINTR", EINTR}};
   if (name == nullptr || *name == '\0') return EIO;
   for (const auto& e : kErrors)
     if (strcmp(name, e.Name) == 0) return e.Code;
@@ -111,8 +110,7 @@ void AppendLog(const char* line) {
   }
   if (state.LogFd >= 0) {
     static const auto real_write = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (real_write(state.LogFd, line, n) < 0) {
-    }
+    if (real_write(state.LogFd, line, n) < 0) {}
   }
 }
 
@@ -251,9 +249,7 @@ int __open_2(const char* path, int flags) { return OpenAt("open", AT_FDCWD, path
 int __open64_2(const char* path, int flags) { return OpenAt("open", AT_FDCWD, path, flags, 0); }
 int __openat_2(int dirfd, const char* path, int flags) { return OpenAt("openat", dirfd, path, flags, 0); }
 int __openat64_2(int dirfd, const char* path, int flags) { return OpenAt("openat", dirfd, path, flags, 0); }
-int creat(const char* path, mode_t mode) {
-  return OpenAt("creat", AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, mode);
-}
+int creat(const char* path, mode_t mode) { return OpenAt("creat", AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, mode); }
 int creat64(const char* path, mode_t mode) {
   return OpenAt("creat", AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, mode);
 }

@@ -223,8 +223,8 @@ TEST_F(FaultTest, EveryFailedCallOfASaveLeavesTheOldLetterAndTellsTheUser) {
     Tally tally;
     for (const Call& call : calls) {
       if (!links && call.Kind == "link") continue;
-      const std::string what = std::string(links ? "" : "no links: ") + "call " + std::to_string(call.Number) +
-                               " " + call.Function + " " + call.Name;
+      const std::string what = std::string(links ? "" : "no links: ") + "call " + std::to_string(call.Number) + " " +
+                               call.Function + " " + call.Name;
       reset();
       const size_t before = MessageCount();
       Control.Set("any", call.Number, EIO, 0, Prefix(Dir).c_str());
@@ -236,7 +236,7 @@ TEST_F(FaultTest, EveryFailedCallOfASaveLeavesTheOldLetterAndTellsTheUser) {
       if (call.Changes && call.Number <= commit) {
         ASSERT_TRUE(told) << what;
         EXPECT_EQ(messages.front(), call.Name == new_file && call.Kind != "rename" ? SaveMessage(call.Kind, name)
-                                                                                    : "Error renaming " + name)
+                                                                                   : "Error renaming " + name)
             << what;
       }
       if (told) {
@@ -434,8 +434,9 @@ struct MkdbRun {
   std::string Err;
 };
 MkdbRun RunMkdb(const std::string& out_dir, const std::string& err_file, const std::vector<std::string>& fault_env) {
-  std::vector<std::string> args = {INKPOST_MKDB_BINARY, "--congress", "119", "--as-of", "2026-06-15", "--zip",
-                                   INKPOST_ZIP_CSV, INKPOST_MEMBERS_CSV, INKPOST_COMMITTEES_CSV, out_dir};
+  std::vector<std::string> args = {INKPOST_MKDB_BINARY,    "--congress", "119",           "--as-of",
+                                   "2026-06-15",           "--zip",      INKPOST_ZIP_CSV, INKPOST_MEMBERS_CSV,
+                                   INKPOST_COMMITTEES_CSV, out_dir};
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e)
     if (std::string(*e).rfind("FAULT_", 0) != 0) env.emplace_back(*e);
@@ -470,7 +471,8 @@ TEST_F(FaultTest, EveryFailedCallOfTheDatabaseBuilderKeepsTheOldFilesAndEndsWith
   };
   reset();
   const std::string log = Dir + "calls.log";
-  const MkdbRun clean = RunMkdb(out, Dir + "err", {"FAULT_CALL=any", "FAULT_AT=0", "FAULT_PATH=" + Prefix(out), "FAULT_LOG=" + log});
+  const MkdbRun clean =
+      RunMkdb(out, Dir + "err", {"FAULT_CALL=any", "FAULT_AT=0", "FAULT_PATH=" + Prefix(out), "FAULT_LOG=" + log});
   ASSERT_EQ(clean.Status, 0) << clean.Err;
   std::map<std::string, std::string> built;
   for (const char* f : files) built[f] = ReadFile(out + f);
@@ -482,8 +484,9 @@ TEST_F(FaultTest, EveryFailedCallOfTheDatabaseBuilderKeepsTheOldFilesAndEndsWith
   for (const Call& call : calls) {
     const std::string what = "call " + std::to_string(call.Number) + " " + call.Function + " " + call.Name;
     reset();
-    const MkdbRun run = RunMkdb(out, Dir + "err", {"FAULT_CALL=any", "FAULT_AT=" + std::to_string(call.Number),
-                                               "FAULT_ERRNO=EIO", "FAULT_PATH=" + Prefix(out)});
+    const MkdbRun run = RunMkdb(
+        out, Dir + "err",
+        {"FAULT_CALL=any", "FAULT_AT=" + std::to_string(call.Number), "FAULT_ERRNO=EIO", "FAULT_PATH=" + Prefix(out)});
     const bool failed = run.Status != 0;
     tally.Add(call.Kind, failed && !run.Err.empty());
     if (failed) {
@@ -508,9 +511,10 @@ TEST_F(FaultTest, EveryFailedCallOfTheDatabaseBuilderKeepsTheOldFilesAndEndsWith
     EXPECT_FALSE(failed && is_new["PASZIP.DAT"]) << what;
     for (const std::string& n : Entries(out)) EXPECT_EQ(n.find(".tmp-"), std::string::npos) << what << ": " << n;
   }
-  std::printf("database builder: %zu calls failed in turn: %s; runs leaving PASMEN.DAT and PASCOM.DAT of "
-              "different builds: %d\n",
-              calls.size(), tally.Text().c_str(), mixed_pairs);
+  std::printf(
+      "database builder: %zu calls failed in turn: %s; runs leaving PASMEN.DAT and PASCOM.DAT of "
+      "different builds: %d\n",
+      calls.size(), tally.Text().c_str(), mixed_pairs);
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ std::string Shown(const std::string& line) {
       }
       const std::string inside = line.substr(i + 1, end - i - 1);
       if (bar != std::string::npos) plain += line.substr(i + 1, bar - i - 1);
-      else if (!inside.empty() && inside[0] == '#') plain += HelpTopicName(static_cast<uint16_t>(std::stoi(inside.substr(1))));
+      else if (!inside.empty() && inside[0] == '#')
+        plain += HelpTopicName(static_cast<uint16_t>(std::stoi(inside.substr(1))));
       else plain += inside;
       i = end;
     } else {
@@ -89,7 +90,8 @@ std::string Shown(const std::string& line) {
     }
     const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
     char32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra && i + 1 < text.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F);
+    for (int k = 0; k < extra && i + 1 < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F);
     out += static_cast<char>(ui::UnicodeToCp437(cp).value_or('?'));
   }
   return out;

@@ -46,12 +46,21 @@ TEST(HelpPack, MarkupBecomesTheTextBytes) {
     std::vector<std::string> Lines;
     std::string Bytes;
   } cases[] = {
-      {{"*a* ^b^ ~c~"}, "\x01" "a\x01 \x02" "b\x02 \x03" "c\x03"},
-      {{"*a ^b^ c*"}, "\x01" "a \x02" "b\x02 c\x01"},
+      {{"*a* ^b^ ~c~"},
+       "\x01"
+       "a\x01 \x02"
+       "b\x02 \x03"
+       "c\x03"},
+      {{"*a ^b^ c*"},
+       "\x01"
+       "a \x02"
+       "b\x02 c\x01"},
       {{"see {Write}."}, "see \x04\x07\x00\x05Write\x05."s},
       {{"{go|#17}"}, "\x04\x11\x00\x05go\x05"s},
       {{"{#18}"}, "\x04\x12\x00\x05Quit\x05"s},
-      {{"{a\\|b|Load}"}, "\x04\x0d\x00\x05" "a|b\x05"s},
+      {{"{a\\|b|Load}"},
+       "\x04\x0d\x00\x05"
+       "a|b\x05"s},
       {{"\\*x\\{\\} \\\\ a|b \\#"}, "*x{} \\ a|b #"},
       {{"\\# and \\@"}, "# and @"},
       {{"a   "}, "a"},
@@ -60,8 +69,12 @@ TEST(HelpPack, MarkupBecomesTheTextBytes) {
       {{"a\r"}, "a"},
       {{"a", "", "b"}, "a\r\rb"},
       {{"a", "# inside", "b"}, "a\rb"},
-      {{"a", "@page", "b"}, "a\x0c" "b"},
-      {{"a", "", "@page", "b"}, "a\r\x0c" "b"},
+      {{"a", "@page", "b"},
+       "a\x0c"
+       "b"},
+      {{"a", "", "@page", "b"},
+       "a\r\x0c"
+       "b"},
       {{"", "a", "", ""}, "\ra"},
       {{std::string(51, 'x')}, std::string(51, 'x')},
       {{"*" + std::string(51, 'x') + "*"}, "\x01" + std::string(51, 'x') + "\x01"},
@@ -150,7 +163,8 @@ TEST(HelpPack, TopicLinesAreChecked) {
       {"\n   \n" + good, 0, ""},
       {replaced("@topic 2 ", "@topic 31 "), 4, "outside 1 to 30"},
       {replaced("@topic 2 ", "@topic 1 "), 4, "already starts at line 2"},
-      {replaced("@topic 3 Set Search Criteria", "@topic 3 Set search criteria"), 6, "must be named \"Set Search Criteria\""},
+      {replaced("@topic 3 Set Search Criteria", "@topic 3 Set search criteria"), 6,
+       "must be named \"Set Search Criteria\""},
       {replaced("@topic 2 Select a Database", "@topic 2"), 4, "needs a number and a name"},
       {replaced("@topic 2 Select a Database", "@topic x Select a Database"), 4, "needs a number and a name"},
       {replaced("@topic 2 Select a Database", "@topic 2 " + std::string(37, 'n')), 4, "at most 36"},

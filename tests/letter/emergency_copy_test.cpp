@@ -34,8 +34,7 @@ TEST(EmergencyCopyName, ExtensionReplacedBySav) {
       {"/d/NOTE.SAV", "/d/NOTE.SAV.SAV"},
       {"", "INKPO.SAV"},  // no name yet: the scratch letter's
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(EmergencyCopyName(c.Letter), c.Copy) << "letter \"" << c.Letter << "\"";
+  for (const Case& c : cases) EXPECT_EQ(EmergencyCopyName(c.Letter), c.Copy) << "letter \"" << c.Letter << "\"";
 }
 
 struct EmergencyCopyTest : ::testing::Test {
@@ -186,15 +185,15 @@ TEST(EmergencyCopyFallbacks, StateDirectoryThenHomeThenTmp) {
   const char* old_home = std::getenv("HOME");
   const std::string saved_state = old_state ? old_state : "", saved_home = old_home ? old_home : "";
   for (const Case& c : cases) {
-    if (c.State)
-      setenv("XDG_STATE_HOME", c.State, 1);
-    else
-      unsetenv("XDG_STATE_HOME");
+    if (c.State) setenv("XDG_STATE_HOME", c.State, 1);
+    else unsetenv("XDG_STATE_HOME");
     setenv("HOME", c.Home, 1);
     EXPECT_EQ(EmergencyCopyFallbacks(), c.Places) << (c.State ? c.State : "(unset)");
   }
-  if (old_state) setenv("XDG_STATE_HOME", saved_state.c_str(), 1); else unsetenv("XDG_STATE_HOME");
-  if (old_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+  if (old_state) setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
+  else unsetenv("XDG_STATE_HOME");
+  if (old_home) setenv("HOME", saved_home.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 TEST(FallbackCopyName, TheFullNameFlattened) {
@@ -230,9 +229,10 @@ TEST_F(EmergencyCopyTest, FallsBackWhenTheLettersDirectoryWillNotTakeIt) {
     ASSERT_EQ(stat((Home / dir).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Home / "state/inkpost"),
-                          std::filesystem::directory_iterator()),
-            1) << "no temporary file left";
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(Home / "state/inkpost"), std::filesystem::directory_iterator()),
+      1)
+      << "no temporary file left";
 }
 
 // A fallback that cannot be made (a file in the way) passes to the next; a

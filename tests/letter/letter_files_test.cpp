@@ -153,7 +153,9 @@ TEST_F(LetterFilesTest, FailedSaveTellsWhatFailedAndKeepsTheChange) {
 
 TEST_F(LetterFilesTest, LoadFileChoosesInThePickerAndLoads) {
   Write("LETTER1.TXT", "first\x1a");
-  Write("z-letter.txt", "Dear Senator,\r\n\x1a" "junk");
+  Write("z-letter.txt",
+        "Dear Senator,\r\n\x1a"
+        "junk");
   Edited("LETTER1.TXT", "first");
   Letter.LetterMemo.Modified = false;
   Backend.Script({ui::kKeyEnd, kKeyEnter});
@@ -206,7 +208,8 @@ TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
   const Case cases[] = {
       {{ui::kKeyEnd, ui::kKeyUp, kKeyEnter}, "y-big.txt", Dir + "y-big.txt is too large to edit @2000"},
       {{ui::kKeyEnd, kKeyEnter}, "z-fifo", "Error opening " + Dir + "z-fifo @2000"},
-      {{ui::kKeyEnd, ui::kKeyUp, ui::kKeyUp, kKeyEnter}, long_name,
+      {{ui::kKeyEnd, ui::kKeyUp, ui::kKeyUp, kKeyEnter},
+       long_name,
        (Dir + long_name).substr(0, 50) + " is an invalid pathname @2000"},
   };
   for (const Case& c : cases) {
@@ -402,7 +405,8 @@ TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
     EXPECT_EQ(Crt.PromptOptions.FieldWidth, 0);
     EXPECT_TRUE(Letter.WorkDrive.empty());
   }
-  if (old_home != nullptr) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
+  if (old_home != nullptr) setenv("HOME", saved_home.c_str(), 1);
+  else unsetenv("HOME");
   const ui::Screen& window = Backend.ShownAtWaits().front();
   EXPECT_NE(window.RowText(9).substr(29, 41).find("New Dir"), std::string::npos) << window.RowText(9);
   EXPECT_EQ(window.RowText(10).substr(31, 10), "Directory:");

@@ -60,9 +60,12 @@ TEST(BackupFileNameTest, ReplacesTheExtensionOfTheLastPart) {
     const char* Backup;
   };
   const Case cases[] = {
-      {"/w/INKPO.TMP", "/w/INKPO.BAK"},   {"/w/letter", "/w/letter.BAK"},
-      {"/w.d/letter", "/w.d/letter.BAK"}, {"a.b.c", "a.b.BAK"},
-      {"NOTE.", "NOTE.BAK"},              {"x.BAK", "x.BAK"},
+      {"/w/INKPO.TMP", "/w/INKPO.BAK"},
+      {"/w/letter", "/w/letter.BAK"},
+      {"/w.d/letter", "/w.d/letter.BAK"},
+      {"a.b.c", "a.b.BAK"},
+      {"NOTE.", "NOTE.BAK"},
+      {"x.BAK", "x.BAK"},
       {"", ".BAK"},
   };
   for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.Name), c.Backup) << c.Name;
@@ -86,7 +89,8 @@ TEST(PathFromTest, ExpandsHomeAndTakesRelativePathsFromTheBase) {
   EXPECT_EQ(PathFrom("/work", "letters"), "/work/letters");
   EXPECT_EQ(PathFrom("/work/", "/tmp"), "/tmp");
   EXPECT_EQ(PathFrom("/work/", "~other/x"), "/work/~other/x");
-  if (old_home != nullptr) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+  if (old_home != nullptr) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
 }
 
 TEST_F(FilesTest, FullDirectoryPathResolvesAndEndsInSlash) {
@@ -128,7 +132,8 @@ TEST_F(FilesTest, KeepAsBackupGivesTheOldFileASecondNameAndLeavesTheFirst) {
   ASSERT_TRUE(KeepAsBackup(Dir + "a.txt", Dir + "a.BAK"));
   EXPECT_EQ(Temp.Read("a.txt"), "old");
   EXPECT_EQ(Temp.Read("a.BAK"), "old");
-  struct stat name {}, backup {};
+  struct stat name {
+  }, backup{};
   ASSERT_EQ(stat((Dir + "a.txt").c_str(), &name), 0);
   ASSERT_EQ(stat((Dir + "a.BAK").c_str(), &backup), 0);
   EXPECT_EQ(name.st_ino, backup.st_ino) << "a link, not a copy";
@@ -147,7 +152,8 @@ TEST_F(FilesTest, KeepAsBackupGivesTheOldFileASecondNameAndLeavesTheFirst) {
 
 TEST_F(FilesTest, ASaveKeepsTheOldFileItselfAsTheBackup) {
   Write("a.txt", "old");
-  struct stat before {}, after {}, backup {};
+  struct stat before {
+  }, after{}, backup{};
   ASSERT_EQ(stat((Dir + "a.txt").c_str(), &before), 0);
   ASSERT_EQ(SaveFileContents(Dir + "a.txt", "new", Dir + "a.BAK"), SaveStep::kDone);
   EXPECT_EQ(Temp.Read("a.txt"), "new");

@@ -50,8 +50,7 @@ TEST_F(HelpDisplayTest, HookRoutesByCaller) {
       {kHelpFromPickList, &state_list, 17, {4}},    // the state list always shows topic 4
       {kHelpFromPickList, &committee_list, 3, {}},  // other lists show nothing
       {kHelpFromPickList, &state_list, 0, {}},      // index 0 is never help
-      {kHelpFromEntryScreen, nullptr, 5, {5}},
-      {kHelpFromEditor, nullptr, 0, {}},
+      {kHelpFromEntryScreen, nullptr, 5, {5}},     {kHelpFromEditor, nullptr, 0, {}},
       {kHelpFromEditor, nullptr, 20, {20}},
   };
   for (const Case& c : cases) {

@@ -37,9 +37,9 @@ TEST_F(MessagesTest, PromptLineIsCentredIn78Columns) {
     int FirstCol;  // where the text starts
   };
   const Case cases[] = {
-      {"0123456789", 36},                 // 34 blanks either side
-      {std::string(77, 'x'), 2},          // the one spare blank goes right
-      {std::string(11, 'y'), 35},         // 67 spare: 33 left, 34 right
+      {"0123456789", 36},          // 34 blanks either side
+      {std::string(77, 'x'), 2},   // the one spare blank goes right
+      {std::string(11, 'y'), 35},  // 67 spare: 33 left, 34 right
       {"", 0},
   };
   for (const Case& c : cases) {

@@ -331,9 +331,8 @@ TEST_F(TitlePictureFiles, NothingHappensOnMonochromeOrWithoutTheFile) {
     bool Colour;
     std::string Path;
   };
-  const Case cases[] = {{"monochrome display", false, present},
-                        {"missing file", true, Path("NONE.PIC")},
-                        {"a directory", true, dir_}};
+  const Case cases[] = {
+      {"monochrome display", false, present}, {"missing file", true, Path("NONE.PIC")}, {"a directory", true, dir_}};
   for (const Case& c : cases) {
     ui::MemoryBackend backend(c.Colour);
     ui::Crt crt = CrtWithText(backend);

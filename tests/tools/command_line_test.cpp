@@ -102,8 +102,7 @@ TEST(MkdbCommandLine, DumpTakesADirectoryOrTheTwoFiles) {
                       std::string(kCommittees).substr(0, std::string(kCommittees).rfind("1,H")));
   ASSERT_EQ(RunCommand(tables.Build({"--label=ab"})).Status, kExitOk);
   testing_support::TempDir out{"inkpost-mkdb-out"};
-  const Outcome by_files =
-      RunCommand({"--dump", tables.Dir / "PASMEN.DAT", tables.Dir / "PASCOM.DAT", out.Path()});
+  const Outcome by_files = RunCommand({"--dump", tables.Dir / "PASMEN.DAT", tables.Dir / "PASCOM.DAT", out.Path()});
   ASSERT_EQ(by_files.Status, kExitOk) << by_files.Err;
   EXPECT_EQ(out.Read("members.csv"), tables.Dir.Read("members.csv"));
   EXPECT_EQ(out.Read("committees.csv"), "number,tag,name,source_id\r\n0,S,Senate Committee on Appropriations,\r\n");
@@ -120,7 +119,8 @@ const std::string kMembersWithExtras =
     "married,committees,full_last_name,full_middle_name,other_first_name,dc_office,mail_state,zip_ext\r\n"
     "Lisa,A.,Murkowski,,AK,Anchorage,\"510 L St., Suite 600\",99501,S,R,6665,,0,,,0,,,,522 Hart Senate Office "
     "Building,,1234\r\n"
-    "Pablo,Jos\xC3\xA9,Hern\xC3\xA1ndez,,PR,San Juan,1 Calle,00901,H,D,2615,,0,,,1,Hern\xC3\xA1ndez Rivera,Jos\xC3\xA9,,"
+    "Pablo,Jos\xC3\xA9,Hern\xC3\xA1ndez,,PR,San Juan,1 Calle,00901,H,D,2615,,0,,,1,Hern\xC3\xA1ndez "
+    "Rivera,Jos\xC3\xA9,,"
     "1 Longworth House Office Building,DC,\r\n";
 
 constexpr const char* kShortCommittees =
@@ -135,10 +135,14 @@ TEST(MkdbCommandLine, TheCompanionColumnsTheCongressAndTheDateBuildPasextAndDump
   ASSERT_EQ(members.size(), 3 * 235u);
   ASSERT_EQ(extras.size(), 3 * 144u) << "a header and an entry per member";
   EXPECT_EQ(extras.substr(0, 16), std::string("INKPEXT\x1A\x01\x00\x90\x00\x02\x00\x00\x00", 16));
-  EXPECT_EQ(extras.substr(24, 13), std::string("\x77\x00\x0A" "2026-06-15", 13));
+  EXPECT_EQ(extras.substr(24, 13), std::string("\x77\x00\x0A"
+                                               "2026-06-15",
+                                               13));
   // The second entry: the whole surname in PC characters (á is 0xA0).
   EXPECT_EQ(extras.substr(2 * 144, 17), "\x10Hern\xA0ndez Rivera");
-  EXPECT_EQ(extras.substr(144 + 73, 32), "\x1F" "522 Hart Senate Office Building");
+  EXPECT_EQ(extras.substr(144 + 73, 32),
+            "\x1F"
+            "522 Hart Senate Office Building");
 
   testing_support::TempDir out{"inkpost-mkdb-out"};
   const Outcome dump = RunCommand({"--dump", tables.Dir.Path(), out.Path()});
@@ -156,8 +160,7 @@ TEST(MkdbCommandLine, TheCompanionColumnsTheCongressAndTheDateBuildPasextAndDump
             kExitOk);
   for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT"})
     EXPECT_EQ(again.Read(name), tables.Dir.Read(name)) << name;
-  const Outcome by_files =
-      RunCommand({"--dump", again / "PASMEN.DAT", again / "PASCOM.DAT", again.Path()});
+  const Outcome by_files = RunCommand({"--dump", again / "PASMEN.DAT", again / "PASCOM.DAT", again.Path()});
   ASSERT_EQ(by_files.Status, kExitOk) << by_files.Err;
   EXPECT_EQ(again.Read("members.csv"), kMembersWithExtras);
 
@@ -199,16 +202,19 @@ TEST(MkdbCommandLine, CompanionValuesAreCheckedLikeTheOthers) {
   EXPECT_FALSE(tables.Dir.Exists("PASEXT.DAT"));
   const Outcome cut = RunCommand(tables.Build({"--cut"}));
   EXPECT_EQ(cut.Status, kExitOk) << cut.Err;
-  EXPECT_EQ(tables.Dir.Read("PASEXT.DAT").substr(144 + 137, 5), "\x04" "1234");
+  EXPECT_EQ(tables.Dir.Read("PASEXT.DAT").substr(144 + 137, 5),
+            "\x04"
+            "1234");
 
   struct Case {
     std::string From, To, Error;
   };
-  for (const Case& c : {Case{",DC,", ",dc,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'dc'"},
-                        Case{",DC,", ",D,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'D'"},
-                        Case{",1234\r", ",12a4\r", "members.csv:2:114: zip_ext must be empty or four digits, not '12a4'"},
-                        Case{",1234\r", ",123\r", "members.csv:2:114: zip_ext must be empty or four digits, not '123'"},
-                        Case{"522 Hart", "522\tHart", "members.csv:2:84: dc_office: the control character U+0009 is not allowed"}}) {
+  for (const Case& c :
+       {Case{",DC,", ",dc,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'dc'"},
+        Case{",DC,", ",D,", "members.csv:3:122: mail_state must be empty or two capital letters, not 'D'"},
+        Case{",1234\r", ",12a4\r", "members.csv:2:114: zip_ext must be empty or four digits, not '12a4'"},
+        Case{",1234\r", ",123\r", "members.csv:2:114: zip_ext must be empty or four digits, not '123'"},
+        Case{"522 Hart", "522\tHart", "members.csv:2:84: dc_office: the control character U+0009 is not allowed"}}) {
     std::string bad = kMembersWithExtras;
     bad.replace(bad.find(c.From), c.From.size(), c.To);
     const Tables t(bad);
@@ -239,8 +245,8 @@ TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
   };
   for (const char* congress : {"0", "1000", "x", "", "-5", "119th", "0119"}) {
     const std::vector<std::string> args = {"--congress", congress, "a", "b", "c"};
-    cases.push_back({args, "--congress: the Congress must be a number from 1 to 999, not '" + std::string(congress) +
-                               "'"});
+    cases.push_back(
+        {args, "--congress: the Congress must be a number from 1 to 999, not '" + std::string(congress) + "'"});
   }
   for (const char* date : {"2026-02-29", "2024-02-30", "2026-13-01", "2026-00-10", "2026-06-00", "2026-6-15",
                            "15.06.2026", "2026-06-15x", "", "2026-04-31"}) {

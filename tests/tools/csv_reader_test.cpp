@@ -59,7 +59,7 @@ TEST(CsvReader, MalformedRowsGiveTheirLineAndColumn) {
       {"a,b\r\n\"x\"y,z\r\n", 2, 4},
       {"a,b\r\nab\"c\",d\r\n", 2, 3},
       {"\"a\r\nb\"\r\n\"c\" ,d\r\n", 3, 4},  // lines inside a quoted field count
-      {"x,\xC3\xA9\xC3\xA9\"q\n", 1, 5},         // columns count characters, not bytes
+      {"x,\xC3\xA9\xC3\xA9\"q\n", 1, 5},     // columns count characters, not bytes
   };
   for (const Case& c : cases) {
     std::vector<CsvRow> rows;

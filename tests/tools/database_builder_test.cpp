@@ -23,11 +23,27 @@ using Fields = std::vector<std::string>;
 // A member row as written in the file; fields are taken as they are
 // (quotes included), so a case can put anything in.
 Fields GoodMember() {
-  return {"Lisa", "A.", "Murkowski", "", "AK", "Anchorage", "\"510 L St., Suite 600\"", "99501",
-          "S",    "R",  "6665",      "", "0",  "",          "",          "1;5;9;11"};
+  return {"Lisa", "A.", "Murkowski", "", "AK", "Anchorage", "\"510 L St., Suite 600\"", "99501", "S", "R",
+          "6665", "",   "0",         "", "",   "1;5;9;11"};
 }
-enum Column { kFirst, kMiddle, kLast, kSuffix, kState, kCity, kStreet, kZip, kJob, kParty, kPhone, kFax,
-              kDistrict, kDcZip, kMarried, kCommittees };
+enum Column {
+  kFirst,
+  kMiddle,
+  kLast,
+  kSuffix,
+  kState,
+  kCity,
+  kStreet,
+  kZip,
+  kJob,
+  kParty,
+  kPhone,
+  kFax,
+  kDistrict,
+  kDcZip,
+  kMarried,
+  kCommittees
+};
 
 std::string Row(const Fields& fields) {
   std::string row;
@@ -39,8 +55,9 @@ std::string Row(const Fields& fields) {
 int ColumnOf(const Fields& fields, size_t k) {
   int column = 1;
   for (size_t i = 0; i < k; ++i)
-    column += 1 + static_cast<int>(std::count_if(fields[i].begin(), fields[i].end(),
-                                                 [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    column += 1 + static_cast<int>(std::count_if(fields[i].begin(), fields[i].end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+              }));
   return column;
 }
 
@@ -54,7 +71,9 @@ std::string Committees() {
 TEST(DatabaseBuilder, TurnsARowIntoTheRecordsBytes) {
   Fields row = GoodMember();
   row[kFirst] = "Pablo Jos\xC3\xA9";
-  row[kStreet] = "\"Leo W. O\xE2\x80\x99" "Brien Building, Room 821\"";
+  row[kStreet] =
+      "\"Leo W. O\xE2\x80\x99"
+      "Brien Building, Room 821\"";
   row[kCommittees] = "3;0;29";
   row[kDcZip] = "0200";
   row[kDistrict] = "255";
@@ -175,7 +194,10 @@ TEST(DatabaseBuilder, TheLabelIsTwoCharacters) {
     std::string Cp437;
   };
   for (const Case& c : {Case{"26", true, "26"}, Case{"\xC3\xA9x", true, "\x82x"}, Case{"2", false, ""},
-                        Case{"266", false, ""}, Case{"", false, ""}, Case{"\xE2\x82\xAC" "1", false, ""}}) {
+                        Case{"266", false, ""}, Case{"", false, ""},
+                        Case{"\xE2\x82\xAC"
+                             "1",
+                             false, ""}}) {
     std::string cp437, why;
     EXPECT_EQ(LabelToCp437(c.Label, cp437, why), c.Ok) << c.Label;
     if (c.Ok) EXPECT_EQ(cp437, c.Cp437);
@@ -197,8 +219,7 @@ TEST(DatabaseBuilder, WritesBothFilesWholeAndLeavesNothingBehindOnFailure) {
   ASSERT_TRUE(WriteDatabase(db, temp.Path(), why)) << why;
   const std::string members = temp.Read("PASMEN.DAT");
   ASSERT_EQ(members.size(), 2 * kAddressRecordSize);
-  EXPECT_EQ(members.substr(0, kAddressRecordSize),
-            std::string(db.Members[0].Bytes.begin(), db.Members[0].Bytes.end()));
+  EXPECT_EQ(members.substr(0, kAddressRecordSize), std::string(db.Members[0].Bytes.begin(), db.Members[0].Bytes.end()));
   EXPECT_EQ(temp.Read("PASCOM.DAT").size(), 30 * kCommitteeRecordSize);
   const auto entries = [&] {
     std::vector<std::string> names;
@@ -251,8 +272,8 @@ TEST(DatabaseBuilder, TheBundledDataBuilds) {
   EXPECT_EQ(lisa->DcZipExt(), "");
   EXPECT_EQ(lisa->District(), 0);
   EXPECT_EQ(lisa->Married(), ' ');
-  const int16_t expected[kCommitteeSlots] = {1, 5, 9, 11, -1, -1, -1, -1, -1, -1, -1,
-                                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  const int16_t expected[kCommitteeSlots] = {1,  5,  9,  11, -1, -1, -1, -1, -1, -1, -1,
+                                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   for (int slot = 0; slot < kCommitteeSlots; ++slot) EXPECT_EQ(lisa->Committee(slot), expected[slot]) << slot;
   // The raw bytes: a length byte, then the text; -1 as 0xFF 0xFF.
   EXPECT_EQ(lisa->Bytes[address_field::PhoneExt.Offset], 4);

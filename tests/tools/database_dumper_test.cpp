@@ -104,9 +104,9 @@ TEST(DatabaseDumper, TheBundledDatabaseDumpsToTheTablesItWasBuiltFrom) {
 
 TEST(DatabaseDumper, PcCharactersAndOneByteFieldsComeBackAsTheBuilderReadsThem) {
   AddressFields f;
-  f.FirstName = "Jos\x82";                 // é
-  f.Street = "Room 5, \"B\" Wing";        // needs quoting
-  f.City = "\x81";                         // ü
+  f.FirstName = "Jos\x82";          // é
+  f.Street = "Room 5, \"B\" Wing";  // needs quoting
+  f.City = "\x81";                  // ü
   f.State = "PR";
   f.Job = 'H';
   f.Party = 'D';

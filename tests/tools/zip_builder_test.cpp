@@ -136,7 +136,9 @@ TEST(ZipBuilder, SortsByZipStateDistrictAndDropsRepeats) {
   ASSERT_TRUE(WriteZipFile(table, out.Path(), write_error)) << write_error;
   const std::string bytes = ReadFile(out / "PASZIP.DAT");
   ASSERT_EQ(bytes.size(), 6 * kZipRecordSize);
-  EXPECT_EQ(bytes.substr(0, 16), std::string("00601PR\0" "10001NY\x0a", 16));
+  EXPECT_EQ(bytes.substr(0, 16), std::string("00601PR\0"
+                                             "10001NY\x0a",
+                                             16));
 }
 
 TEST(ZipBuilder, FaultsEndTheBuildAtTheirLineAndColumn) {

@@ -42,16 +42,19 @@ TEST(Cp437, HostNamesAreShownInThePcSetAndTypedNamesGoBackAsUtf8) {
   };
   const Case shown[] = {
       {"letter.txt", "letter.txt"},
-      {"caf\xC3\xA9.txt", "caf\x82.txt"},          // é
-      {"\xE2\x82\xAC-\xC3\x9C", "?-\x9A"},        // the euro sign is not in the set; Ü is
-      {"caf\x82.txt", "caf\x82.txt"},               // no UTF-8: byte for byte
-      {"a\xC3", "a\xC3"},                           // cut short
+      {"caf\xC3\xA9.txt", "caf\x82.txt"},   // é
+      {"\xE2\x82\xAC-\xC3\x9C", "?-\x9A"},  // the euro sign is not in the set; Ü is
+      {"caf\x82.txt", "caf\x82.txt"},       // no UTF-8: byte for byte
+      {"a\xC3", "a\xC3"},                   // cut short
   };
   for (const Case& c : shown) EXPECT_EQ(HostNameToScreen(c.Host), c.Screen) << c.Host;
   const Case typed[] = {
       {"letter.txt", "letter.txt"},
       {"caf\xC3\xA9.txt", "caf\x82.txt"},
-      {"\xC3\x9C" "ber \xE2\x94\x82", "\x9A" "ber \xB3"},
+      {"\xC3\x9C"
+       "ber \xE2\x94\x82",
+       "\x9A"
+       "ber \xB3"},
   };
   for (const Case& c : typed) EXPECT_EQ(ScreenNameToHost(c.Screen), c.Host) << c.Host;
 }

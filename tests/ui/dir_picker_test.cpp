@@ -61,8 +61,7 @@ class DirPickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int serial = 0;
-    Root = (fs::temp_directory_path() /
-            ("inkpost_picker_" + std::to_string(getpid()) + "_" + std::to_string(serial++)))
+    Root = (fs::temp_directory_path() / ("inkpost_picker_" + std::to_string(getpid()) + "_" + std::to_string(serial++)))
                .lexically_normal()
                .string();
     fs::create_directories(Root + "/letters");
@@ -82,7 +81,8 @@ class DirPickerTest : public ::testing::Test {
   }
 
   int Pick(const std::string& mask, const std::string& typed) {
-    for (char ch : typed) Backend.Script(ch == '\r' ? kKeyEnter : ch == '\x1b' ? kKeyEsc : CharKey(static_cast<uint8_t>(ch)));
+    for (char ch : typed)
+      Backend.Script(ch == '\r' ? kKeyEnter : ch == '\x1b' ? kKeyEsc : CharKey(static_cast<uint8_t>(ch)));
     Name = "left over";
     int rc = PickFile(Crt, mask, kLeft, kTop, kBottom, 2, kColors, Name);
     EXPECT_EQ(Backend.ScriptLeft(), 0u) << "the picker closed before the script ended";
@@ -144,14 +144,13 @@ TEST_F(DirPickerTest, PatternMatchesLikeTheShellWithThePcsStarDotStar) {
     bool Matches;
   };
   const Case cases[] = {
-      {"*.*", "README", true},  {"*.*", "a.b.c", true},     {"*.txt", "a.txt", true},
+      {"*.*", "README", true},   {"*.*", "a.b.c", true},        {"*.txt", "a.txt", true},
       {"*.txt", "a.TXT", false}, {"*.txt", "a.txt.bak", false}, {"?.txt", "ab.txt", false},
-      {"a?c", "abc", true},      {"a*c*e", "abxxcdde", true}, {"a*c*e", "abxxcdd", false},
-      {"note.*", "note", true},  {"note.*", "notes", false},  {"", "anything", true},
+      {"a?c", "abc", true},      {"a*c*e", "abxxcdde", true},   {"a*c*e", "abxxcdd", false},
+      {"note.*", "note", true},  {"note.*", "notes", false},    {"", "anything", true},
       {"*c.*", "a.bc", false},
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(PatternMatches(k.Pattern, k.Name), k.Matches) << k.Pattern << " on " << k.Name;
+  for (const Case& k : cases) EXPECT_EQ(PatternMatches(k.Pattern, k.Name), k.Matches) << k.Pattern << " on " << k.Name;
 }
 
 TEST_F(DirPickerTest, ChoosingASubdirectoryListsItAndAFileGivesItsPath) {
@@ -200,9 +199,8 @@ TEST_F(DirPickerTest, LongNamesAreCutToKeepTheWindowOnTheScreen) {
   EXPECT_EQ(Name, Root + "/letters/" + long_file) << "the real name comes back";
   Shown shown = At(0);
   EXPECT_EQ(shown.Right, 79);
-  EXPECT_EQ(shown.Entries,
-            (std::vector<std::string>{"../", "d" + std::string(29, 'x') + "\xAF/", "a.txt", "b.txt",
-                                      std::string(31, 'f') + "\xAF", "notes"}));
+  EXPECT_EQ(shown.Entries, (std::vector<std::string>{"../", "d" + std::string(29, 'x') + "\xAF/", "a.txt", "b.txt",
+                                                     std::string(31, 'f') + "\xAF", "notes"}));
 }
 
 TEST_F(DirPickerTest, NamesAreShownInThePcCharacterSetAndReturnedAsOnDisk) {
@@ -212,10 +210,13 @@ TEST_F(DirPickerTest, NamesAreShownInThePcCharacterSetAndReturnedAsOnDisk) {
     std::string Shown;
   };
   const Case cases[] = {
-      {"caf\xC3\xA9.txt", "caf\x82.txt"},                 // UTF-8 e acute: CP437 0x82
-      {"\xC3\x9C" "ber.txt", "\x9A" "ber.txt"},           // U umlaut: 0x9A
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},      // no PC characters for these
-      {"\x82t\xE9.txt", "\x82t\xE9.txt"},                // not UTF-8: the bytes as they are
+      {"caf\xC3\xA9.txt", "caf\x82.txt"},  // UTF-8 e acute: CP437 0x82
+      {"\xC3\x9C"
+       "ber.txt",
+       "\x9A"
+       "ber.txt"},                                 // U umlaut: 0x9A
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},  // no PC characters for these
+      {"\x82t\xE9.txt", "\x82t\xE9.txt"},          // not UTF-8: the bytes as they are
   };
   for (const Case& c : cases) Touch(Root + "/intl/" + c.OnDisk);
   EXPECT_EQ(Pick(Root + "/intl/*.*", "\x1b"), kPickFileOk);
@@ -285,8 +286,7 @@ TEST_F(DirPickerTest, FailuresReturnACodeAndNoName) {
   EXPECT_EQ(PickFile(Crt, Root + "/*.*", 77, kTop, kBottom, 2, kColors, Name), kPickFileNoWindow)
       << "no room for two columns of names";
   EXPECT_EQ(Name, "");
-  EXPECT_EQ(PickFile(Crt, Root + "/*.*", kLeft, 24, 25, 2, kColors, Name), kPickFileNoWindow)
-      << "no room for a row";
+  EXPECT_EQ(PickFile(Crt, Root + "/*.*", kLeft, 24, 25, 2, kColors, Name), kPickFileNoWindow) << "no room for a row";
   EXPECT_EQ(Crt.Screen, Background);
 }
 

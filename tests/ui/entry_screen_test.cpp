@@ -91,7 +91,9 @@ class EntryScreenTest : public ::testing::Test {
       Errors.push_back({code, std::string(message)});
     };
     Screen.Help = [this](ui::Crt&, uint8_t unit, const void* s, uint16_t topic) { Helps.push_back({unit, s, topic}); };
-    ASSERT_TRUE(AddTextField(Screen, {.Prompt = "Name", .PromptRow = 2, .PromptCol = 2, .Row = 2, .Col = 10, .Width = 8, .HelpTopic = 1}, Name));
+    ASSERT_TRUE(AddTextField(
+        Screen, {.Prompt = "Name", .PromptRow = 2, .PromptCol = 2, .Row = 2, .Col = 10, .Width = 8, .HelpTopic = 1},
+        Name));
     auto check = [this](const std::string& entry, EntryExit how, uint8_t& code, std::string& message) {
       Checks.push_back({entry, how});
       if (how == EntryExit::Command) return true;
@@ -105,15 +107,37 @@ class EntryScreenTest : public ::testing::Test {
       message = "Not a valid abbreviation for a state.";
       return false;
     };
-    ASSERT_TRUE(AddTextField(Screen, {.Prompt = "State", .PromptRow = 3, .PromptCol = 2, .Picture = "AA", .Row = 3, .Col = 10, .Width = 2, .HelpTopic = 4, .Check = check}, State));
+    ASSERT_TRUE(AddTextField(Screen,
+                             {.Prompt = "State",
+                              .PromptRow = 3,
+                              .PromptCol = 2,
+                              .Picture = "AA",
+                              .Row = 3,
+                              .Col = 10,
+                              .Width = 2,
+                              .HelpTopic = 4,
+                              .Check = check},
+                             State));
     Screen.Fields.back().ClickIsCommand = true;
-    ASSERT_TRUE(AddNumberField(Screen, {.Prompt = "District", .PromptRow = 4, .PromptCol = 2, .Picture = "99", .Row = 4, .Col = 12, .HelpTopic = 5, .Lowest = 0, .Highest = 0}, District));
+    ASSERT_TRUE(AddNumberField(Screen,
+                               {.Prompt = "District",
+                                .PromptRow = 4,
+                                .PromptCol = 2,
+                                .Picture = "99",
+                                .Row = 4,
+                                .Col = 12,
+                                .HelpTopic = 5,
+                                .Lowest = 0,
+                                .Highest = 0},
+                               District));
     auto step = [this](uint8_t& value, int field, int by) {
       Steps.push_back({field, by});
       value = static_cast<uint8_t>((value + 3 + by) % 3);
       return std::string(kPartyTexts[value]);
     };
-    ASSERT_TRUE(AddChoiceField(Screen, {.Prompt = "Party", .PromptRow = 5, .PromptCol = 2, .Width = 10, .Row = 5, .Col = 10, .Step = step}, Party));
+    ASSERT_TRUE(AddChoiceField(
+        Screen, {.Prompt = "Party", .PromptRow = 5, .PromptCol = 2, .Width = 10, .Row = 5, .Col = 10, .Step = step},
+        Party));
   }
 
   void Script(const Keys& keys) {
@@ -183,8 +207,8 @@ const EditCase kEditCases[] = {
     {"End then typing appends", 0, Keys().Key(kKeyEnd).Text("s").Ctrl('j'), EntryExit::Done, 0, "Smiths"},
     {"^Q^D then typing appends", 0, Keys().Ctrl('q').Ctrl('d').Text("s").Ctrl('j'), EntryExit::Done, 0, "Smiths"},
     {"Right then typing overtypes", 0, Keys().Key(kKeyRight).Text("o").Ctrl('j'), EntryExit::Done, 0, "Soith"},
-    {"Home after a move keeps the text", 0, Keys().Key(kKeyRight).Key(kKeyHome).Text("X").Ctrl('j'),
-     EntryExit::Done, 0, "Xmith"},
+    {"Home after a move keeps the text", 0, Keys().Key(kKeyRight).Key(kKeyHome).Text("X").Ctrl('j'), EntryExit::Done, 0,
+     "Xmith"},
     {"Ins inserts", 0, Keys().Key(kKeyIns).Text("Mr").Ctrl('j'), EntryExit::Done, 0, "MrSmith"},
     {"insert into a full field is refused", 0, Keys().Key(kKeyIns).Text("ABCD").Ctrl('j'), EntryExit::Done, 0,
      "ABCSmith", "NU", 3, 0, 1},
@@ -193,24 +217,25 @@ const EditCase kEditCases[] = {
     {"Del", 0, Keys().Key(kKeyDel).Ctrl('j'), EntryExit::Done, 0, "mith"},
     {"^G", 0, Keys().Key(kKeyRight).Ctrl('g').Ctrl('j'), EntryExit::Done, 0, "Sith"},
     {"^Y clears", 0, Keys().Ctrl('y').Ctrl('j'), EntryExit::Done, 0, ""},
-    {"Ctrl-End deletes to the end", 0, Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlEnd).Ctrl('j'),
-     EntryExit::Done, 0, "Sm"},
-    {"^Q^Y deletes to the end", 0, Keys().Key(kKeyRight).Key(kKeyRight).Ctrl('q').Text("y").Ctrl('j'),
-     EntryExit::Done, 0, "Sm"},
+    {"Ctrl-End deletes to the end", 0, Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlEnd).Ctrl('j'), EntryExit::Done,
+     0, "Sm"},
+    {"^Q^Y deletes to the end", 0, Keys().Key(kKeyRight).Key(kKeyRight).Ctrl('q').Text("y").Ctrl('j'), EntryExit::Done,
+     0, "Sm"},
     {"Ctrl-Home deletes to the start", 0, Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlHome).Ctrl('j'),
      EntryExit::Done, 0, "ith"},
     {"^T deletes a word", 0, Keys().Ctrl('t').Ctrl('j'), EntryExit::Done, 0, "Lee", "NU", 3, 0, 0, 0, "Ann Lee"},
-    {"^T in the middle of a word takes its rest and the blanks after it", 0,
-     Keys().Key(kKeyRight).Ctrl('t').Ctrl('j'), EntryExit::Done, 0, "ALee", "NU", 3, 0, 0, 0, "Ann  Lee"},
-    {"^T on a run of blanks deletes the run", 0, Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyRight).Ctrl('t').Ctrl('j'),
-     EntryExit::Done, 0, "AnnLee", "NU", 3, 0, 0, 0, "Ann  Lee"},
+    {"^T in the middle of a word takes its rest and the blanks after it", 0, Keys().Key(kKeyRight).Ctrl('t').Ctrl('j'),
+     EntryExit::Done, 0, "ALee", "NU", 3, 0, 0, 0, "Ann  Lee"},
+    {"^T on a run of blanks deletes the run", 0,
+     Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyRight).Ctrl('t').Ctrl('j'), EntryExit::Done, 0, "AnnLee", "NU", 3, 0,
+     0, 0, "Ann  Lee"},
     {"^T on a hyphen deletes it and the blanks after it", 0,
-     Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyRight).Ctrl('t').Ctrl('j'), EntryExit::Done, 0, "AnnLee", "NU", 3,
-     0, 0, 0, "Ann- Lee"},
-    {"Ctrl-Right by words", 0, Keys().Key(kKeyCtrlRight).Text("X").Ctrl('j'), EntryExit::Done, 0, "Ann Xee", "NU",
-     3, 0, 0, 0, "Ann Lee"},
-    {"Ctrl-Left by words", 0, Keys().Key(kKeyEnd).Ctrl('a').Text("Y").Ctrl('j'), EntryExit::Done, 0, "Ann Yee",
-     "NU", 3, 0, 0, 0, "Ann Lee"},
+     Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyRight).Ctrl('t').Ctrl('j'), EntryExit::Done, 0, "AnnLee", "NU", 3, 0,
+     0, 0, "Ann- Lee"},
+    {"Ctrl-Right by words", 0, Keys().Key(kKeyCtrlRight).Text("X").Ctrl('j'), EntryExit::Done, 0, "Ann Xee", "NU", 3, 0,
+     0, 0, "Ann Lee"},
+    {"Ctrl-Left by words", 0, Keys().Key(kKeyEnd).Ctrl('a').Text("Y").Ctrl('j'), EntryExit::Done, 0, "Ann Yee", "NU", 3,
+     0, 0, 0, "Ann Lee"},
     {"^R gives the entry back", 0, Keys("Jo").Ctrl('r').Ctrl('j'), EntryExit::Done, 0, "Smith"},
     {"^Q^L gives the entry back", 0, Keys("Jo").Ctrl('q').Ctrl('l').Ctrl('j'), EntryExit::Done, 0, "Smith"},
     {"blanks are trimmed", 0, Keys(" Jo ").Ctrl('j'), EntryExit::Done, 0, "Jo"},
@@ -222,29 +247,26 @@ const EditCase kEditCases[] = {
     {"AA refuses a digit", 1, Keys("1ca").Ctrl('j'), EntryExit::Done, 2, "Smith", "CA", 3, 0, 1},
     {"99 refuses a letter", 2, Keys("a7").Ctrl('j'), EntryExit::Done, 2, "Smith", "NU", 7, 0, 1},
     {"number typed to its end goes on", 2, Keys("12").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 12},
-    {"number with a leading blank", 2, Keys().Key(kKeyRight).Text("7").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU",
-     7},
+    {"number with a leading blank", 2, Keys().Key(kKeyRight).Text("7").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 7},
 
     // Moving between fields.
     {"Enter, Tab, Down, ^X and the centre button go on", 0,
      Keys().Key(kKeyEnter).Key(kKeyTab).Key(kKeyDown).Key(kKeyUp).Ctrl('x').Click(kMouseCentre, 70, 20).Ctrl('j'),
      EntryExit::Done, 0},
-    {"Shift-Tab, Up and ^E go back", 3, Keys().Key(kKeyShiftTab).Key(kKeyUp).Ctrl('e').Ctrl('j'), EntryExit::Done,
-     0},
+    {"Shift-Tab, Up and ^E go back", 3, Keys().Key(kKeyShiftTab).Key(kKeyUp).Ctrl('e').Ctrl('j'), EntryExit::Done, 0},
     {"wrap forward", 3, Keys().Key(kKeyEnter).Ctrl('j'), EntryExit::Done, 0},
     {"wrap back", 0, Keys().Key(kKeyShiftTab).Ctrl('j'), EntryExit::Done, 3},
-    {"no wrap: the last field stays", 3, Keys().Key(kKeyEnter).Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 0, 0,
-     0, "Smith", false},
-    {"no wrap: the first field stays", 0, Keys().Key(kKeyShiftTab).Ctrl('j'), EntryExit::Done, 0, "Smith", "NU", 3,
-     0, 0, 0, "Smith", false},
+    {"no wrap: the last field stays", 3, Keys().Key(kKeyEnter).Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 0, 0, 0,
+     "Smith", false},
+    {"no wrap: the first field stays", 0, Keys().Key(kKeyShiftTab).Ctrl('j'), EntryExit::Done, 0, "Smith", "NU", 3, 0,
+     0, 0, "Smith", false},
     {"Ctrl-PgDn and Ctrl-PgUp", 1, Keys().Key(kKeyCtrlPgDn).Key(kKeyCtrlPgUp).Key(kKeyCtrlPgDn).Ctrl('j'),
      EntryExit::Done, 3},
     {"^Q^C and ^Q R", 1, Keys().Ctrl('q').Ctrl('c').Ctrl('q').Text("R").Ctrl('j'), EntryExit::Done, 0},
     {"Left at the first position goes back", 1, Keys().Key(kKeyLeft).Ctrl('j'), EntryExit::Done, 0},
     {"^S at the first position of field 0 wraps", 0, Keys().Ctrl('s').Ctrl('j'), EntryExit::Done, 3},
     {"Right past the last position goes on", 1, Keys().Key(kKeyRight).Key(kKeyRight).Ctrl('j'), EntryExit::Done, 2},
-    {"^D moves inside before going on", 0, Keys().Ctrl('d').Ctrl('d').Text("X").Ctrl('j'), EntryExit::Done, 0,
-     "SmXth"},
+    {"^D moves inside before going on", 0, Keys().Ctrl('d').Ctrl('d').Text("X").Ctrl('j'), EntryExit::Done, 0, "SmXth"},
 
     // Ends.
     {"^K^D", 2, Keys().Ctrl('k').Ctrl('d'), EntryExit::Done, 2},
@@ -257,10 +279,10 @@ const EditCase kEditCases[] = {
     {"Esc keeps the entered value, earlier fields their new ones", 0,
      Keys("Jo").Key(kKeyEnter).Text("CA").Text("7").Key(kKeyEsc), EntryExit::Escaped, 2, "Jo", "CA"},
     {"the right button escapes", 0, Keys("Jo").Click(kMouseRight, 1, 1), EntryExit::Escaped, 0},
-    {"the command key stores the unchecked state", 1, Keys("t").Key(kKeyF2), EntryExit::Command, 1, "Smith", "T", 3,
-     0, 0, kKeyF2},
-    {"the command key from the number field", 2, Keys("4").Key(kKeyF2), EntryExit::Command, 2, "Smith", "NU", 4, 0,
+    {"the command key stores the unchecked state", 1, Keys("t").Key(kKeyF2), EntryExit::Command, 1, "Smith", "T", 3, 0,
      0, kKeyF2},
+    {"the command key from the number field", 2, Keys("4").Key(kKeyF2), EntryExit::Command, 2, "Smith", "NU", 4, 0, 0,
+     kKeyF2},
 
     // Choice field.
     {"+ steps forward", 3, Keys("+").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 1},
@@ -269,19 +291,18 @@ const EditCase kEditCases[] = {
     {"other characters are refused", 3, Keys("x1").Ctrl('j'), EntryExit::Done, 3, "Smith", "NU", 3, 0, 2},
     {"Esc gives the choice back", 3, Keys("+").Key(kKeyEsc), EntryExit::Escaped, 3},
     {"^R gives the choice back", 3, Keys("++").Ctrl('r').Ctrl('j'), EntryExit::Done, 3},
-    {"a choice keeps its value when left", 3, Keys("+").Key(kKeyShiftTab).Key(kKeyEsc), EntryExit::Escaped, 2,
-     "Smith", "NU", 3, 1},
+    {"a choice keeps its value when left", 3, Keys("+").Key(kKeyShiftTab).Key(kKeyEsc), EntryExit::Escaped, 2, "Smith",
+     "NU", 3, 1},
 
     // Mouse.
     {"a click on another field goes there", 0, Keys().Click(kMouseLeft, 11, 3).Ctrl('j'), EntryExit::Done, 1},
-    {"a click elsewhere does nothing", 0, Keys().Click(kMouseLeft, 18, 2).Text("X").Ctrl('j'), EntryExit::Done, 0,
-     "X"},
-    {"a click in the field moves the cursor", 0, Keys().Click(kMouseLeft, 12, 2).Text("X").Ctrl('j'),
-     EntryExit::Done, 0, "SmXth"},
+    {"a click elsewhere does nothing", 0, Keys().Click(kMouseLeft, 18, 2).Text("X").Ctrl('j'), EntryExit::Done, 0, "X"},
+    {"a click in the field moves the cursor", 0, Keys().Click(kMouseLeft, 12, 2).Text("X").Ctrl('j'), EntryExit::Done,
+     0, "SmXth"},
     {"a click on the choice being edited steps", 3, Keys().Click(kMouseLeft, 19, 5).Ctrl('j'), EntryExit::Done, 3,
      "Smith", "NU", 3, 1},
-    {"a click on the state being edited is the command", 1, Keys("c").Click(kMouseLeft, 11, 3),
-     EntryExit::Command, 1, "Smith", "C", 3, 0, 0, kMouseLeft},
+    {"a click on the state being edited is the command", 1, Keys("c").Click(kMouseLeft, 11, 3), EntryExit::Command, 1,
+     "Smith", "C", 3, 0, 0, kMouseLeft},
     {"a click on the state from another field goes there", 0, Keys().Click(kMouseLeft, 10, 3).Ctrl('j'),
      EntryExit::Done, 1},
 
@@ -334,7 +355,9 @@ TEST_F(EntryScreenTest, DrawsPromptsAndFieldsInTheirColours) {
 }
 
 TEST_F(EntryScreenTest, ControlCharactersShowAsLettersInTheControlColour) {
-  Name = std::string("A\x02" "C");
+  Name = std::string(
+      "A\x02"
+      "C");
   DrawEntryScreen(Crt, Screen);
   EXPECT_EQ(Cells(2, 10, 3), "ABC");
   EXPECT_EQ(Attr(Crt.Screen, 2, 10), 0x17);
@@ -419,8 +442,7 @@ const RejectCase kRejectCases[] = {
      "Partial entries not allowed here.", "T "},
     {"emptied number", 2, Keys().Ctrl('y').Key(kKeyEnter), kEntryInvalidNumber, "Invalid number format.", ""},
     {"blank number typed to its end", 2, Keys("  "), kEntryInvalidNumber, "Invalid number format.", ""},
-    {"number by the command key", 2, Keys().Ctrl('y').Key(kKeyF2), kEntryInvalidNumber, "Invalid number format.",
-     ""},
+    {"number by the command key", 2, Keys().Ctrl('y').Key(kKeyF2), kEntryInvalidNumber, "Invalid number format.", ""},
 };
 
 class EntryScreenReject : public EntryScreenTest, public ::testing::WithParamInterface<RejectCase> {};
@@ -516,12 +538,13 @@ TEST_F(EntryScreenTest, AMixedPictureKeepsEachCharacterWhereItIsAccepted) {
       {"leading blanks stay", Keys().Key(kKeyHome).Text("  ").Ctrl('j'), "  12", 0},
       {"Del would shift a digit under a letter", Keys().Key(kKeyDel).Ctrl('j'), "AB12", 1},
       {"insert would shift a letter under a digit",
-       Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlEnd).Key(kKeyHome).Key(kKeyIns).Text("C").Ctrl('j'), "AB",
-       1},
+       Keys().Key(kKeyRight).Key(kKeyRight).Key(kKeyCtrlEnd).Key(kKeyHome).Key(kKeyIns).Text("C").Ctrl('j'), "AB", 1},
       {"letters and digits each in their place", Keys("cd34").Key(kKeyShiftTab).Ctrl('j'), "CD34", 0},
   };
   std::string code;
-  ASSERT_TRUE(AddTextField(Screen, {.Prompt = "Code", .PromptRow = 6, .PromptCol = 2, .Picture = "AA99", .Row = 6, .Col = 10, .Width = 4}, code));
+  ASSERT_TRUE(AddTextField(
+      Screen, {.Prompt = "Code", .PromptRow = 6, .PromptCol = 2, .Picture = "AA99", .Row = 6, .Col = 10, .Width = 4},
+      code));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);
     code = "AB12";
@@ -535,8 +558,15 @@ TEST_F(EntryScreenTest, AMixedPictureKeepsEachCharacterWhereItIsAccepted) {
 // ---- Help ----
 
 TEST_F(EntryScreenTest, HelpGetsTheFieldsTopicAndTheEditGoesOn) {
-  Edit(0, Keys().Key(kKeyF1).Key(kKeyEnter).Click(kMouseBoth, 1, 1).Key(kKeyEnter).Key(kKeyEnter).Key(kKeyF1)
-              .Text("+").Ctrl('j'));
+  Edit(0, Keys()
+              .Key(kKeyF1)
+              .Key(kKeyEnter)
+              .Click(kMouseBoth, 1, 1)
+              .Key(kKeyEnter)
+              .Key(kKeyEnter)
+              .Key(kKeyF1)
+              .Text("+")
+              .Ctrl('j'));
   ASSERT_EQ(Helps.size(), 2u);  // the party field has no topic
   EXPECT_EQ(Helps[0].Unit, kEntryHelpUnit);
   EXPECT_EQ(Helps[0].Screen, &Screen);
@@ -554,12 +584,20 @@ TEST_F(EntryScreenTest, FieldsThatDoNotFitAreNotAdded) {
   EXPECT_FALSE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 1, .Col = 10, .Width = 0}, text));
   EXPECT_FALSE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 1, .Col = 75, .Width = 7}, text));
   EXPECT_FALSE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 26, .Col = 1, .Width = 5}, text));
-  EXPECT_FALSE(AddTextField(s, {.Prompt = "Prompt", .PromptRow = 1, .PromptCol = 77, .Row = 2, .Col = 1, .Width = 5}, text));
-  EXPECT_FALSE(AddNumberField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Picture = "999", .Row = 1, .Col = 79, .Lowest = 0, .Highest = 0}, value));
-  EXPECT_FALSE(AddChoiceField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Width = 0, .Row = 1, .Col = 1}, value));
+  EXPECT_FALSE(
+      AddTextField(s, {.Prompt = "Prompt", .PromptRow = 1, .PromptCol = 77, .Row = 2, .Col = 1, .Width = 5}, text));
+  EXPECT_FALSE(AddNumberField(
+      s,
+      {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Picture = "999", .Row = 1, .Col = 79, .Lowest = 0, .Highest = 0},
+      value));
+  EXPECT_FALSE(
+      AddChoiceField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Width = 0, .Row = 1, .Col = 1}, value));
   EXPECT_TRUE(s.Fields.empty());
   EXPECT_TRUE(AddTextField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Row = 1, .Col = 74, .Width = 7}, text));
-  EXPECT_TRUE(AddNumberField(s, {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Picture = "999", .Row = 1, .Col = 78, .Lowest = 0, .Highest = 0}, value));
+  EXPECT_TRUE(AddNumberField(
+      s,
+      {.Prompt = "P", .PromptRow = 1, .PromptCol = 1, .Picture = "999", .Row = 1, .Col = 78, .Lowest = 0, .Highest = 0},
+      value));
   EXPECT_EQ(s.Fields.back().Width, 3);
 }
 

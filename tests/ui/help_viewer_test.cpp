@@ -41,7 +41,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 struct BlockMaker {
   std::vector<TestTopic> Topics;
   std::vector<uint16_t> Index;  // empty: topic order
-  int UnpackSize = -1;         // -1: the largest unpacked topic
+  int UnpackSize = -1;          // -1: the largest unpacked topic
   uint8_t Width = 55;
   std::vector<std::vector<uint8_t>> Raw;  // packed bytes given as they are, by topic
 
@@ -155,8 +155,8 @@ std::string NumberedLines(int count, const std::string& prefix = "line ") {
 
 TEST_F(HelpViewerTest, DrawsFramePagesHighlightsAndReferences) {
   const std::string long_line(60, 'x');
-  std::vector<std::string> lines = {"plain \x01one\x01 \x02two\x02 \x03three\x03 " + Ref(2, "first") + " " + Ref(2, "next"),
-                                    long_line};
+  std::vector<std::string> lines = {
+      "plain \x01one\x01 \x02two\x02 \x03three\x03 " + Ref(2, "first") + " " + Ref(2, "next"), long_line};
   for (int i = 3; i <= 12; ++i) lines.push_back("line " + std::to_string(i));
   Open({{"Some Topic", Lines(lines)}, {"Other", "other"}});
   const ui::Screen before = Crt.Screen;
@@ -246,18 +246,18 @@ TEST_F(HelpViewerTest, ReferenceSelectionMovesByLineAndOrder) {
     std::vector<KeyCode> Keys;
     int Col, Row;  // the cell of the selected reference
   } cases[] = {
-      {{}, 12, 11},                                        // the first reference on the page
-      {{ui::kKeyRight}, 15, 11},                           // next in order
-      {{ui::kKeyRight, ui::kKeyLeft}, 12, 11},             // and back
-      {{ui::kKeyLeft}, 12, 11},                            // no earlier one
-      {{ui::kKeyDown}, 12, 13},                            // the next line with one
-      {{ui::CtrlKey('D'), ui::CtrlKey('X')}, 12, 13},      // from the second on line 1
-      {{ui::kKeyDown, ui::kKeyUp}, 12, 11},                // first reference of the earlier line
+      {{}, 12, 11},                                    // the first reference on the page
+      {{ui::kKeyRight}, 15, 11},                       // next in order
+      {{ui::kKeyRight, ui::kKeyLeft}, 12, 11},         // and back
+      {{ui::kKeyLeft}, 12, 11},                        // no earlier one
+      {{ui::kKeyDown}, 12, 13},                        // the next line with one
+      {{ui::CtrlKey('D'), ui::CtrlKey('X')}, 12, 13},  // from the second on line 1
+      {{ui::kKeyDown, ui::kKeyUp}, 12, 11},            // first reference of the earlier line
       {{ui::CtrlKey('Z'), ui::CtrlKey('E')}, 12, 11},
-      {{ui::kKeyDown, ui::kKeyDown}, 21, 11},              // onto page 2, "page two dd"
+      {{ui::kKeyDown, ui::kKeyDown}, 21, 11},  // onto page 2, "page two dd"
       {{ui::kKeyDown, ui::kKeyDown, ui::CtrlKey('W')}, 12, 13},
       {{ui::kKeyRight, ui::kKeyRight, ui::kKeyRight}, 21, 11},
-      {{ui::kKeyPgDn}, 21, 11},                            // paging selects the page's first
+      {{ui::kKeyPgDn}, 21, 11},  // paging selects the page's first
       {{ui::kKeyPgDn, ui::CtrlKey('S')}, 12, 13},
   };
   for (const Case& c : cases) {
@@ -306,8 +306,8 @@ TEST_F(HelpViewerTest, HistoryIsEmptyAtFirstAndKeptAcrossCalls) {
 
   Backend.Script({ui::kKeyAltF1, ui::kKeyAltF1, ui::kKeyEsc});
   ASSERT_TRUE(ui::ShowHelp(Crt, Help, 2));
-  EXPECT_EQ(Header(AtWait(3)), " Third ");   // the topic left with Esc
-  EXPECT_EQ(Header(AtWait(4)), " Third ");   // and nothing before it
+  EXPECT_EQ(Header(AtWait(3)), " Third ");  // the topic left with Esc
+  EXPECT_EQ(Header(AtWait(4)), " Third ");  // and nothing before it
 
   // At most 19 earlier topics are kept.
   for (int i = 0; i < 25; ++i) {
@@ -522,8 +522,8 @@ TEST_F(HelpViewerTest, DamagedBlocksNeverBreakTheViewer) {
     for (uint16_t topic = 0; topic <= 4; ++topic) {
       ui::MemoryBackend mb;
       ui::InitCrt(Crt, mb);
-      mb.Script({ui::kKeyRight, ui::kKeyEnter, ui::kKeyEnd, ui::kKeyDown, ui::kKeyEnter, ui::kKeyAltF1,
-                 ui::kKeyLeft, ui::kKeyUp, ui::kKeyPgUp, ui::kKeyAltF1, ui::kKeyEsc});
+      mb.Script({ui::kKeyRight, ui::kKeyEnter, ui::kKeyEnd, ui::kKeyDown, ui::kKeyEnter, ui::kKeyAltF1, ui::kKeyLeft,
+                 ui::kKeyUp, ui::kKeyPgUp, ui::kKeyAltF1, ui::kKeyEsc});
       if (ui::ShowHelp(Crt, h, topic)) {
         EXPECT_EQ(mb.ScriptLeft(), 0u) << "round " << round << " topic " << topic;
       }

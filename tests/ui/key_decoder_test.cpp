@@ -270,19 +270,15 @@ TEST(KeyDecoder, UnfinishedSequenceWaitsThenGoesWhole) {
 
 TEST(KeyDecoder, UnknownAndBrokenSequencesGoWholeAndKeepTheKeysAfter) {
   const std::vector<KeyCase> cases = {
-      {Esc("[99~") + "x", {CharKey('x')}},
-      {Esc("[1;5X") + "y", {CharKey('y')}},
-      {Esc("[?1;2c") + "z", {CharKey('z')}},  // a device report
-      {Esc("[>1;2;3c") + "z", {CharKey('z')}},
-      {Esc("[I") + Esc("[O") + "w", {CharKey('w')}},  // focus reports
-      {Esc("[1 q") + "v", {CharKey('v')}},             // an intermediate byte
-      {Esc("OZ") + "u", {CharKey('u')}},
-      {Esc("[[Z") + "t", {CharKey('t')}},
-      {Esc("[12") + "\x01", {CtrlKey('a')}},       // broken by a control byte
-      {Esc("[1;") + Esc("[A"), {kKeyUp}},          // broken by the next sequence
-      {Esc("[12\xc3\xa9"), {0x0082}},              // broken by text
-      {Esc("O") + "\r", {kKeyEnter}},
-      {Esc("[") + std::string(200, '1') + "~" + "s", {CharKey('s')}},
+      {Esc("[99~") + "x", {CharKey('x')}},     {Esc("[1;5X") + "y", {CharKey('y')}},
+      {Esc("[?1;2c") + "z", {CharKey('z')}},                                                   // a device report
+      {Esc("[>1;2;3c") + "z", {CharKey('z')}}, {Esc("[I") + Esc("[O") + "w", {CharKey('w')}},  // focus reports
+      {Esc("[1 q") + "v", {CharKey('v')}},                                                     // an intermediate byte
+      {Esc("OZ") + "u", {CharKey('u')}},       {Esc("[[Z") + "t", {CharKey('t')}},
+      {Esc("[12") + "\x01", {CtrlKey('a')}},  // broken by a control byte
+      {Esc("[1;") + Esc("[A"), {kKeyUp}},     // broken by the next sequence
+      {Esc("[12\xc3\xa9"), {0x0082}},         // broken by text
+      {Esc("O") + "\r", {kKeyEnter}},          {Esc("[") + std::string(200, '1') + "~" + "s", {CharKey('s')}},
       {Esc("[e") + "r", {CharKey('r')}},
   };
   for (const KeyCase& c : cases) {
@@ -294,14 +290,28 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesGoWholeAndKeepTheKeysAfter) {
 
 TEST(KeyDecoder, InvalidUtf8GoesByTheByte) {
   const std::vector<KeyCase> cases = {
-      {"\xc0\xaf" "a", {CharKey('a')}},          // overlong '/'
-      {"\xe0\x80\xaf" "a", {CharKey('a')}},      // overlong, three bytes
-      {"\xed\xa0\x80" "a", {CharKey('a')}},      // a surrogate
-      {"\xf4\x90\x80\x80" "a", {CharKey('a')}},  // beyond U+10FFFF
-      {"\x80\xbf" "a", {CharKey('a')}},          // stray continuation bytes
-      {"\xc3" "a", {CharKey('a')}},              // cut short by ASCII
-      {"\xc3\xc3\xa9", {0x0082}},                // a lead byte, then a whole character
-      {"\xff\xfe" "b", {CharKey('b')}},
+      {"\xc0\xaf"
+       "a",
+       {CharKey('a')}},  // overlong '/'
+      {"\xe0\x80\xaf"
+       "a",
+       {CharKey('a')}},  // overlong, three bytes
+      {"\xed\xa0\x80"
+       "a",
+       {CharKey('a')}},  // a surrogate
+      {"\xf4\x90\x80\x80"
+       "a",
+       {CharKey('a')}},  // beyond U+10FFFF
+      {"\x80\xbf"
+       "a",
+       {CharKey('a')}},  // stray continuation bytes
+      {"\xc3"
+       "a",
+       {CharKey('a')}},            // cut short by ASCII
+      {"\xc3\xc3\xa9", {0x0082}},  // a lead byte, then a whole character
+      {"\xff\xfe"
+       "b",
+       {CharKey('b')}},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(EscapedBytes(c.Bytes));
@@ -333,7 +343,7 @@ TEST(KeyDecoder, MouseButtonsWithTheirCell) {
       {X10(2, 80, 25), {kMouseRight}, 80, 25},
       {X10(1, 1, 1), {kMouseCentre}, 1, 1},
       {X10(0, 3, 4) + X10(3, 3, 4), {kMouseLeft}, 3, 4},  // the release gives nothing
-      {X10(64, 3, 4) + X10(65, 3, 4), {}},                 // the wheel
+      {X10(64, 3, 4) + X10(65, 3, 4), {}},                // the wheel
       {X10(0, 200, 4), {kMouseLeft}, 200, 4},
       {X10(4 + 0, 7, 8), {kMouseLeft}, 7, 8},  // with Shift held
       {Sgr(0, 10, 5, true), {kMouseLeft}, 10, 5},
@@ -390,12 +400,12 @@ TEST(KeyDecoder, PastedFlagMarksTheKeysInsideThePasteOnly) {
     KeyCode Key;
     bool Pasted;
   };
-  const std::string bytes = "x" + Esc("[200~") + "a\r\n\tb\r" + Sgr(0, 3, 4, true) + "\n\xc3\xa9" +
-                            Esc("[201~") + "y\r" + Esc("[200~") + Esc("[201~") + "\n";
+  const std::string bytes = "x" + Esc("[200~") + "a\r\n\tb\r" + Sgr(0, 3, 4, true) + "\n\xc3\xa9" + Esc("[201~") +
+                            "y\r" + Esc("[200~") + Esc("[201~") + "\n";
   const std::vector<Expected> expected = {
-      {CharKey('x'), false}, {CharKey('a'), true}, {kKeyEnter, true},  {kKeyTab, true},
-      {CharKey('b'), true},  {kKeyEnter, true},    {kMouseLeft, false}, {kKeyEnter, true},
-      {0x0082, true},        {CharKey('y'), false}, {kKeyEnter, false}, {0x240A, false},
+      {CharKey('x'), false}, {CharKey('a'), true},  {kKeyEnter, true},   {kKeyTab, true},
+      {CharKey('b'), true},  {kKeyEnter, true},     {kMouseLeft, false}, {kKeyEnter, true},
+      {0x0082, true},        {CharKey('y'), false}, {kKeyEnter, false},  {0x240A, false},
   };
   for (size_t chunk = 0; chunk <= bytes.size(); ++chunk) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));

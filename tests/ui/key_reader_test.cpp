@@ -53,8 +53,8 @@ TEST(KeyReader, AnUnfinishedSequenceWaitsTwentyFiveMillisecondsFromItsFirstByte)
       {"\x1b", "x", 25, {kKeyEsc, CharKey('x')}},
       {"\x1b[", "A", 24, {kKeyUp}},
       {"\x1b[", "A", 25, {0x1A00, CharKey('A')}},  // Alt-[ alone
-      {"\xc3", "\xa9", 24, {0x0082}},  // e acute in UTF-8
-      {"\xc3", "\xa9", 25, {}},        // the lead byte alone is dropped, and so is the stray one
+      {"\xc3", "\xa9", 24, {0x0082}},              // e acute in UTF-8
+      {"\xc3", "\xa9", 25, {}},                    // the lead byte alone is dropped, and so is the stray one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(EscapedBytes(c.First) + " then " + EscapedBytes(c.Rest) + " at " + std::to_string(c.RestAt));
@@ -183,11 +183,16 @@ TEST(KeyReader, ALoneEscEndsAnUnfinishedPasteAnEscInsideOneIsText) {
 // same bytes are keys again.
 TEST(KeyReader, ControlBytesInsideAPasteComeAsPastedCharacters) {
   KeyReader reader;
-  reader.Feed(kPasteStart + "a\x19" "b\x0b\x18" "c\x11\x01" + kPasteEnd + "\x19\x0b", 0);
+  reader.Feed(kPasteStart +
+                  "a\x19"
+                  "b\x0b\x18"
+                  "c\x11\x01" +
+                  kPasteEnd + "\x19\x0b",
+              0);
   const std::vector<InputEvent> events = Take(reader, 0);
-  const std::vector<std::pair<uint8_t, bool>> expected = {
-      {'a', true}, {0x19, true}, {'b', true}, {0x0b, true}, {0x18, true},
-      {'c', true}, {0x11, true}, {0x01, true}, {0x19, false}, {0x0b, false}};
+  const std::vector<std::pair<uint8_t, bool>> expected = {{'a', true},   {0x19, true}, {'b', true},  {0x0b, true},
+                                                          {0x18, true},  {'c', true},  {0x11, true}, {0x01, true},
+                                                          {0x19, false}, {0x0b, false}};
   ASSERT_EQ(events.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(KeyChar(events[i].Key), expected[i].first) << "key " << i;

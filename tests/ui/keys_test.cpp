@@ -25,21 +25,13 @@ TEST(Keys, SecondKeyOfAPairCountsALetterInEitherCaseWithOrWithoutCtrl) {
     KeyCode Second;
   };
   const Case cases[] = {
-      {CharKey('s'), kCtrlS},
-      {CharKey('S'), kCtrlS},
-      {CtrlKey('S'), kCtrlS},
-      {KeyCode{kCtrlS}, kCtrlS},  // the character without a scan code
-      {CharKey('a'), kCtrlA},
-      {CharKey('Z'), kCtrlZ},
-      {kKeyEnter, kCtrlM},        // Enter is Ctrl-M, as a second key too
-      {kKeyTab, kCtrlI},
-      {CharKey('1'), '1'},        // other characters stay themselves
-      {CharKey('@'), '@'},
-      {CharKey('['), '['},
-      {kKeyEsc, kEscChar},
-      {kKeyF1, kKeyF1},           // keys without a character keep their whole code
-      {kKeyAltS, kKeyAltS},
-      {kMouseLeft, kMouseLeft},
+      {CharKey('s'), kCtrlS},    {CharKey('S'), kCtrlS},   {CtrlKey('S'), kCtrlS},
+      {KeyCode{kCtrlS}, kCtrlS},                                                 // the character without a scan code
+      {CharKey('a'), kCtrlA},    {CharKey('Z'), kCtrlZ},   {kKeyEnter, kCtrlM},  // Enter is Ctrl-M, as a second key too
+      {kKeyTab, kCtrlI},         {CharKey('1'), '1'},                            // other characters stay themselves
+      {CharKey('@'), '@'},       {CharKey('['), '['},      {kKeyEsc, kEscChar},
+      {kKeyF1, kKeyF1},  // keys without a character keep their whole code
+      {kKeyAltS, kKeyAltS},      {kMouseLeft, kMouseLeft},
   };
   for (const Case& c : cases) EXPECT_EQ(SecondKey(c.Key), c.Second) << std::hex << c.Key;
   // No key without a character reads as a letter.

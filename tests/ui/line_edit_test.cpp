@@ -47,9 +47,7 @@ enum class User { Prompt, Field, Memo };
 LineRules RulesOf(User user, const std::string& text) {
   LineRules rules;
   switch (user) {
-    case User::Prompt:
-      rules.LastPos = static_cast<int>(text.size());
-      break;
+    case User::Prompt: rules.LastPos = static_cast<int>(text.size()); break;
     case User::Field:
       rules.LastPos = static_cast<int>(text.size()) - 1;
       rules.TrailingBlanksPad = true;
@@ -97,7 +95,7 @@ TEST(LineEdit, OneEditGivesThisTextAndCursor) {
       {P, "a|bc  ", E::LineEnd, "abc  |", R::Kept},  // a prompt's blanks are its text
       {F, "a|bc  ", E::LineEnd, "abc|  ", R::Kept},  // a field's are padding
       {F, "|    ", E::LineEnd, "|    ", R::Kept},
-      {F, "|abcd", E::LineEnd, "abc|d", R::Kept},    // a full field: its last cell
+      {F, "|abcd", E::LineEnd, "abc|d", R::Kept},  // a full field: its last cell
       {M, "a|b  ", E::LineEnd, "ab  |", R::Kept},
       {M, "ab~~|", E::LineEnd, "ab|", R::Kept},
       {M, "|" + long_line, E::LineEnd, long_line.substr(0, 127) + "|" + long_line.substr(127), R::Kept},
@@ -185,12 +183,9 @@ TEST(LineEdit, TypingInsertsOrOvertypesAndPadsPastTheEnd) {
     std::string After;
   };
   const TypeCase cases[] = {
-      {"a|c", true, "aX|c"},
-      {"a|c", false, "aX|"},
-      {"|", true, "X|"},
-      {"ab|", false, "abX|"},   // overtype at the end appends
-      {"ab~~|", true, "ab  X|"},
-      {"ab~|", false, "ab X|"},
+      {"a|c", true, "aX|c"},     {"a|c", false, "aX|"},
+      {"|", true, "X|"},         {"ab|", false, "abX|"},  // overtype at the end appends
+      {"ab~~|", true, "ab  X|"}, {"ab~|", false, "ab X|"},
   };
   for (const TypeCase& c : cases) {
     Line line = Parse(c.Before);

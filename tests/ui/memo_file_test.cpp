@@ -41,7 +41,16 @@ class MemoFileTest : public ::testing::Test {
 
   void SetUp() override {
     InitCrt(Crt, Backend);
-    InitMemo(Memo, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x0A, .CtrlAttr = 0x1C, .RightMargin = 78, .MaxLines = 0x7FFF}, kSize, Buffer.data());
+    InitMemo(Memo,
+             {.Left = 1,
+              .Top = 4,
+              .Right = 80,
+              .Bottom = 25,
+              .TextAttr = 0x0A,
+              .CtrlAttr = 0x1C,
+              .RightMargin = 78,
+              .MaxLines = 0x7FFF},
+             kSize, Buffer.data());
     chmod(Dir.c_str(), 0755);  // other users may look in, as a home directory lets them
   }
 
@@ -93,7 +102,9 @@ TEST_F(MemoFileTest, AnyBytesLoadAndAreWrittenBackAsTheyWere) {
       {"lines with an end mark", "Dear Senator,\r\nthank you.\r\n\x1a"},
       {"no end mark", "Dear Senator,\r\nthank you."},
       {"NUL and Tab", Bytes({'a', 0, 'b', 9, 'c', 13, 10, 0})},
-      {"26 in the middle", "kept\r\n\x1a" "dropped after the mark\r\n\x1a"},
+      {"26 in the middle",
+       "kept\r\n\x1a"
+       "dropped after the mark\r\n\x1a"},
       {"lone CR and LF", "one\rtwo\nthree\r\n\n\r"},
       {"bytes 128-255", all_high},
       {"one 64 KB line", std::string(65000, 'w')},
@@ -153,12 +164,9 @@ TEST_F(MemoFileTest, LoadsThatReadNothing) {
     bool Refilled;  // false: the text in the editor stays
   };
   const Case cases[] = {
-      {Dir + "missing.txt", kMemoNothingRead, true},
-      {Dir + "empty.txt", kMemoNothingRead, true},
-      {Dir + "no-dir/a.txt", kMemoBadPath, false},
-      {Dir + "plain/a.txt", kMemoBadPath, false},
-      {Dir + "sub", kMemoNothingRead, false},
-      {"", kMemoNothingRead, false},
+      {Dir + "missing.txt", kMemoNothingRead, true}, {Dir + "empty.txt", kMemoNothingRead, true},
+      {Dir + "no-dir/a.txt", kMemoBadPath, false},   {Dir + "plain/a.txt", kMemoBadPath, false},
+      {Dir + "sub", kMemoNothingRead, false},        {"", kMemoNothingRead, false},
   };
   for (const Case& c : cases) {
     SetText("kept");

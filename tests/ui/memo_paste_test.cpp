@@ -85,10 +85,18 @@ struct PasteFixture {
   std::vector<uint8_t> Buffer;
   std::vector<uint8_t> Errors;
 
-  explicit PasteFixture(uint16_t buffer_size = kMemoMaxBufferSize, uint8_t ctrl_attr = kCtrl)
-      : Buffer(buffer_size, 0) {
+  explicit PasteFixture(uint16_t buffer_size = kMemoMaxBufferSize, uint8_t ctrl_attr = kCtrl) : Buffer(buffer_size, 0) {
     InitCrt(Crt, Backend);
-    InitMemo(Memo, {.Left = 1, .Top = kTop, .Right = 80, .Bottom = 25, .TextAttr = kText, .CtrlAttr = ctrl_attr, .RightMargin = 78, .MaxLines = 0x7FFF}, buffer_size, Buffer.data());
+    InitMemo(Memo,
+             {.Left = 1,
+              .Top = kTop,
+              .Right = 80,
+              .Bottom = 25,
+              .TextAttr = kText,
+              .CtrlAttr = ctrl_attr,
+              .RightMargin = 78,
+              .MaxLines = 0x7FFF},
+             buffer_size, Buffer.data());
     Memo.ErrorRoutine = [this](ui::Crt&, uint8_t code) { Errors.push_back(code); };
     Buffer[0] = kEndMark;
     AttachMemoText(Memo, Buffer.data(), buffer_size);
@@ -190,13 +198,32 @@ TEST(MemoPaste, PastedTextIsNeverACommand) {
   } cases[] = {
       // Ctrl-A (word left), Ctrl-Y (delete line), DEL (Backspace), Esc alone:
       // control characters are characters of the text, DEL has no place in it.
-      {"control keys", "ab\x01" "c\x19" "d\x7f" "e\x1b", "ab\x01" "c\x19" "de\x1b"},
+      {"control keys",
+       "ab\x01"
+       "c\x19"
+       "d\x7f"
+       "e\x1b",
+       "ab\x01"
+       "c\x19"
+       "de\x1b"},
       // Ctrl-K Ctrl-X would end the editor, Ctrl-Q Ctrl-Y delete to the line end.
-      {"two-key commands", "a\x0b\x18" "b\x11\x19" "c", "a\x0b\x18" "b\x11\x19" "c"},
+      {"two-key commands",
+       "a\x0b\x18"
+       "b\x11\x19"
+       "c",
+       "a\x0b\x18"
+       "b\x11\x19"
+       "c"},
       // Ctrl-Z is the text's end mark.
-      {"the end mark", "a\x1a" "b", "ab"},
+      {"the end mark",
+       "a\x1a"
+       "b",
+       "ab"},
       {"F1 and an arrow", "a\x1bOPb\x1b[Dc", "abc"},
-      {"a character CP437 lacks", "1\xe2\x82\xac" "2", "12"},
+      {"a character CP437 lacks",
+       "1\xe2\x82\xac"
+       "2",
+       "12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -207,7 +234,10 @@ TEST(MemoPaste, PastedTextIsNeverACommand) {
   }
   // Where control characters look like text they are left out.
   PasteFixture f(kMemoMaxBufferSize, kText);
-  f.Backend.Paste("a\x19" "b\x0b" "c");
+  f.Backend.Paste(
+      "a\x19"
+      "b\x0b"
+      "c");
   f.Edit();
   EXPECT_EQ(f.Text(), "abc");
 }
@@ -232,8 +262,8 @@ TEST(MemoPaste, AutoIndentAndWordWrapHoldBackOnlyDuringThePaste) {
 
   std::string wrapped = "  five";
   for (int w = 0; w < 10; ++w) wrapped += " typed" + std::to_string(w);
-  EXPECT_EQ(f.Text(), "  one\r\n  two\r\n    three\r\n" + long_line + "\r\n  four\r\n" + wrapped +
-                          "\r\n  typed10 typed11")
+  EXPECT_EQ(f.Text(),
+            "  one\r\n  two\r\n    three\r\n" + long_line + "\r\n  four\r\n" + wrapped + "\r\n  typed10 typed11")
       << Escaped(f.Text());
 }
 
@@ -292,7 +322,7 @@ TEST(MemoPaste, APasteThatFillsTheTextStopsWithOneMessage) {
     dismissed_by.push_back(ReadKey(crt));
   };
   f.Backend.Paste(pasted, 3);  // full in the second
-  f.Backend.Type(kKeySpace);  // the key that dismisses the message
+  f.Backend.Type(kKeySpace);   // the key that dismisses the message
   f.Backend.Type(kKeyBackspace);
   f.Backend.Type(kKeyBackspace);
   f.Backend.Type("Z");

@@ -52,7 +52,17 @@ struct MemoFixture {
                        uint16_t buffer_size = kMemoMaxBufferSize)
       : Buffer(buffer_size, 0) {
     InitCrt(Crt, Backend);
-    InitMemo(Memo, {.Left = 1, .Top = kTop, .Right = 80, .Bottom = 25, .TextAttr = kText, .CtrlAttr = kCtrl, .HelpIndex = 7, .RightMargin = right_margin, .MaxLines = max_lines}, buffer_size, Buffer.data());
+    InitMemo(Memo,
+             {.Left = 1,
+              .Top = kTop,
+              .Right = 80,
+              .Bottom = 25,
+              .TextAttr = kText,
+              .CtrlAttr = kCtrl,
+              .HelpIndex = 7,
+              .RightMargin = right_margin,
+              .MaxLines = max_lines},
+             buffer_size, Buffer.data());
     Memo.ErrorRoutine = [this](ui::Crt&, uint8_t code) { Errors.push_back(code); };
     Memo.StatusRoutine = [this](ui::Crt&, const MemoStatus& s, std::string_view, bool) { Statuses.push_back(s); };
     Memo.HelpRoutine = [this](ui::Crt&, uint16_t index) { HelpCalls.push_back(index); };
@@ -103,7 +113,9 @@ TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
   const KeyCode kCtrlBackspace = kKeyCtrlBackspace;
   const EditCase cases[] = {
       {"typing into an empty text", "", {"Hello"}, "Hello"},
-      {"Enter splits and indents", "  abcdef", {kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyEnter},
+      {"Enter splits and indents",
+       "  abcdef",
+       {kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyEnter},
        "  abc\r\n  def"},
       {"Enter at the end, indented typing", "  abc", {kKeyEnd, kKeyEnter, "x"}, "  abc\r\n  x"},
       {"Enter on an empty last line", "a\r\n", {kKeyCtrlPgDn, kKeyEnter}, "a\r\n\r\n"},
@@ -123,8 +135,10 @@ TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
       {"Ctrl-Q Y, second key in capitals", "abcdef", {kKeyRight, kKeyRight, C('q'), "Y"}, "ab"},
       {"Ctrl-T deletes a word and its blanks", "one two three", {C('t')}, "two three"},
       {"Ctrl-T on blanks deletes them", "one   two", {kKeyRight, kKeyRight, kKeyRight, C('t')}, "onetwo"},
-      {"Ctrl-T in the middle of a word takes its rest and its blanks", "one two   three\r\nx",
-       {C('f'), kKeyRight, C('t')}, "one tthree\r\nx"},
+      {"Ctrl-T in the middle of a word takes its rest and its blanks",
+       "one two   three\r\nx",
+       {C('f'), kKeyRight, C('t')},
+       "one tthree\r\nx"},
       {"Ctrl-T takes punctuation as part of the word", "a.b, c", {kKeyRight, C('t')}, "ac"},
       {"Ctrl-T past the end joins", "ab\r\ncd", {kKeyEnd, C('t')}, "abcd"},
       {"Tab inside the line inserts blanks", "ab", {kKeyRight, kKeyTab}, "a       b"},
@@ -174,23 +188,38 @@ TEST(MemoEdit, WordWrapAndReformatGiveTheLinesOnScreen) {
     std::vector<std::string> Rows;  // window rows, blanks cut
   };
   const WrapCase cases[] = {
-      {"typing past the margin breaks at a blank", "", {"the quick brown fox jumps over"},
+      {"typing past the margin breaks at a blank",
+       "",
+       {"the quick brown fox jumps over"},
        {"the quick brown fox", "jumps over"}},
-      {"the wrapped line keeps the indentation", "", {"   aaaa bbbb cccc dddd eeee"},
+      {"the wrapped line keeps the indentation",
+       "",
+       {"   aaaa bbbb cccc dddd eeee"},
        {"   aaaa bbbb cccc", "   dddd eeee"}},
-      {"a word longer than the margin stays whole", "", {"abcdefghijklmnopqrstuvwxyz"},
-       {"abcdefghijklmnopqrstuvwxyz"}},
-      {"Ctrl-O Ctrl-W turns wrapping off", "", {C('o'), C('w'), "the quick brown fox jumps"},
+      {"a word longer than the margin stays whole", "", {"abcdefghijklmnopqrstuvwxyz"}, {"abcdefghijklmnopqrstuvwxyz"}},
+      {"Ctrl-O Ctrl-W turns wrapping off",
+       "",
+       {C('o'), C('w'), "the quick brown fox jumps"},
        {"the quick brown fox jumps"}},
-      {"inserting into a line past the margin breaks it", "aaaa bbbb cccc dddd eeee", {"X"},
+      {"inserting into a line past the margin breaks it",
+       "aaaa bbbb cccc dddd eeee",
+       {"X"},
        {"Xaaaa bbbb cccc dddd", "eeee"}},
-      {"typeover inside a line past the margin does not grow it", "aaaa bbbb cccc dddd eeee", {kKeyIns, "X"},
+      {"typeover inside a line past the margin does not grow it",
+       "aaaa bbbb cccc dddd eeee",
+       {kKeyIns, "X"},
        {"Xaaa bbbb cccc dddd eeee"}},
-      {"typeover at its end grows it", "aaaa bbbb cccc dddd eeee", {kKeyIns, kKeyEnd, "X"},
+      {"typeover at its end grows it",
+       "aaaa bbbb cccc dddd eeee",
+       {kKeyIns, kKeyEnd, "X"},
        {"aaaa bbbb cccc dddd", "eeeeX"}},
-      {"Ctrl-B", "aa bb cc dd ee ff gg hh ii jj\r\nkk ll\r\n\r\nzz", {C('b')},
+      {"Ctrl-B",
+       "aa bb cc dd ee ff gg hh ii jj\r\nkk ll\r\n\r\nzz",
+       {C('b')},
        {"aa bb cc dd ee ff gg", "hh ii jj kk ll", "", "zz"}},
-      {"Alt-R", "aa\r\nbb\r\ncc\r\n\r\n  dd ee ff gg hh ii jj kk\r\nll", {kKeyAltR},
+      {"Alt-R",
+       "aa\r\nbb\r\ncc\r\n\r\n  dd ee ff gg hh ii jj kk\r\nll",
+       {kKeyAltR},
        {"aa bb cc", "", "  dd ee ff gg hh ii", "jj kk ll"}},
   };
   for (const WrapCase& c : cases) {
@@ -588,13 +617,9 @@ TEST(MemoOffsets, LineMoves) {
     bool HasNext;
   };
   const Case cases[] = {
-      {"", 0, 0, false},
-      {"ab", 0, 2, false},
-      {"ab\r\ncd", 0, 2, true},
-      {"ab\r\ncd", 4, 2, false},
-      {"a\rb\nc\r\n", 0, 5, true},  // a lone CR or LF stays in its line
-      {"a\r\n", 3, 0, false},
-      {"a\r", 0, 2, false},
+      {"", 0, 0, false},         {"ab", 0, 2, false},         {"ab\r\ncd", 0, 2, true},
+      {"ab\r\ncd", 4, 2, false}, {"a\rb\nc\r\n", 0, 5, true},  // a lone CR or LF stays in its line
+      {"a\r\n", 3, 0, false},    {"a\r", 0, 2, false},
   };
   for (const Case& c : cases) {
     MemoFixture f(c.Text);
@@ -620,16 +645,16 @@ std::vector<uint32_t> LineStarts(std::string_view text) {
 
 TEST(MemoOffsets, PrevLineAndLastLineAtTheirBoundaries) {
   const char* const texts[] = {
-      "a\r\nb",                // the line before is the first, one character long
+      "a\r\nb",  // the line before is the first, one character long
       "ab\r\ncd",
-      "\r\nb",                 // the first line is empty
-      "\r\n\r\n\r\n",          // empty lines only
-      "ab\r\n\r\ncd\r\nef",      // an empty line between
-      "\r\nab\r\ncd",          // the line before starts at 2, after an empty first line
-      "a\rb\nc\r\nd",          // a lone CR and a lone LF inside the line before
-      "\nb\r\nc",               // a lone LF at the very start
-      "ab\r\r\n\n\r\nc",         // CR CR LF and LF CR LF: each pair is its last two bytes
-      "x\r\n",                 // an empty last line
+      "\r\nb",               // the first line is empty
+      "\r\n\r\n\r\n",        // empty lines only
+      "ab\r\n\r\ncd\r\nef",  // an empty line between
+      "\r\nab\r\ncd",        // the line before starts at 2, after an empty first line
+      "a\rb\nc\r\nd",        // a lone CR and a lone LF inside the line before
+      "\nb\r\nc",            // a lone LF at the very start
+      "ab\r\r\n\n\r\nc",     // CR CR LF and LF CR LF: each pair is its last two bytes
+      "x\r\n",               // an empty last line
   };
   for (const char* text : texts) {
     MemoFixture f(text);
@@ -675,13 +700,19 @@ TEST(MemoEdit, MovesUpOntoEmptyAndFirstLines) {
   };
   const UpCase cases[] = {
       {"Up onto an empty first line", "\r\nab", {kKeyDown, kKeyUp, "X"}, "X\r\nab"},
-      {"Up from the third line onto an empty second", "a\r\n\r\nb", {kKeyCtrlPgDn, kKeyUp, kKeyHome, "X"},
+      {"Up from the third line onto an empty second",
+       "a\r\n\r\nb",
+       {kKeyCtrlPgDn, kKeyUp, kKeyHome, "X"},
        "a\r\nX\r\nb"},
-      {"Up onto a line after an empty first one", "\r\nab\r\ncd", {kKeyCtrlPgDn, kKeyUp, kKeyHome, "X"},
+      {"Up onto a line after an empty first one",
+       "\r\nab\r\ncd",
+       {kKeyCtrlPgDn, kKeyUp, kKeyHome, "X"},
        "\r\nXab\r\ncd"},
       {"Backspace joins onto an empty first line", "\r\nab", {kKeyDown, kKeyBackspace, "X"}, "Xab"},
-      {"Ctrl-A goes back over an empty line to the word before", "one\r\n\r\ntwo",
-       {kKeyCtrlPgDn, kKeyHome, C('a'), C('a'), "X"}, "Xone\r\n\r\ntwo"},
+      {"Ctrl-A goes back over an empty line to the word before",
+       "one\r\n\r\ntwo",
+       {kKeyCtrlPgDn, kKeyHome, C('a'), C('a'), "X"},
+       "Xone\r\n\r\ntwo"},
   };
   for (const UpCase& c : cases) {
     MemoFixture f(c.Before);
@@ -696,7 +727,16 @@ TEST(MemoSetUp, SettingsAndAttachedText) {
   InitMemo(m, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x07, .CtrlAttr = 0x0F}, 100, buffer.data());
   EXPECT_EQ(m.RightMargin, 80);
   EXPECT_EQ(m.MaxLines, 0x7FFF);
-  InitMemo(m, {.Left = 1, .Top = 4, .Right = 80, .Bottom = 25, .TextAttr = 0x07, .CtrlAttr = 0x0F, .RightMargin = 200, .MaxLines = 10}, 100, buffer.data());
+  InitMemo(m,
+           {.Left = 1,
+            .Top = 4,
+            .Right = 80,
+            .Bottom = 25,
+            .TextAttr = 0x07,
+            .CtrlAttr = 0x0F,
+            .RightMargin = 200,
+            .MaxLines = 10},
+           100, buffer.data());
   EXPECT_EQ(m.RightMargin, kMemoLineLimit);
   EXPECT_EQ(m.MaxLines, 10);
   // No end mark in the buffer: one goes at its last byte.

@@ -15,9 +15,7 @@ constexpr MenuColorSet kColors = {0x0E, 0x0F, 0x01, 0x0F, 0x0E, 0x0C, 0x00, 0x7E
 constexpr uint8_t kFrameAttr = 0x0E, kBodyAttr = 0x01, kHighAttr = 0x0F, kSelectAttr = 0x0E, kHelpAttr = 0x0C;
 constexpr KeyCode kCtrlQ = 0x1011;
 
-void AddSub(Menu& m, int left) {
-  AddMenuLevel(m, left, 3, 1, MenuOrientation::Vertical, kSingleFrame, kColors, "");
-}
+void AddSub(Menu& m, int left) { AddMenuLevel(m, left, 3, 1, MenuOrientation::Vertical, kSingleFrame, kColors, ""); }
 
 // The program's own menu tree.
 void BuildTestMenu(Menu& m) {
@@ -25,11 +23,15 @@ void BuildTestMenu(Menu& m) {
   AddMenuLevel(m, 1, 2, 1, MenuOrientation::Horizontal, kNoFrame, kColors, "");
   AddMenuItem(m, "Address", 5, 1, 1, "Select a person's address for the letter.");
   AddSub(m, 1);
-  AddMenuItem(m, "Select Database of Addresses", 1, 8, 2, "This menu item will allow you to select a particular address file.");
+  AddMenuItem(m, "Select Database of Addresses", 1, 8, 2,
+              "This menu item will allow you to select a particular address file.");
   AddMenuItem(m, "Set How to search", 2, 5, 3, "This will enter you into the search criteria selection screen.");
-  AddMenuItem(m, "Select what Information", 3, 13, 4, "This allows you to select what information to retrieve from the database.");
-  AddMenuItem(m, "Set where to Place info", 4, 14, 5, "This will allow you to select where to place the information from the database.");
-  AddMenuItem(m, "Search through Database", 5, 1, 6, "This will start the search process through the selected database.");
+  AddMenuItem(m, "Select what Information", 3, 13, 4,
+              "This allows you to select what information to retrieve from the database.");
+  AddMenuItem(m, "Set where to Place info", 4, 14, 5,
+              "This will allow you to select where to place the information from the database.");
+  AddMenuItem(m, "Search through Database", 5, 1, 6,
+              "This will start the search process through the selected database.");
   EndMenuLevel(m);
   AddMenuItem(m, "Write", 26, 1, 7, "Write a letter.");
   AddMenuItem(m, "Save", 42, 1, 8, "Save the letter to a file on disk.");
@@ -75,7 +77,8 @@ class MenuTest : public ::testing::Test {
     // A pattern under the menu, so that save-under faults show.
     for (int r = 1; r <= kScreenRows; ++r)
       for (int c = 1; c <= kScreenCols; ++c)
-        Crt.Screen.At(c, r) = Cell{static_cast<uint8_t>('a' + (r * 7 + c) % 26), static_cast<uint8_t>(0x20 + (r + c) % 8)};
+        Crt.Screen.At(c, r) =
+            Cell{static_cast<uint8_t>('a' + (r * 7 + c) % 26), static_cast<uint8_t>(0x20 + (r + c) % 8)};
     Background = Crt.Screen;
     // Record the screen each time the menu waits for a key.
     Crt.KeySource = [this](ui::Crt& c) {
@@ -140,7 +143,11 @@ struct GeometryCase {
 
 TEST_F(MenuTest, SubMenusSitInTheirFramesBelowTheBar) {
   const GeometryCase cases[] = {
-      {'A', 1, 3, 32, 9,
+      {'A',
+       1,
+       3,
+       32,
+       9,
        {"Select Database of Addresses", "Set How to search", "Select what Information", "Set where to Place info",
         "Search through Database"}},
       {'S', 38, 3, 51, 8, {"Save File", "Save to...", "Print", "Set Page"}},
@@ -154,7 +161,9 @@ TEST_F(MenuTest, SubMenusSitInTheirFramesBelowTheBar) {
     ASSERT_EQ(Menu.Open.size(), 2u);
     const Screen& s = Crt.Screen;
     int width = g.Right - g.Left + 1;
-    auto span = [&](int row) { return s.RowText(row).substr(static_cast<size_t>(g.Left - 1), static_cast<size_t>(width)); };
+    auto span = [&](int row) {
+      return s.RowText(row).substr(static_cast<size_t>(g.Left - 1), static_cast<size_t>(width));
+    };
     EXPECT_EQ(span(g.Top), "\xDA" + std::string(static_cast<size_t>(width - 2), '\xC4') + "\xBF");
     EXPECT_EQ(span(g.Bottom), "\xC0" + std::string(static_cast<size_t>(width - 2), '\xC4') + "\xD9");
     for (size_t i = 0; i < g.Items.size(); ++i) {
@@ -237,7 +246,11 @@ TEST_F(MenuTest, KeyScripts) {
       {"Left wraps to Quit", {{kKeyLeft}, {kKeyEsc}}, 17, 27, 1},
       {"End and Home", {{kKeyEnd}, {kKeyEnter}, {kKeyEnd}, {kKeyHome}, {kKeyEnter}}, 18, 13, 2},
       {"Ctrl-D and Ctrl-S along the bar", {{CtrlKey('D')}, {CtrlKey('D')}, {CtrlKey('S')}, {kKeyEsc}}, 7, 27, 1},
-      {"Ctrl-X, Ctrl-Z down and Ctrl-E up", {{CharKey('a')}, {CtrlKey('X')}, {CtrlKey('Z')}, {CtrlKey('E')}, {kKeyEnter}}, 3, 13, 2},
+      {"Ctrl-X, Ctrl-Z down and Ctrl-E up",
+       {{CharKey('a')}, {CtrlKey('X')}, {CtrlKey('Z')}, {CtrlKey('E')}, {kKeyEnter}},
+       3,
+       13,
+       2},
       {"Ctrl-W up wraps", {{CharKey('a')}, {CtrlKey('W')}, {kKeyEnter}}, 6, 13, 2},
       {"Ctrl-Q C on the bar", {{kCtrlQ}, {CharKey('c')}, {kKeyEsc}}, 17, 27, 1},
       {"Ctrl-Q Ctrl-R in a sub-menu", {{CharKey('a')}, {kKeyEnd}, {kCtrlQ}, {CtrlKey('R')}, {kKeyEnter}}, 2, 13, 2},
@@ -348,14 +361,18 @@ TEST_F(MenuTest, Mouse) {
       {"left click on Write", {{kMouseLeft, 27, 2}}, 7, 13, 1},
       {"left click on Save, then on Print", {{kMouseLeft, 42, 2}, {kMouseLeft, 45, 6}}, 11, 13, 2},
       {"a click on the padding of an item row", {{kMouseLeft, 45, 2}, {kMouseLeft, 50, 5}}, 10, 13, 2},
-      {"a bar item while a sub-menu is open",
-       {{CharKey('A')}, {kMouseLeft, 57, 2}, {kMouseLeft, 55, 6}}, 16, 13, 2},
+      {"a bar item while a sub-menu is open", {{CharKey('A')}, {kMouseLeft, 57, 2}, {kMouseLeft, 55, 6}}, 16, 13, 2},
       {"another bar item without a sub-menu", {{CharKey('A')}, {kMouseLeft, 30, 2}}, 7, 13, 1},
       {"frame, gap and free screen do nothing",
        {{CharKey('S')}, {kMouseLeft, 38, 4}, {kMouseLeft, 45, 3}, {kMouseLeft, 20, 2}, {kMouseLeft, 70, 20}, {kKeyF1}},
-       9, 187, 2},
+       9,
+       187,
+       2},
       {"right click closes the sub-menu, then leaves the bar",
-       {{CharKey('L')}, {kMouseRight, 1, 1}, {kMouseRight, 60, 20}}, 13, 27, 1},
+       {{CharKey('L')}, {kMouseRight, 1, 1}, {kMouseRight, 60, 20}},
+       13,
+       27,
+       1},
       {"both buttons and the centre do nothing", {{kMouseBoth, 27, 2}, {kMouseCentre, 27, 2}, {kKeyEsc}}, 1, 27, 1},
   };
   for (const ScriptCase& sc : cases) {

@@ -51,7 +51,8 @@ class PickListTest : public ::testing::Test {
     // A pattern under the list, so that save-under faults show.
     for (int r = 1; r <= kScreenRows; ++r)
       for (int c = 1; c <= kScreenCols; ++c)
-        Crt.Screen.At(c, r) = Cell{static_cast<uint8_t>('a' + (r * 5 + c) % 26), static_cast<uint8_t>(0x30 + (r + c) % 7)};
+        Crt.Screen.At(c, r) =
+            Cell{static_cast<uint8_t>('a' + (r * 5 + c) % 26), static_cast<uint8_t>(0x30 + (r + c) % 7)};
     GotoXY(Crt, 12, 4);
     Background = Crt.Screen;
   }
@@ -69,8 +70,8 @@ class PickListTest : public ::testing::Test {
     Options.EntriesAcross = across;
     Choice = start;
     PickText text = [&texts](uint16_t entry) { return texts.at(entry - 1u); };
-    bool shown = PickList(Crt, Options, text, &texts, static_cast<uint16_t>(texts.size()), rect, true, kColors,
-                          title, Choice, Exit);
+    bool shown = PickList(Crt, Options, text, &texts, static_cast<uint16_t>(texts.size()), rect, true, kColors, title,
+                          Choice, Exit);
     EXPECT_EQ(Backend.ScriptLeft(), 0u) << "the list closed before the script ended";
     return shown;
   }
@@ -131,10 +132,8 @@ TEST_F(PickListTest, BottomMovesUpToTheRowsTheListNeeds) {
     int Bottom;
   };
   const Case cases[] = {
-      {"information list", 4, 1, {3, 7, 33, 13}, 12},
-      {"database list", 3, 1, {4, 5, 26, 9}, 9},
-      {"placement list", 7, 1, {1, 8, 33, 16}, 16},
-      {"state list scrolls", 56, 3, {8, 7, 73, 19}, 19},
+      {"information list", 4, 1, {3, 7, 33, 13}, 12}, {"database list", 3, 1, {4, 5, 26, 9}, 9},
+      {"placement list", 7, 1, {1, 8, 33, 16}, 16},   {"state list scrolls", 56, 3, {8, 7, 73, 19}, 19},
       {"three across", 7, 3, {2, 2, 40, 20}, 6},
   };
   for (const Case& k : cases) {
@@ -160,23 +159,18 @@ TEST_F(PickListTest, LetterSearchFindsTheNextEntryByItsFirstLetter) {
     uint16_t Expected;
     bool Search = true;
   };
-  const std::vector<std::string> marked = {" \x01" "apple", "  Banana", "cherry", "\x02" "cabbage"};
+  const std::vector<std::string> marked = {
+      " \x01"
+      "apple",
+      "  Banana", "cherry",
+      "\x02"
+      "cabbage"};
   const Case cases[] = {
-      {kPlacements, 1, "p", 5},
-      {kPlacements, 1, "pp", 6},
-      {kPlacements, 1, "ppp", 7},
-      {kPlacements, 1, "pppp", 5},
-      {kPlacements, 1, "q", 1},
-      {kPlacements, 1, "P", 5},
-      {kPlacements, 1, "vvvv", 1},
-      {kPlacements, 6, "v", 1},
-      {kPlacements, 1, "p", 1, false},
-      {marked, 1, "b", 2},
-      {marked, 1, "a", 1},
-      {marked, 1, "C", 3},
-      {marked, 1, "cc", 4},
-      {marked, 1, "ccc", 3},
-      {marked, 3, "A", 1},
+      {kPlacements, 1, "p", 5},    {kPlacements, 1, "pp", 6}, {kPlacements, 1, "ppp", 7},
+      {kPlacements, 1, "pppp", 5}, {kPlacements, 1, "q", 1},  {kPlacements, 1, "P", 5},
+      {kPlacements, 1, "vvvv", 1}, {kPlacements, 6, "v", 1},  {kPlacements, 1, "p", 1, false},
+      {marked, 1, "b", 2},         {marked, 1, "a", 1},       {marked, 1, "C", 3},
+      {marked, 1, "cc", 4},        {marked, 1, "ccc", 3},     {marked, 3, "A", 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("typed \"" + k.Typed + "\" from " + std::to_string(k.Start) + " in " + k.Texts[0]);
@@ -299,7 +293,8 @@ TEST_F(PickListTest, HelpGetsTheHighlightedEntryAndTheListGoesOn) {
     calls.emplace_back(unit, list, entry);
     FastWrite(c, "help was here", 9, 2, 0x4F);
   };
-  ASSERT_TRUE(Run(kPlacements, 1, kPlacementRect, 1, {{kKeyDown}, {kKeyF1}, {kKeyDown}, {kMouseBoth, 50, 2}, {kKeyEnter}}));
+  ASSERT_TRUE(
+      Run(kPlacements, 1, kPlacementRect, 1, {{kKeyDown}, {kKeyF1}, {kKeyDown}, {kMouseBoth, 50, 2}, {kKeyEnter}}));
   const void* identity = &kPlacements;
   using Call = std::tuple<uint8_t, const void*, uint16_t>;
   EXPECT_EQ(calls, (std::vector<Call>{{kPickHelpUnit, identity, 2}, {kPickHelpUnit, identity, 3}}));
@@ -323,10 +318,16 @@ TEST_F(PickListTest, EnterMouseAndEscEndTheList) {
       {"right button leaves", 4, {{kMouseRight, 10, 12}}, 4, PickExit::Escaped},
       {"a click highlights, a second chooses", 1, {{kMouseLeft, 5, 11}, {kMouseLeft, 30, 11}}, 3, PickExit::Chosen},
       {"a click on the highlighted entry chooses", 5, {{kMouseLeft, 2, 13}}, 5, PickExit::Chosen},
-      {"clicks beside the list do nothing", 1,
-       {{kMouseLeft, 40, 11}, {kMouseLeft, 1, 11}, {kMouseLeft, 5, 8}, {kMouseLeft, 5, 16}, {kMouseCentre, 5, 11},
+      {"clicks beside the list do nothing",
+       1,
+       {{kMouseLeft, 40, 11},
+        {kMouseLeft, 1, 11},
+        {kMouseLeft, 5, 8},
+        {kMouseLeft, 5, 16},
+        {kMouseCentre, 5, 11},
         {kKeyEnter}},
-       1, PickExit::Chosen},
+       1,
+       PickExit::Chosen},
       {"a start of 0 becomes 1", 0, {{kKeyEnter}}, 1, PickExit::Chosen},
       {"a start past the end becomes 1", 8, {{kKeyEsc}}, 1, PickExit::Escaped},
   };
@@ -353,7 +354,8 @@ TEST_F(PickListTest, FirstClickOnlyMovesTheHighlight) {
 
 TEST_F(PickListTest, ClickInASecondColumnOfAScrolledList) {
   // State list scrolled down by 8 rows: screen row 8 holds list row 9.
-  ASSERT_TRUE(Run(Numbered(56), 3, {8, 7, 73, 19}, 38, {{kMouseLeft, 35, 8}, {kMouseLeft, 72, 8}, {kMouseLeft, 60, 18}, {kKeyEsc}}));
+  ASSERT_TRUE(Run(Numbered(56), 3, {8, 7, 73, 19}, 38,
+                  {{kMouseLeft, 35, 8}, {kMouseLeft, 72, 8}, {kMouseLeft, 60, 18}, {kKeyEsc}}));
   EXPECT_EQ(Choice, 28) << "the spare column and the empty cell after 56 take no clicks";
 }
 

@@ -109,7 +109,8 @@ struct PictureTerminal {
   }
   int FromRgb(int r, int g, int b) {
     for (int i = 0; i < 16; ++i)
-      if (kEgaPalette[static_cast<size_t>(i)] == Rgb{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)})
+      if (kEgaPalette[static_cast<size_t>(i)] ==
+          Rgb{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)})
         return i;
     Errors += "unknown rgb; ";
     return -1;

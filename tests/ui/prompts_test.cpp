@@ -95,14 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ReadStringEdit,
     ::testing::Values(
         TextCase{"first character replaces the default", "OLD.TXT", 79, Keys("new"), "new"},
-        TextCase{"editing key first keeps the default", "OLD.TXT", 79, Keys().Key(kKeyBackspace).Text("S"),
-                 "OLD.TXS"},
+        TextCase{"editing key first keeps the default", "OLD.TXT", 79, Keys().Key(kKeyBackspace).Text("S"), "OLD.TXS"},
         TextCase{"Enter alone keeps the default", "OLD.TXT", 79, Keys(), "OLD.TXT"},
         TextCase{"overtype from Home", "OLD.TXT", 79, Keys().Key(kKeyHome).Text("N"), "NLD.TXT"},
-        TextCase{"Ins switches to insert", "OLD.TXT", 79, Keys().Key(kKeyHome).Key(kKeyIns).Text("N"),
-                 "NOLD.TXT"},
-        TextCase{"Ctrl-V switches to insert", "ab", 79, Keys().Key(CtrlKey('S')).Key(CtrlKey('V')).Text("X"),
-                 "aXb"},
+        TextCase{"Ins switches to insert", "OLD.TXT", 79, Keys().Key(kKeyHome).Key(kKeyIns).Text("N"), "NOLD.TXT"},
+        TextCase{"Ctrl-V switches to insert", "ab", 79, Keys().Key(CtrlKey('S')).Key(CtrlKey('V')).Text("X"), "aXb"},
         TextCase{"leading and trailing blanks removed", "", 79, Keys("  a b  "), "a b"},
         TextCase{"blanks only give an empty answer", "x", 79, Keys("   "), ""},
         TextCase{"at most max_length characters", "", 5, Keys("abcdefg"), "abcde"},
@@ -110,14 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
                  Keys().Key(kKeyHome).Key(kKeyIns).Text("X").Key(kKeyEnd).Text("Y"), "abcde"},
         TextCase{"a full text still allows overtype", "abcde", 5, Keys().Key(kKeyHome).Text("XY"), "XYcde"},
         TextCase{"a longer default is cut to max_length", "abcdefgh", 4, Keys(), "abcd"},
-        TextCase{"Ctrl-H and Ctrl-Backspace delete left", "abcd", 79,
-                 Keys().Key(CtrlKey('H')).Key(kKeyCtrlBackspace), "ab"},
-        TextCase{"Del and Ctrl-G delete at the cursor", "abcd", 79,
-                 Keys().Key(kKeyHome).Key(kKeyDel).Key(CtrlKey('G')), "cd"},
-        TextCase{"Left and Ctrl-S, Right and Ctrl-D", "abcd", 79,
-                 Keys().Key(kKeyLeft).Key(CtrlKey('S')).Key(kKeyLeft).Key(kKeyRight).Key(CtrlKey('D')).Key(
-                     kKeyBackspace),
-                 "abd"},
+        TextCase{"Ctrl-H and Ctrl-Backspace delete left", "abcd", 79, Keys().Key(CtrlKey('H')).Key(kKeyCtrlBackspace),
+                 "ab"},
+        TextCase{"Del and Ctrl-G delete at the cursor", "abcd", 79, Keys().Key(kKeyHome).Key(kKeyDel).Key(CtrlKey('G')),
+                 "cd"},
+        TextCase{
+            "Left and Ctrl-S, Right and Ctrl-D", "abcd", 79,
+            Keys().Key(kKeyLeft).Key(CtrlKey('S')).Key(kKeyLeft).Key(kKeyRight).Key(CtrlKey('D')).Key(kKeyBackspace),
+            "abd"},
         TextCase{"Ctrl-Q S and Ctrl-Q D go to the ends", "abc", 79,
                  Keys().Key(kCtrlQ).Text("s").Text("X").Key(kCtrlQ).Key(CtrlKey('D')).Text("Y"), "XbcY"},
         TextCase{"Ctrl-Y clears everything", "abc", 79, Keys().Key(CtrlKey('Y')).Text("z"), "z"},
@@ -131,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Keys().Key(kKeyHome).Key(kKeyCtrlRight).Key(CtrlKey('F')).Text("X"), "one two Xhree"},
         TextCase{"word moves stop at path separators", "/home/ann/x.txt", 79,
                  Keys().Key(kKeyCtrlLeft).Key(kKeyCtrlLeft).Key(kKeyCtrlLeft).Text("Z"), "/home/Znn/x.txt"},
-        TextCase{"Ctrl-T deletes the word and its blanks", "one two three", 79,
-                 Keys().Key(kKeyHome).Key(CtrlKey('T')), "two three"},
+        TextCase{"Ctrl-T deletes the word and its blanks", "one two three", 79, Keys().Key(kKeyHome).Key(CtrlKey('T')),
+                 "two three"},
         TextCase{"Ctrl-T in the middle of a word takes its rest and the blanks after it", "one two   three", 79,
                  Keys().Key(kKeyCtrlLeft).Key(kKeyCtrlLeft).Key(kKeyRight).Key(CtrlKey('T')), "one tthree"},
         TextCase{"Ctrl-T on a run of blanks deletes the run", "one   two", 79,
@@ -143,8 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Keys().Key(kKeyBackspace).Key(kKeyBackspace).Key(CtrlKey('R')).Text("d"), "abcd"},
         TextCase{"Ctrl-Q L brings back the start text", "abc", 79,
                  Keys().Key(CtrlKey('Y')).Text("zz").Key(kCtrlQ).Text("L"), "abc"},
-        TextCase{"Ctrl-P takes a control character", "", 79, Keys().Key(CtrlKey('P')).Key(kKeyTab).Text("x"),
-                 "\tx"},
+        TextCase{"Ctrl-P takes a control character", "", 79, Keys().Key(CtrlKey('P')).Key(kKeyTab).Text("x"), "\tx"},
         TextCase{"other keys do nothing", "ab", 79, Keys().Key(kKeyF1).Key(kKeyUp).Key(kKeyTab).Key(kMouseLeft),
                  "ab"}));
 
@@ -176,32 +172,28 @@ PromptOptions With(void (*change)(PromptOptions&)) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, ReadStringOptions,
-    ::testing::Values(
-        OptionCase{"defaults: first character clears", PromptOptions{}, Keys("x"), "x"},
-        OptionCase{"no clear: appends at the end",
-                   With([](PromptOptions& o) { o.ClearOnFirstChar = false; }), Keys("x"), "abcx"},
-        OptionCase{"no clear, cursor at start: overtypes the first",
-                   With([](PromptOptions& o) {
-                     o.ClearOnFirstChar = false;
-                     o.CursorAtEnd = false;
-                   }),
-                   Keys("x"), "xbc"},
-        OptionCase{"no clear, insert mode, cursor at start",
-                   With([](PromptOptions& o) {
-                     o.ClearOnFirstChar = false;
-                     o.CursorAtEnd = false;
-                     o.StartInOvertype = false;
-                   }),
-                   Keys("x"), "xabc"},
-        OptionCase{"upper case: typed letters only",
-                   With([](PromptOptions& o) {
-                     o.ForceUpperCase = true;
-                     o.ClearOnFirstChar = false;
-                   }),
-                   Keys("d1\x82\x87\xA4"), "abcD1\x90\x80\xA5"},
-        OptionCase{"clearing happens only on the first key",
-                   With([](PromptOptions& o) { o.ClearOnFirstChar = true; }),
-                   Keys().Key(kKeyLeft).Text("x"), "abx"}));
+    ::testing::Values(OptionCase{"defaults: first character clears", PromptOptions{}, Keys("x"), "x"},
+                      OptionCase{"no clear: appends at the end",
+                                 With([](PromptOptions& o) { o.ClearOnFirstChar = false; }), Keys("x"), "abcx"},
+                      OptionCase{"no clear, cursor at start: overtypes the first", With([](PromptOptions& o) {
+                                   o.ClearOnFirstChar = false;
+                                   o.CursorAtEnd = false;
+                                 }),
+                                 Keys("x"), "xbc"},
+                      OptionCase{"no clear, insert mode, cursor at start", With([](PromptOptions& o) {
+                                   o.ClearOnFirstChar = false;
+                                   o.CursorAtEnd = false;
+                                   o.StartInOvertype = false;
+                                 }),
+                                 Keys("x"), "xabc"},
+                      OptionCase{"upper case: typed letters only", With([](PromptOptions& o) {
+                                   o.ForceUpperCase = true;
+                                   o.ClearOnFirstChar = false;
+                                 }),
+                                 Keys("d1\x82\x87\xA4"), "abcD1\x90\x80\xA5"},
+                      OptionCase{"clearing happens only on the first key",
+                                 With([](PromptOptions& o) { o.ClearOnFirstChar = true; }),
+                                 Keys().Key(kKeyLeft).Text("x"), "abx"}));
 
 TEST_F(PromptTest, TextEscapeLeavesTheTextAndRedrawsIt) {
   const KeyCode cancels[] = {kKeyEsc, kMouseRight};
@@ -224,12 +216,12 @@ TEST_F(PromptTest, TextDrawsPromptAndFieldInTheirAttributes) {
   ReadString(Crt, "Name:", 5, 10, 20, 0x0F, 0x4E, 0x70, escaped, text);
   EXPECT_EQ(Text(5, 10, 14), "Name:AIB      ");
   auto attrs = Crt.Screen.RowAttrs(5);
-  EXPECT_EQ(attrs[9], 0x0F);    // prompt
-  EXPECT_EQ(attrs[14], 0x4E);   // 'A'
-  EXPECT_EQ(attrs[15], 0x70);   // the Tab shown as 'I'
-  EXPECT_EQ(attrs[16], 0x4E);   // 'B'
-  EXPECT_EQ(attrs[21], 0x4E);   // padding, last cell of the field
-  EXPECT_EQ(attrs[22], 0x07);   // the field stops at its width
+  EXPECT_EQ(attrs[9], 0x0F);   // prompt
+  EXPECT_EQ(attrs[14], 0x4E);  // 'A'
+  EXPECT_EQ(attrs[15], 0x70);  // the Tab shown as 'I'
+  EXPECT_EQ(attrs[16], 0x4E);  // 'B'
+  EXPECT_EQ(attrs[21], 0x4E);  // padding, last cell of the field
+  EXPECT_EQ(attrs[22], 0x07);  // the field stops at its width
 }
 
 TEST_F(PromptTest, LongTextScrollsInTheField) {
@@ -286,7 +278,8 @@ class PromptInWindow : public PromptTest {
  protected:
   void SetUp() override {
     PromptTest::SetUp();
-    ASSERT_TRUE(MakeWindow(Window, Rect{30, 9, 70, 12}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = "Save to..."}));
+    ASSERT_TRUE(MakeWindow(Window, Rect{30, 9, 70, 12},
+                           {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = "Save to..."}));
     ASSERT_TRUE(DisplayWindow(Crt, Window));
   }
   ui::Window Window;
@@ -314,7 +307,7 @@ TEST_F(PromptInWindow, WideFieldStopsAtTheInteriorEdge) {
   bool escaped = true;
   ReadString(Crt, "File:", 1, 2, 200, 0x0F, 0x4E, 0x70, escaped, text);
   auto attrs = Crt.Screen.RowAttrs(10);
-  EXPECT_EQ(attrs[69 - 1], 0x4E);  // last interior column
+  EXPECT_EQ(attrs[69 - 1], 0x4E);             // last interior column
   EXPECT_EQ(Crt.Screen.At(70, 10).Ch, 0xB3);  // the frame is untouched
   EXPECT_EQ(Crt.Screen.At(70, 10).Attr, 0x0E);
 }
@@ -339,12 +332,9 @@ TEST_P(YesOrNoKeys, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, YesOrNoKeys,
-    ::testing::Values(YesNoCase{'N', Keys().Key(kKeyEnter), false},
-                      YesNoCase{'n', Keys().Key(kKeyEnter), false},
-                      YesNoCase{'Y', Keys().Key(kKeyEnter), true},
-                      YesNoCase{'y', Keys().Key(kKeyEnter), true},
-                      YesNoCase{'N', Keys().Key(kKeyEsc).Text("y"), true},
-                      YesNoCase{'N', Keys().Text("Y"), true},
+    ::testing::Values(YesNoCase{'N', Keys().Key(kKeyEnter), false}, YesNoCase{'n', Keys().Key(kKeyEnter), false},
+                      YesNoCase{'Y', Keys().Key(kKeyEnter), true}, YesNoCase{'y', Keys().Key(kKeyEnter), true},
+                      YesNoCase{'N', Keys().Key(kKeyEsc).Text("y"), true}, YesNoCase{'N', Keys().Text("Y"), true},
                       YesNoCase{'Y', Keys().Text("n"), false},
                       YesNoCase{'Y', Keys().Text("x ").Key(kKeyF1).Key(kMouseLeft).Key(kMouseRight).Text("N"), false},
                       YesNoCase{'x', Keys().Key(kKeyEnter).Key(kKeyEsc).Text("y"), true},
@@ -377,7 +367,8 @@ class SetPagePrompt : public PromptTest {
  protected:
   void SetUp() override {
     PromptTest::SetUp();
-    ASSERT_TRUE(MakeWindow(Window, Rect{40, 9, 65, 11}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " Set Page Length "}));
+    ASSERT_TRUE(MakeWindow(Window, Rect{40, 9, 65, 11},
+                           {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " Set Page Length "}));
     ASSERT_TRUE(DisplayWindow(Crt, Window));
     Crt.PromptOptions.WindowRelative = true;
   }
@@ -460,16 +451,11 @@ TEST_P(NumberRange, AcceptsWholeNumbersInRange) {
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberRange,
                          ::testing::Values(RangeCase{0, 0, "-32768", true, -32768},
-                                           RangeCase{0, 0, "32767", true, 32767},
-                                           RangeCase{0, 0, "32768", false, 0},
-                                           RangeCase{0, 0, "-32769", false, 0},
-                                           RangeCase{7, 7, "-5", true, -5},
-                                           RangeCase{-10, 10, " -10  ", true, -10},
-                                           RangeCase{-10, 10, "-11", false, 0},
-                                           RangeCase{-10, 10, "1 2", false, 0},
-                                           RangeCase{-10, 10, "5-", false, 0},
-                                           RangeCase{-10, 10, "--1", false, 0},
-                                           RangeCase{-10, 10, "   ", false, 0},
+                                           RangeCase{0, 0, "32767", true, 32767}, RangeCase{0, 0, "32768", false, 0},
+                                           RangeCase{0, 0, "-32769", false, 0}, RangeCase{7, 7, "-5", true, -5},
+                                           RangeCase{-10, 10, " -10  ", true, -10}, RangeCase{-10, 10, "-11", false, 0},
+                                           RangeCase{-10, 10, "1 2", false, 0}, RangeCase{-10, 10, "5-", false, 0},
+                                           RangeCase{-10, 10, "--1", false, 0}, RangeCase{-10, 10, "   ", false, 0},
                                            RangeCase{-10, 10, "4x", true, 4}));
 
 TEST_F(PromptTest, WidePromptShowsTheMessageInsteadOfTheBell) {
@@ -511,8 +497,7 @@ TEST_F(PromptTest, BellUpToThirtyTwoColumnsMessageBeyond) {
     fresh.Script(kKeyEsc);
     bool escaped = false;
     int16_t value = 5;
-    ReadInteger(Crt, std::string(static_cast<size_t>(c.PromptLength), 'p'), 1, 1, 2, 0x0F, 0x4E, 1, 8, escaped,
-                value);
+    ReadInteger(Crt, std::string(static_cast<size_t>(c.PromptLength), 'p'), 1, 1, 2, 0x0F, 0x4E, 1, 8, escaped, value);
     EXPECT_TRUE(escaped);
     EXPECT_EQ(value, 5);
     EXPECT_EQ(fresh.Bells(), c.Bells) << c.PromptLength;

@@ -17,7 +17,8 @@ TEST(Window, EraseRestoresEveryCellBeneath) {
   GotoXY(crt, 17, 9);
   const Screen before = crt.Screen;
   Window w;
-  ASSERT_TRUE(MakeWindow(w, Rect{30, 9, 70, 12}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = "Save to..."}));
+  ASSERT_TRUE(MakeWindow(w, Rect{30, 9, 70, 12},
+                         {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = "Save to..."}));
   ASSERT_TRUE(DisplayWindow(crt, w));
   EXPECT_EQ(crt.Screen.At(30, 9).Ch, 0xD5);
   EXPECT_EQ(GetCursorShape(crt), CursorShape::Hidden);
@@ -40,8 +41,10 @@ struct WindowStackTest : ::testing::Test {
 
 TEST_F(WindowStackTest, RelativeWritesFollowTheActiveWindow) {
   Window outer, inner;
-  ASSERT_TRUE(MakeWindow(outer, Rect{1, 6, 80, 22}, {.WindowAttr = 0x70, .FrameAttr = 0x70, .HeaderAttr = 0x70, .Header = "outer"}));
-  ASSERT_TRUE(MakeWindow(inner, Rect{40, 9, 65, 11}, {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " Set Page Length "}));
+  ASSERT_TRUE(MakeWindow(outer, Rect{1, 6, 80, 22},
+                         {.WindowAttr = 0x70, .FrameAttr = 0x70, .HeaderAttr = 0x70, .Header = "outer"}));
+  ASSERT_TRUE(MakeWindow(inner, Rect{40, 9, 65, 11},
+                         {.WindowAttr = 0x0F, .FrameAttr = 0x0E, .HeaderAttr = 0x02, .Header = " Set Page Length "}));
   DisplayWindow(Crt, outer);
   FastWriteWindow(Crt, "A", 1, 1, 0x71);
   EXPECT_EQ(Crt.Screen.At(2, 7).Ch, 'A');
@@ -86,7 +89,12 @@ TEST_F(WindowStackTest, HeaderIsCentredAndCutToTheInside) {
 
 TEST_F(WindowStackTest, KeptContentsComeBackOnTheNextDisplay) {
   Window w;
-  ASSERT_TRUE(MakeWindow(w, Rect{1, 6, 80, 22}, {.KeepContents = true, .WindowAttr = 0x70, .FrameAttr = 0x70, .HeaderAttr = 0x70, .Header = " Enter the search criteria "}));
+  ASSERT_TRUE(MakeWindow(w, Rect{1, 6, 80, 22},
+                         {.KeepContents = true,
+                          .WindowAttr = 0x70,
+                          .FrameAttr = 0x70,
+                          .HeaderAttr = 0x70,
+                          .Header = " Enter the search criteria "}));
   DisplayWindow(Crt, w);
   FastWriteWindow(Crt, "Smith", 2, 24, 0x70);
   const std::vector<Cell> drawn = SaveRect(Crt, w.Outer);

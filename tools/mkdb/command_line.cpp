@@ -104,9 +104,9 @@ int Dump(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) 
                     tables, error) ||
       !WriteDump(tables, names.back(), error))
     return Fail(err, error);
-  if (!tables.CompanionWarning.empty()) std::fprintf(err, "inkpost-mkdb: warning: %s\n", tables.CompanionWarning.c_str());
-  std::fprintf(out, "label %s, %zu members, %zu committees\n", tables.Label.c_str(), tables.Members,
-               tables.Committees);
+  if (!tables.CompanionWarning.empty())
+    std::fprintf(err, "inkpost-mkdb: warning: %s\n", tables.CompanionWarning.c_str());
+  std::fprintf(out, "label %s, %zu members, %zu committees\n", tables.Label.c_str(), tables.Members, tables.Committees);
   if (tables.Companion)
     std::fprintf(out, "congress %s, as of %s\n",
                  tables.Congress == 0 ? "not known" : std::to_string(tables.Congress).c_str(),
@@ -116,7 +116,8 @@ int Dump(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) 
 
 // --congress: 1 to 999, digits only.
 bool ParseCongress(std::string_view text, uint16_t& congress) {
-  if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (text.empty() || text.size() > 3 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
   const int n = std::stoi(std::string(text));
   if (n < 1) return false;
@@ -208,8 +209,7 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     }
   }
   if (dump) {
-    if (label_given || !zip_name.empty() || overlong.Cut)
-      return Usage(err, "--dump takes no --label, --zip or --cut");
+    if (label_given || !zip_name.empty() || overlong.Cut) return Usage(err, "--dump takes no --label, --zip or --cut");
     if (congress_given || as_of_given) return Usage(err, "--dump takes no --congress or --as-of");
     return Dump(names, out, err);
   }
@@ -257,8 +257,8 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     if (zips.SkippedRows > 0) {
       std::string states;
       for (const std::string& state : zips.SkippedStates) states += (states.empty() ? "" : ", ") + state;
-      std::fprintf(err, "inkpost-mkdb: %s: %zu rows left out: %s not in the program's state list\n",
-                   zip_name.c_str(), zips.SkippedRows, states.c_str());
+      std::fprintf(err, "inkpost-mkdb: %s: %zu rows left out: %s not in the program's state list\n", zip_name.c_str(),
+                   zips.SkippedRows, states.c_str());
     }
   }
   return kExitOk;

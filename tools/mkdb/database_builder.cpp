@@ -68,7 +68,7 @@ std::optional<uint8_t> PlainForm(char32_t cp) {
 // A table: the header's columns by name, then the rows below it.
 struct Table {
   std::string_view File;
-  std::vector<CsvRow> Rows;  // the header included, as row 0
+  std::vector<CsvRow> Rows;     // the header included, as row 0
   std::vector<size_t> Columns;  // per wanted name, its index in a row
 };
 
@@ -93,7 +93,8 @@ bool ReadTable(std::string_view file, std::string_view csv, const std::vector<st
   for (std::string_view name : wanted) {
     const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == name; });
     if (it == header.end())
-      return Fail(error, file, header[0].Line, header[0].Column, "the header has no column '" + std::string(name) + "'");
+      return Fail(error, file, header[0].Line, header[0].Column,
+                  "the header has no column '" + std::string(name) + "'");
     table.Columns.push_back(static_cast<size_t>(it - header.begin()));
   }
   for (size_t r = 1; r < table.Rows.size(); ++r) {
@@ -127,7 +128,8 @@ struct RowReader {
   bool Text(size_t wanted, size_t capacity, std::string& out) const {
     size_t bad = 0;
     std::string why;
-    if (!Utf8ToCp437(Field(wanted).Value, out, bad, why)) return FailAt(wanted, bad, std::string(Names[wanted]) + ": " + why);
+    if (!Utf8ToCp437(Field(wanted).Value, out, bad, why))
+      return FailAt(wanted, bad, std::string(Names[wanted]) + ": " + why);
     if (out.size() > capacity) {
       int line = 0, column = 0;
       FieldPosition(Field(wanted), 0, line, column);
@@ -148,7 +150,8 @@ struct RowReader {
       return true;
     }
     if (text.size() != 1)
-      return FailAt(wanted, 0, std::string(Names[wanted]) + " must be one character, not '" + Field(wanted).Value + "'");
+      return FailAt(wanted, 0,
+                    std::string(Names[wanted]) + " must be one character, not '" + Field(wanted).Value + "'");
     out = static_cast<uint8_t>(text[0]);
     return true;
   }
@@ -166,11 +169,25 @@ struct RowReader {
 const std::vector<std::string_view> kCommitteeColumns = {"number", "tag", "name"};
 
 const std::vector<std::string_view> kMemberColumns = {
-    "first_name", "middle_name", "last_name", "suffix",   "state",    "city",       "street",  "zip",
-    "job",        "party",       "phone_ext", "fax_ext",  "district", "dc_zip_ext", "married", "committees"};
+    "first_name", "middle_name", "last_name", "suffix",  "state",    "city",       "street",  "zip",
+    "job",        "party",       "phone_ext", "fax_ext", "district", "dc_zip_ext", "married", "committees"};
 enum MemberColumn : size_t {
-  kFirstName, kMiddleName, kLastName, kSuffix, kState, kCity, kStreet, kZip,
-  kJob, kParty, kPhoneExt, kFaxExt, kDistrict, kDcZipExt, kMarried, kCommittees
+  kFirstName,
+  kMiddleName,
+  kLastName,
+  kSuffix,
+  kState,
+  kCity,
+  kStreet,
+  kZip,
+  kJob,
+  kParty,
+  kPhoneExt,
+  kFaxExt,
+  kDistrict,
+  kDcZipExt,
+  kMarried,
+  kCommittees
 };
 
 bool ReadCommittees(const RowReader& in, size_t committee_count, AddressFields& member) {
@@ -206,7 +223,7 @@ enum ExtrasColumn : size_t { kFullLastName, kFullMiddleName, kOtherFirstName, kD
 // Where each companion column is in a row of the table, if it has it.
 struct ExtrasColumns {
   std::vector<std::string_view> Names;  // the columns present
-  mkdb::Table Table;                          // their places, no rows
+  mkdb::Table Table;                    // their places, no rows
   std::array<size_t, 6> Wanted{};       // per ExtrasColumn: its index in names, or npos
 };
 
@@ -241,9 +258,9 @@ bool ReadExtras(const ExtrasColumns& columns, const CsvRow& row, BuildError& err
     return std::all_of(v.begin(), v.end(), [&](char c) { return c >= low && c <= high; });
   };
   if (!e.MailState.empty() && (e.MailState.size() != 2 || !all(e.MailState, 'A', 'Z')))
-    return in.FailAt(columns.Wanted[kMailState], 0,
-                     "mail_state must be empty or two capital letters, not '" +
-                         in.Field(columns.Wanted[kMailState]).Value + "'");
+    return in.FailAt(
+        columns.Wanted[kMailState], 0,
+        "mail_state must be empty or two capital letters, not '" + in.Field(columns.Wanted[kMailState]).Value + "'");
   if (!e.ZipExt.empty() && (e.ZipExt.size() != 4 || !all(e.ZipExt, '0', '9')))
     return in.FailAt(columns.Wanted[kZipExt], 0,
                      "zip_ext must be empty or four digits, not '" + in.Field(columns.Wanted[kZipExt]).Value + "'");
@@ -336,12 +353,14 @@ bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vect
   for (size_t r = 1; r < table.Rows.size(); ++r) {
     const RowReader in{table, table.Rows[r], kCommitteeColumns, error, overlong};
     const size_t place = r - 1;
-    if (place == kMostCommittees) return in.FailAt(0, 0, "more than " + std::to_string(kMostCommittees) + " committees");
+    if (place == kMostCommittees)
+      return in.FailAt(0, 0, "more than " + std::to_string(kMostCommittees) + " committees");
     long number = 0;
     if (!in.Number(0, 0, in.Field(0).Value, number, "number")) return false;
     if (static_cast<size_t>(number) != place)
-      return in.FailAt(0, 0, "number must be " + std::to_string(place) + ", the row's place counting from 0, not " +
-                                 in.Field(0).Value);
+      return in.FailAt(
+          0, 0,
+          "number must be " + std::to_string(place) + ", the row's place counting from 0, not " + in.Field(0).Value);
     uint8_t tag = 0;
     std::string name;
     if (!in.Character(1, tag) || !in.Text(2, committee_field::Name.Capacity, name)) return false;
@@ -401,8 +420,8 @@ bool BuildDatabase(std::string_view members_name, std::string_view members_csv, 
 }
 
 bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
-                   std::string_view committees_csv, std::string_view label_cp437, Database& database,
-                   BuildError& error, Overlong& overlong) {
+                   std::string_view committees_csv, std::string_view label_cp437, Database& database, BuildError& error,
+                   Overlong& overlong) {
   // Over-long values of both tables are noted before either refuses them.
   const bool cut = overlong.Cut;
   overlong.Cut = true;
@@ -469,10 +488,8 @@ bool WriteDatabase(const Database& database, const std::string& out_dir, std::st
   ok = ok && CommitRecords(writers[0], error);
   if (ok && !CommitRecords(writers[1], error)) {
     ok = false;
-    if (had_committees)
-      std::rename(old_committees.c_str(), committees.c_str());
-    else
-      unlink(committees.c_str());
+    if (had_committees) std::rename(old_committees.c_str(), committees.c_str());
+    else unlink(committees.c_str());
   }
   if (!old_committees.empty()) unlink(old_committees.c_str());
   ok = ok && (!companion || CommitRecords(writers[2], error));

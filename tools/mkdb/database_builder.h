@@ -87,8 +87,8 @@ bool BuildDatabase(std::string_view members_name, std::string_view members_csv, 
                    std::string_view committees_csv, std::string_view label_cp437, Database& database,
                    BuildError& error);
 bool BuildDatabase(std::string_view members_name, std::string_view members_csv, std::string_view committees_name,
-                   std::string_view committees_csv, std::string_view label_cp437, Database& database,
-                   BuildError& error, Overlong& overlong);
+                   std::string_view committees_csv, std::string_view label_cp437, Database& database, BuildError& error,
+                   Overlong& overlong);
 
 // Writes OUTDIR/PASMEN.DAT, OUTDIR/PASCOM.DAT and, when the database has a
 // companion, OUTDIR/PASEXT.DAT (else an old PASEXT.DAT there is removed).

@@ -93,21 +93,19 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
                                 Fnv1a64(reinterpret_cast<const uint8_t*>(members_bytes.data()), members_bytes.size()));
     if (!companion.Loaded)
       tables.CompanionWarning = std::string(extras_name) + ": not the companion of " + std::string(members_name) +
-                                 " (another format, member count or member file); left out";
+                                " (another format, member count or member file); left out";
   }
   tables.Companion = companion.Loaded;
   tables.MembersCsv =
       "first_name,middle_name,last_name,suffix,state,city,street,zip,job,party,phone_ext,fax_ext,district,"
       "dc_zip_ext,married,committees";
-  tables.MembersCsv += tables.Companion
-                            ? ",full_last_name,full_middle_name,other_first_name,dc_office,mail_state,zip_ext\r\n"
-                            : "\r\n";
+  tables.MembersCsv +=
+      tables.Companion ? ",full_last_name,full_middle_name,other_first_name,dc_office,mail_state,zip_ext\r\n" : "\r\n";
   if (tables.Companion) {
     tables.Congress = companion.Congress;
     tables.AsOf = ToUtf8(companion.AsOf);
     tables.EditionCsv = "congress,as_of\r\n";
-    AppendRow(tables.EditionCsv,
-              {tables.Congress == 0 ? std::string() : std::to_string(tables.Congress), tables.AsOf});
+    AppendRow(tables.EditionCsv, {tables.Congress == 0 ? std::string() : std::to_string(tables.Congress), tables.AsOf});
   }
   AddressRecord record;
   for (size_t n = 0; n < tables.Members; ++n) {
@@ -116,15 +114,26 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
     std::string committees;
     for (const int16_t c : f.Committees)
       if (c != kNoCommittee) committees += (committees.empty() ? "" : ";") + std::to_string(c);
-    std::vector<std::string> row = {ToUtf8(f.FirstName), ToUtf8(f.MiddleName), ToUtf8(f.LastName),
-                                    ToUtf8(f.Suffix), ToUtf8(f.State), ToUtf8(f.City), ToUtf8(f.Street),
-                                    ToUtf8(f.Zip), CharacterField(f.Job, false), CharacterField(f.Party, false),
-                                    ToUtf8(f.PhoneExt), ToUtf8(f.FaxExt), std::to_string(f.District),
-                                    ToUtf8(f.DcZipExt), CharacterField(f.Married, true), committees};
+    std::vector<std::string> row = {ToUtf8(f.FirstName),
+                                    ToUtf8(f.MiddleName),
+                                    ToUtf8(f.LastName),
+                                    ToUtf8(f.Suffix),
+                                    ToUtf8(f.State),
+                                    ToUtf8(f.City),
+                                    ToUtf8(f.Street),
+                                    ToUtf8(f.Zip),
+                                    CharacterField(f.Job, false),
+                                    CharacterField(f.Party, false),
+                                    ToUtf8(f.PhoneExt),
+                                    ToUtf8(f.FaxExt),
+                                    std::to_string(f.District),
+                                    ToUtf8(f.DcZipExt),
+                                    CharacterField(f.Married, true),
+                                    committees};
     if (tables.Companion) {
       const MemberExtras& e = companion.Entries[n];
-      for (const std::string* value : {&e.LastName, &e.MiddleName, &e.OtherFirstName, &e.DcOffice, &e.MailState,
-                                       &e.ZipExt})
+      for (const std::string* value :
+           {&e.LastName, &e.MiddleName, &e.OtherFirstName, &e.DcOffice, &e.MailState, &e.ZipExt})
         row.push_back(ToUtf8(*value));
     }
     AppendRow(tables.MembersCsv, row);

@@ -10,7 +10,7 @@ namespace mkdb {
 struct DumpedTables {
   std::string MembersCsv;     // the columns of data/members.Csv
   std::string CommitteesCsv;  // number,tag,name,source_id; source_id is empty, the file has none
-  std::string Label;           // of the information record, as UTF-8
+  std::string Label;          // of the information record, as UTF-8
   size_t Members = 0;
   size_t Committees = 0;
   // With a companion that belongs to the member file: members_csv has its

@@ -9,7 +9,7 @@
 namespace mkdb {
 
 struct RecordWriter {
-  std::string Path;       // the file it becomes
+  std::string Path;      // the file it becomes
   std::string TempPath;  // where it is written meanwhile
   int Fd = -1;
   std::vector<uint8_t> Pending;  // bytes not yet written

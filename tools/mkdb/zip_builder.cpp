@@ -45,8 +45,10 @@ bool BuildZipTable(std::string_view file_name, std::string_view csv, ZipTable& t
   const CsvRow& header = rows[0];
   std::array<size_t, 3> column{};
   for (size_t k = 0; k < kZipColumns.size(); ++k) {
-    const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == kZipColumns[k]; });
-    if (it == header.end()) return Fail(error, file_name, header[0], "the header has no column '" + std::string(kZipColumns[k]) + "'");
+    const auto it =
+        std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == kZipColumns[k]; });
+    if (it == header.end())
+      return Fail(error, file_name, header[0], "the header has no column '" + std::string(kZipColumns[k]) + "'");
     if (std::count_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == kZipColumns[k]; }) > 1)
       return Fail(error, file_name, *it, "column '" + std::string(kZipColumns[k]) + "' appears twice");
     column[k] = static_cast<size_t>(it - header.begin());
