@@ -69,6 +69,8 @@ bool StartUp(Program& program, ui::Backend& backend) {
   letter.LetterFileName.clear();
   OpenLetter(crt, shell, letter, true);
   DrawLetterStatus(crt, shell, letter, true);
+  // A letter kept from an earlier run is told with the menu bar in place.
+  ui::ShowMenuBar(crt, shell.Menu);
   KeepLeftoverLetters(crt, letter);
 
   ui::EnableMenuMouse(shell.Menu, crt.MousePresent);

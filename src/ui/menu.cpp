@@ -390,6 +390,11 @@ void EnableMenuMouse(Menu& menu, bool on) { menu.Mouse = on; }
 
 bool MenuOnScreen(const Menu& menu) { return !menu.Open.empty(); }
 
+void ShowMenuBar(Crt& crt, Menu& menu) {
+  if (menu.Error || menu.Levels.empty() || menu.Levels[0].Items.empty() || !menu.Open.empty()) return;
+  DrawLevel(crt, menu, 0);
+}
+
 uint32_t MenuChoice(Crt& crt, Menu& menu, uint8_t& select_key) {
   select_key = 0;
   if (menu.Error || menu.Levels.empty() || menu.Levels[0].Items.empty()) return 0;

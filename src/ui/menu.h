@@ -88,6 +88,9 @@ void EnableMenuMouse(Menu& menu, bool on);
 // an item of a lower open level closes the levels above it and acts on the
 // item. Returns 0 (select_key 0) at once when the menu is in error or empty.
 uint32_t MenuChoice(Crt& crt, Menu& menu, uint8_t& select_key);
+// Draws the bar as the first choice would, for a message that shows before
+// it; the next choice goes on from there.
+void ShowMenuBar(Crt& crt, Menu& menu);
 // Erases the top-most open level, restoring the screen and the help row.
 void EraseMenuOpenLevel(Crt& crt, Menu& menu);
 // Makes the item with that key the highlighted one, opening the levels on its

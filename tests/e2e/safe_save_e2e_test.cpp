@@ -84,6 +84,8 @@ TEST_F(SafeSaveE2E, ASaveKilledBeforeItsRenameLeavesTheOldLetterAndTheNextStartK
   // The next start keeps the text the crash left, and says so once.
   Start();
   EXPECT_TRUE(Session->WaitForRow(1, "A letter from an earlier run was kept as INKPO.REC."));
+  // The menu bar is in place while the message shows.
+  EXPECT_TRUE(Session->WaitForRow(2, InkpostBarRow(), 500));
   EXPECT_TRUE(WaitForInkpostMenu(*Session));
   EXPECT_EQ(ReadFile(Work + "/INKPO.REC"), kSecond);
   for (const auto& entry : std::filesystem::directory_iterator(Work))
