@@ -19,7 +19,7 @@
 //   the rules builds them;
 // - showing the block changes nothing outside the window's interior;
 // - the output text ends in an empty line, the merge record in 0x05, the
-//   CSV row has the header's 19 cells; the new letter starts with the block
+//   CSV row has the header's 20 cells; the new letter starts with the block
 //   and the salutation, and the copied letter has CR LF line ends, no byte
 //   26 and every byte of the old lines.
 #include <algorithm>
@@ -274,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((kind == 3 || kind == 4) && fields_ends < used) Fail();
   }
 
-  if (CsvCells(MergeCsvRow(*record, x)) != 19 || CsvCells(MergeCsvHeader()) != 19) Fail();
+  if (CsvCells(MergeCsvRow(*record, x)) != 20 || CsvCells(MergeCsvHeader()) != 20) Fail();
 
   BuildAddressBlock(*record, x, 1, block);
   const std::string salutation = Salutation(*record, x);

@@ -176,7 +176,7 @@ bool IsCsvMergeName(std::string_view name) {
 
 std::string MergeCsvHeader() {
   return "title,first_name,middle_name,last_name,suffix,salutation,street1,street2,street3,city,state,zip,"
-         "dc_office,dc_zip,phone,fax,district,party,chamber\r\n";
+         "dc_office,dc_zip,phone,fax,district,party,chamber,member_state\r\n";
 }
 
 std::string MergeCsvRow(const AddressRecord& record, const MemberExtras* extras) {
@@ -209,6 +209,9 @@ std::string MergeCsvRow(const AddressRecord& record, const MemberExtras* extras)
       district,
       party_text,
       record.Job() == 'S' ? "Senate" : "House",
+      // The state the member serves, where `state` is the one of the address
+      // to mail (DC for a member mailed at the Washington office).
+      record.State(),
   };
   std::string out;
   bool first = true;

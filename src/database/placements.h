@@ -52,7 +52,9 @@ bool IsCsvMergeName(std::string_view name);
 // The CSV header row, the same for every layout, so that a mail merge can
 // sort and filter by any column: title, the names, salutation ("Senator
 // Smith"), the home address as street1 to street3, city, state and zip,
-// the Washington office and ZIP, phone, fax, district, party, chamber.
+// the Washington office and ZIP, phone, fax, district, party, chamber and
+// the state the member serves (member_state: the address's state is DC for
+// a member mailed at the Washington office).
 std::string MergeCsvHeader();
 // One CSV row of the header's columns, each a bare value (no labels), an
 // absent value an empty cell.

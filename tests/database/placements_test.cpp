@@ -26,14 +26,14 @@ using ui::kKeyEsc;
 constexpr const char* kSenatorHome = "Senator Jane Doe\r\n12 Oak St\r\nApt 4\r\nRear\r\nAustin, TX 78701\r\n";
 constexpr const char* kCsvHeader =
     "title,first_name,middle_name,last_name,suffix,salutation,street1,street2,street3,city,state,zip,dc_office,"
-    "dc_zip,phone,fax,district,party,chamber\r\n";
+    "dc_zip,phone,fax,district,party,chamber,member_state\r\n";
 // The fixture's senator and a representative, as CSV rows.
 constexpr const char* kJaneDoeRow =
     "Senator,Jane,,Doe,,Senator Doe,12 Oak St,Apt 4,Rear,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,"
-    "202-224-1234,,0,R,Senate\r\n";
+    "202-224-1234,,0,R,Senate,TX\r\n";
 constexpr const char* kAlRoeRow =
     "Representative,Al,,Roe,,Representative Roe,1 Main St,,,Austin,OK,78701,Longworth House Office Building,"
-    "20515-4321,202-225-1234,,2,D,House\r\n";
+    "20515-4321,202-225-1234,,2,D,House,OK\r\n";
 
 class PlacementsTest : public ::testing::Test {
  protected:
@@ -215,20 +215,20 @@ TEST_F(PlacementsTest, CsvRowsOfRecordsAndExtras) {
   const Case cases[] = {
       {"a senator's record alone", lisa, nullptr,
        "Senator,Lisa,Blunt,Rochester,,Senator Rochester,1105 N Market St,Suite 200,,Wilmington,DE,19801,"
-       "Dirksen Senate Office Building,20510,202-224-1234,202-228-0026,0,D,Senate\r\n"},
+       "Dirksen Senate Office Building,20510,202-224-1234,202-228-0026,0,D,Senate,DE\r\n"},
       {"the whole surname, the office and the ZIP+4", lisa, &blunt,
        "Senator,Lisa,,Blunt Rochester,,Senator Blunt Rochester,1105 N Market St,Suite 200,,Wilmington,DE,"
-       "19801-6789,513 Hart Senate Office Building,20510,202-224-1234,202-228-0026,0,D,Senate\r\n"},
+       "19801-6789,513 Hart Senate Office Building,20510,202-224-1234,202-228-0026,0,D,Senate,DE\r\n"},
       {"the Washington office as the address", miller, &washington,
        "Representative,Max,,Miller,,Representative Miller,143 Cannon House Office Building,,,Washington,DC,"
-       "20515-1234,143 Cannon House Office Building,20515-4321,202-225-1234,,7,R,House\r\n"},
+       "20515-1234,143 Cannon House Office Building,20515-4321,202-225-1234,,7,R,House,OH\r\n"},
       // The extras know no office here: the cell stays empty, no building is guessed.
       {"accents in UTF-8; the other first name is not a column", pablo, &hernandez,
        "Representative,Pablo,Jos\xc3\xa9,Hern\xc3\xa1ndez,Jr.,Representative Hern\xc3\xa1ndez,1 Main St,,,Austin,PR,"
-       "78701,,20515-4321,202-225-1234,,0,D,House\r\n"},
+       "78701,,20515-4321,202-225-1234,,0,D,House,PR\r\n"},
       {"absent values are empty cells", bare, nullptr,
        "Representative,Al,,Roe,,Representative Roe,,,,Austin,OK,,Longworth House Office Building,20515,,,2,,"
-       "House\r\n"},
+       "House,OK\r\n"},
   };
   for (const Case& c : cases) {
     EncodeAddressRecord(c.Fields, Db.Record);
@@ -263,7 +263,7 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
     EncodeAddressRecord(f, Db.Record);
     EXPECT_EQ(MergeCsvRow(Db.Record, nullptr),
               "Representative,Al,,Roe,,Representative Roe,1 Main St,,," + c.Field +
-                  ",OK,78701,Longworth House Office Building,20515-4321,202-225-1234,,2,D,House\r\n")
+                  ",OK,78701,Longworth House Office Building,20515-4321,202-225-1234,,2,D,House,OK\r\n")
         << c.What;
   }
   // The name from the record itself, through the placement.
@@ -274,12 +274,13 @@ TEST_F(PlacementsTest, CsvFieldsAreQuotedAndUtf8) {
   Match(f, 2);
   Db.MergeFileName = "accents.csv";
   PlaceInMergeFile(Crt, Db);
-  EXPECT_EQ(Temp.Read("accents.csv"),
-            std::string(kCsvHeader) +
-                "Senator,Jos\xc3\xa9,,Ib\xc3\xa1\xc3\xb1"
-                "ez,,Senator Ib\xc3\xa1\xc3\xb1"
-                "ez,"
-                "1 Main St,,,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
+  EXPECT_EQ(
+      Temp.Read("accents.csv"),
+      std::string(kCsvHeader) +
+          "Senator,Jos\xc3\xa9,,Ib\xc3\xa1\xc3\xb1"
+          "ez,,Senator Ib\xc3\xa1\xc3\xb1"
+          "ez,"
+          "1 Main St,,,Austin,TX,78701,Dirksen Senate Office Building,20510-4321,202-224-1234,,0,D,Senate,TX\r\n");
 }
 
 TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
@@ -305,7 +306,7 @@ TEST_F(PlacementsTest, OnlyANameEndingInCsvGivesCsv) {
   PlaceInMergeFile(Crt, Db);
   EXPECT_EQ(Temp.Read("MEMBERS.CSV"), std::string(kCsvHeader) +
                                           "Senator,Jane,,Doe,,Senator Doe,1 Main St,,,Austin,TX,78701,"
-                                          "Dirksen Senate Office Building,20510-4321,202-224-1234,,0,R,Senate\r\n");
+                                          "Dirksen Senate Office Building,20510-4321,202-224-1234,,0,R,Senate,TX\r\n");
 
   // Any other name keeps the WordPerfect records, byte for byte.
   Db.FirstPlacement = true;
@@ -460,7 +461,7 @@ TEST_F(PlacementsTest, EveryPlacementNamesTheMemberAsTheExtrasDo) {
   PlaceInMergeFile(Crt, Db);
   EXPECT_EQ(Temp.Read("m.csv"), std::string(kCsvHeader) +
                                     "Senator,Lisa,,Blunt Rochester,,Senator Blunt Rochester,1 Main St,,,Wilmington,DE,"
-                                    "19801,513 Hart Senate Office Building,20510-4321,202-224-1234,,0,D,Senate\r\n");
+                                    "19801,513 Hart Senate Office Building,20510-4321,202-224-1234,,0,D,Senate,DE\r\n");
   EXPECT_TRUE(Messages2000().empty());
 }
 
