@@ -565,6 +565,9 @@ def main(argv):
                              "(default: data/ of the source tree)")
     parser.add_argument("--as-of", metavar="YYYY-MM-DD",
                         help="the date the data is as of (default: from the checkout, see data/README.md)")
+    parser.add_argument("--no-summary", action="store_true",
+                        help="leave out the closing line that says what was written where (for a caller that "
+                             "writes into a directory of its own and says where the result went)")
     parser.add_argument("--install-deps", action="store_true",
                         help="when run as root, install python3-yaml with apt-get if it is missing")
     args = parser.parse_args(argv)
@@ -600,8 +603,9 @@ def main(argv):
     except OSError as e:
         print(f"refresh_data: cannot write into {args.out}: {e.strerror}; nothing written", file=sys.stderr)
         return 1
-    print(f"refresh_data: {len(members)} members and {len(committees)} committees of the {ordinal(congress)} "
-          f"Congress as of {date} ({date_source}) written into {os.path.normpath(args.out)}", file=sys.stderr)
+    if not args.no_summary:
+        print(f"refresh_data: {len(members)} members and {len(committees)} committees of the {ordinal(congress)} "
+              f"Congress as of {date} ({date_source}) written into {os.path.normpath(args.out)}", file=sys.stderr)
     return 2 if report.too_long else 0
 
 
