@@ -12,19 +12,10 @@
 namespace e2e {
 namespace {
 
-std::string BuildDir() {
-#ifdef INKPOST_BUILD_DIR
-  return INKPOST_BUILD_DIR;
-#else
-  const std::string binary = INKPOST_BINARY;
-  return binary.substr(0, binary.rfind('/'));
-#endif
-}
-
 TEST(InstallE2E, InstalledProgramFindsItsDataFromAnyDirectory) {
   testing_support::TempDir prefix{"inkpost-install-e2e"};
   testing_support::TempDir elsewhere{"inkpost-install-work"};
-  const CommandResult install = RunCommand({"cmake", "--install", BuildDir(), "--prefix", prefix.Path()});
+  const CommandResult install = RunCommand({"cmake", "--install", BuildDirectory(), "--prefix", prefix.Path()});
   ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
 
   for (const char* name : {"bin/inkpost", "bin/inkpost-mkdb", "bin/inkpost-refresh", "share/inkpost/PASMEN.DAT",

@@ -15,22 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string BuildDir() {
-#ifdef INKPOST_BUILD_DIR
-  return INKPOST_BUILD_DIR;
-#else
-  const std::string binary = INKPOST_BINARY;
-  return binary.substr(0, binary.rfind('/'));
-#endif
-}
-
 TEST(RefreshE2E, RefreshedDatabaseInTheUserDataDirectoryIsFoundFromAnEmptyDirectory) {
   if (RunCommand({"python3", "-c", "import yaml"}).Status != 0)
     GTEST_SKIP() << "python3 with the module yaml is missing (apt-get install python3-yaml)";
   testing_support::TempDir prefix{"inkpost-refresh-e2e"};
   testing_support::TempDir home{"inkpost-refresh-home"};
   testing_support::TempDir elsewhere{"inkpost-refresh-work"};
-  const CommandResult install = RunCommand({"cmake", "--install", BuildDir(), "--prefix", prefix.Path()});
+  const CommandResult install = RunCommand({"cmake", "--install", BuildDirectory(), "--prefix", prefix.Path()});
   ASSERT_EQ(install.Status, 0) << install.Out << install.Err;
 
   const CommandResult refresh =

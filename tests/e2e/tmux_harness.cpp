@@ -251,6 +251,15 @@ std::string FirstDifference(const std::string& got, const std::string& expected)
   return ::testing::AssertionFailure() << path << ": " << FirstDifference(got, expected);
 }
 
+std::string BuildDirectory() {
+#ifdef INKPOST_BUILD_DIR
+  return INKPOST_BUILD_DIR;
+#else
+  const std::string binary = INKPOST_BINARY;
+  return binary.substr(0, binary.rfind('/'));
+#endif
+}
+
 CommandResult RunCommand(const std::vector<std::string>& argv) {
   CommandResult result;
   if (argv.empty()) return result;

@@ -65,6 +65,9 @@ std::string ReadFile(const std::string& path);
 // Runs argv[0] (looked up on PATH) with the arguments, without a shell.
 CommandResult RunCommand(const std::vector<std::string>& argv);
 
+// The build directory, for `cmake --install` into a prefix of a test's own.
+std::string BuildDirectory();
+
 struct SessionOptions {
   std::string WorkDir;           // empty: a fresh directory inside the session's own
   std::vector<std::string> Env;  // extra NAME=value entries for the program

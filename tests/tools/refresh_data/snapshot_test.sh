@@ -5,14 +5,7 @@
 # Exit 77 (skipped) when python3 or its yaml module is missing.
 script=$1 snapshot=$2 data=$3
 
-if ! command -v python3 >/dev/null 2>&1; then
-  echo "SKIPPED: python3 is not installed"
-  exit 77
-fi
-if ! python3 -c 'import yaml' >/dev/null 2>&1; then
-  echo "SKIPPED: the Python module yaml is missing (apt-get install python3-yaml)"
-  exit 77
-fi
+. "$(dirname "$0")/need_python_yaml.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/inkpost-snapshot-XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
