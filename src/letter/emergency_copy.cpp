@@ -29,16 +29,12 @@ mode_t CopyMode(const std::string& letter_file_name) {
   return static_cast<mode_t>(platform::NewFileMode());
 }
 
-std::string InDirectory(const std::string& dir, const std::string& name) {
-  return dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
-}
-
 // A relative name from the current directory; as it is when that is gone.
 std::string FullName(const std::string& name) {
   if (name.empty() || name.front() == '/') return name;
   std::error_code error;
   const std::filesystem::path dir = std::filesystem::current_path(error);
-  return error ? name : InDirectory(dir.string(), name);
+  return error ? name : platform::InDirectory(dir.string(), name);
 }
 
 // NAME.SAV beside the letter: written aside, then renamed over an older copy.
@@ -63,7 +59,7 @@ bool WriteBeside(const std::string& copy_name, const std::string& letter_file_na
 bool WriteInFallback(const std::string& dir, const std::string& base, std::string_view text, std::string& name) {
   if (!platform::MakeDirectories(dir, 0700)) return false;
   for (int number = 1; number <= kMostNumbers; ++number) {
-    name = InDirectory(dir, number == 1 ? base : base + "." + std::to_string(number));
+    name = platform::InDirectory(dir, number == 1 ? base : base + "." + std::to_string(number));
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -98,8 +94,8 @@ std::vector<std::string> EmergencyCopyFallbacks() {
   const std::string home = platform::HomeDirectory();
   // Relative XDG paths are to be ignored, as the base directory rules say.
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') places.push_back(InDirectory(state, "inkpost"));
-  else if (!home.empty()) places.push_back(InDirectory(home, ".local/state/inkpost"));
+  if (state != nullptr && state[0] == '/') places.push_back(platform::InDirectory(state, "inkpost"));
+  else if (!home.empty()) places.push_back(platform::InDirectory(home, ".local/state/inkpost"));
   if (!home.empty()) places.push_back(home);
   places.push_back("/tmp");
   return places;

@@ -18,12 +18,13 @@
 #include <sstream>
 
 namespace platform {
-namespace {
 
 std::string InDirectory(const std::string& dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
   return dir + (dir.back() == '/' ? "" : "/") + std::string(name);
 }
+
+namespace {
 
 // A fresh name for a temporary file in dir; the caller creates it
 // exclusively and asks again when it is taken.

@@ -67,6 +67,9 @@ void SyncDirectory(const std::string& dir);
 // write it and its mode gives write permission to someone. Root may write
 // any file, so access() alone would let it replace a read-only one.
 bool FileWritable(std::string_view name);
+// name in dir, with one '/' between them; name alone for an empty dir.
+std::string InDirectory(const std::string& dir, std::string_view name);
+
 // Creates the directory and the missing ones above it with the given
 // rights; true when it is a directory afterwards.
 bool MakeDirectories(const std::string& path, unsigned mode);

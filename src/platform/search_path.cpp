@@ -53,14 +53,11 @@ std::string ProgramDirectory() {
 }
 
 std::string UserDataDirectory() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    std::string dir = xdg;
-    if (dir.back() != '/') dir += '/';
-    return dir + "inkpost/";
-  }
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+    return InDirectory(xdg, "inkpost/");
   const std::string home = HomeDirectory();
   if (home.empty() || home.front() != '/') return {};
-  return (home == "/" ? std::string() : home) + "/.local/share/inkpost/";
+  return InDirectory(home, ".local/share/inkpost/");
 }
 
 bool LocateDataFile(const std::string& name, const std::string& program_directory, std::string& full_name) {
