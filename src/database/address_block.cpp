@@ -80,19 +80,17 @@ std::string HomeZip(const AddressRecord& record, const MemberExtras* extras) {
   return zip;
 }
 
-std::string_view WashingtonOffice(const AddressRecord& record, const MemberExtras* extras) {
-  if (extras != nullptr) {
-    // The data knows where its members sit; where it does not know, the
-    // chamber itself is the address, not a building guessed for them.
-    if (!extras->DcOffice.empty()) return extras->DcOffice;
-    return IsSenator(record) ? kSenateChamber : kHouseChamber;
-  }
-  return IsSenator(record) ? kSenateBuilding : kHouseBuilding;
-}
-
 std::string_view KnownWashingtonOffice(const AddressRecord& record, const MemberExtras* extras) {
   if (extras != nullptr) return extras->DcOffice;
   return IsSenator(record) ? kSenateBuilding : kHouseBuilding;
+}
+
+std::string_view WashingtonOffice(const AddressRecord& record, const MemberExtras* extras) {
+  // The data knows where its members sit; where it does not know, the
+  // chamber itself is the address, not a building guessed for them.
+  const std::string_view office = KnownWashingtonOffice(record, extras);
+  if (!office.empty()) return office;
+  return IsSenator(record) ? kSenateChamber : kHouseChamber;
 }
 
 std::string WashingtonZip(const AddressRecord& record) {

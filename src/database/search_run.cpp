@@ -1,7 +1,7 @@
 #include "database/search_run.h"
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "database/address_block.h"
 #include "database/companion_file.h"
@@ -46,12 +46,11 @@ void TellDataAge(ui::Crt& crt, DatabaseState& db) {
   const ui::CalendarDate today = crt.Backend->Today();
   if (!CongressEnded(db.Companion.Congress, today.Year, today.Month, today.Day)) return;
   db.DataAgeTold = true;
-  std::array<ui::Cell, ui::kScreenCols> saved;
-  for (int col = 1; col <= ui::kScreenCols; ++col)
-    saved[static_cast<size_t>(col - 1)] = crt.Screen.At(col, kMessageRow);
+  const ui::Rect message_row{1, kMessageRow, ui::kScreenCols, kMessageRow};
+  const std::vector<ui::Cell> saved = ui::SaveRect(crt, message_row);
   const int col = ui::WhereXAbs(crt), row = ui::WhereYAbs(crt);
   ShowTimedMessage(crt, DataAgeMessage(db.Companion.Congress), kDataAgeMessageMs);
-  for (int c = 1; c <= ui::kScreenCols; ++c) crt.Screen.At(c, kMessageRow) = saved[static_cast<size_t>(c - 1)];
+  ui::RestoreRect(crt, message_row, saved);
   ui::GotoXY(crt, col, row);
 }
 

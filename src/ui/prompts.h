@@ -24,7 +24,7 @@ namespace ui {
 // the edit (escaped false); Esc leaves text unchanged (escaped true).
 // The answer has its leading and trailing blanks removed. Characters below
 // 32 show as the character 64 higher in ctrl_attr. The visible field is
-// prompt_options.FieldWidth (0: max_length) wide, narrowed so that it ends
+// crt.PromptOptions.FieldWidth (0: max_length) wide, narrowed so that it ends
 // at the right edge of the area the prompt counts from; a longer text
 // scrolls sideways in it. When the prompt ends the field shows the answer
 // (or, after Esc, the text as it was) from its start.

@@ -45,7 +45,7 @@ std::string WithoutSourceIds(const std::string& csv) {
   return out;
 }
 
-// The Congress and date of data/edition.Csv, as the build passes them.
+// The Congress and date of data/edition.csv, as the build passes them.
 void ReadEdition(const std::string& csv, Database& db) {
   const size_t row = csv.find("\r\n") + 2;
   ASSERT_EQ(csv.substr(0, row), "congress,as_of\r\n");

@@ -8,13 +8,13 @@
 namespace mkdb {
 
 struct DumpedTables {
-  std::string MembersCsv;     // the columns of data/members.Csv
+  std::string MembersCsv;     // the columns of data/members.csv
   std::string CommitteesCsv;  // number,tag,name,source_id; source_id is empty, the file has none
   std::string Label;          // of the information record, as UTF-8
   size_t Members = 0;
   size_t Committees = 0;
-  // With a companion that belongs to the member file: members_csv has its
-  // six columns after committees, and edition_csv is "congress,as_of" and
+  // With a companion that belongs to the member file: MembersCsv has its
+  // six columns after committees, and EditionCsv is "congress,as_of" and
   // the one row of the two (empty when not known).
   bool Companion = false;
   uint16_t Congress = 0;
@@ -38,7 +38,7 @@ bool DumpDatabase(std::string_view members_name, std::string_view members_bytes,
                   std::string_view committees_bytes, std::string_view extras_name, const std::string* extras_bytes,
                   DumpedTables& tables, std::string& error);
 
-// Writes OUTDIR/members.Csv and OUTDIR/committees.Csv (and edition.Csv
+// Writes OUTDIR/members.csv and OUTDIR/committees.csv (and edition.csv
 // with a companion), each under a temporary name first; false with the reason.
 bool WriteDump(const DumpedTables& tables, const std::string& out_dir, std::string& error);
 
