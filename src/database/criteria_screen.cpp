@@ -52,7 +52,7 @@ constexpr int kSenatorsMarkRow = 10;
 constexpr int kSenatorsMarkCol = 29;
 constexpr std::string_view kSenatorsMark = "+ senators";
 // The abbreviations of the table that send a delegate and no senators.
-constexpr std::string_view kNoSenators[] = {"AS", "DC", "GU", "MP", "PR", "VI", "NU"};
+constexpr std::string_view kNoSenators[] = {"AS", "DC", "GU", "MP", "PR", "VI"};
 // The criteria screen's own topic: that of its menu item.
 constexpr uint16_t kCriteriaHelpTopic = 3;
 // Names the district list to the help routine.
@@ -208,9 +208,10 @@ bool AskZipCode(ui::Crt& crt, ShellState& shell, std::string& zip) {
   return !escaped;
 }
 
-bool KnownState(const std::string& state) {
+// One of the table's states; "NU", its last entry, is none.
+bool KnownState(std::string_view state) {
   for (int i = 0; i + 1 < kStateCount; ++i)
-    if (state.compare(0, std::string::npos, kStateTable[i], 2) == 0) return true;
+    if (state == std::string_view(kStateTable[i], 2)) return true;
   return false;
 }
 
@@ -264,10 +265,7 @@ bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, co
 }  // namespace
 
 bool StateHasSenators(std::string_view state) {
-  if (std::find(std::begin(kNoSenators), std::end(kNoSenators), state) != std::end(kNoSenators)) return false;
-  for (const char* entry : kStateTable)
-    if (state == std::string_view(entry, 2)) return true;
-  return false;
+  return KnownState(state) && std::find(std::begin(kNoSenators), std::end(kNoSenators), state) == std::end(kNoSenators);
 }
 
 bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
