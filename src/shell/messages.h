@@ -23,10 +23,10 @@ void ClearMessageLine(ui::Crt& crt);
 // Writes text on row 1, puts the cursor after it and waits; keys typed
 // meanwhile stay queued. The message stays until row 1 is written again.
 void ShowTimedMessage(ui::Crt& crt, std::string_view text, int ms);
-// A timed message holding host text (UTF-8 file names, system errors),
-// shown as the screen's character set can, for kTimedMessageMs.
 // A text cut to the message line: one too long loses its middle.
 std::string FitMessageLine(std::string text);
+// A timed message holding host text (UTF-8 file names, system errors),
+// shown as the screen's character set can, for kTimedMessageMs.
 void ShowHostMessage(ui::Crt& crt, std::string_view text);
 // Centres text in 78 columns from column 2 of the given row in WindowColor.
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row);

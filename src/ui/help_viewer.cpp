@@ -42,7 +42,6 @@ struct TopicLayout {
 
 uint16_t Get16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
-size_t NameTableAt() { return help_layout::NameTableAt(); }
 size_t TopicTableAt(const HelpViewer& h) { return help_layout::TopicTableAt(h.TopicCount, h.NameSize); }
 size_t IndexAt(const HelpViewer& h) { return help_layout::IndexAt(h.TopicCount, h.NameSize); }
 
@@ -337,7 +336,7 @@ IndexResult ShowIndex(Crt& crt, HelpViewer& help, Session& s) {
   const size_t at = IndexAt(help);
   size_t longest = 0;
   for (size_t i = 0; i < help.IndexCount; ++i) {
-    const uint16_t topic = Get16(help.Block, at + i * 2);
+    const uint16_t topic = Get16(help.Block, at + i * help_layout::kIndexEntrySize);
     if (topic < 1 || topic > help.TopicCount) continue;
     entries.push_back(topic);
     longest = std::max(longest, HelpTopicNameOf(help, topic).size());
@@ -433,7 +432,7 @@ void CloseHelpBlock(HelpViewer& help) {
 
 std::string HelpTopicNameOf(const HelpViewer& help, uint16_t topic) {
   if (!help.Open || topic < 1 || topic > help.TopicCount) return {};
-  const size_t at = NameTableAt() + size_t{topic - 1u} * help.NameSize;
+  const size_t at = help_layout::NameTableAt() + size_t{topic - 1u} * help.NameSize;
   const size_t length = std::min<size_t>(help.Block[at], help.NameSize - 1u);
   return std::string(reinterpret_cast<const char*>(help.Block.data() + at + 1), length);
 }

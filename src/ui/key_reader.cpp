@@ -22,7 +22,6 @@ void KeyReader::EndPaste() {
   decoder_.InPaste = false;
   decoder_.PasteAfterCr = false;
   paste_bytes_ = 0;
-  paste_overflow_ = false;
 }
 
 KeyReader::Step KeyReader::TakeFront(bool timed_out, InputEvent& event) {
@@ -42,7 +41,6 @@ KeyReader::Step KeyReader::TakeFront(bool timed_out, InputEvent& event) {
     EndPaste();
   } else if (was_in_paste) {
     paste_bytes_ += result.Consumed;
-    if (paste_bytes_ > kPasteLimitBytes) paste_overflow_ = true;
   }
   if (result.Status != DecodeStatus::Key) return Step::Nothing;
 
@@ -51,8 +49,9 @@ KeyReader::Step KeyReader::TakeFront(bool timed_out, InputEvent& event) {
     EndPaste();
     result.Event.Pasted = false;
   }
-  // A mouse button is the user's own, overflow or not.
-  if (paste_overflow_ && decoder_.InPaste && !IsMouseKey(result.Event.Key)) return Step::Nothing;
+  // Past kPasteLimitBytes the rest of the paste is dropped; a mouse button
+  // is the user's own, overflow or not.
+  if (paste_bytes_ > kPasteLimitBytes && decoder_.InPaste && !IsMouseKey(result.Event.Key)) return Step::Nothing;
   event = result.Event;
   return Step::Event;
 }

@@ -74,7 +74,6 @@ class KeyReader {
   uint64_t last_feed_ms_ = 0;
   std::optional<InputEvent> settled_;  // made by Settle, for Next
   size_t paste_bytes_ = 0;             // bytes taken inside the current paste
-  bool paste_overflow_ = false;        // past kPasteLimitBytes: the rest of the paste is dropped
 };
 
 }  // namespace ui

@@ -894,8 +894,7 @@ uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted) {
   if (prefix) {
     const KeyCode second = ReadSecondKey(crt);
     for (const MemoBinding& b : memo.Commands)
-      if (b.KeyCount == 2 && KeyId(b.First) == id && SecondKey(b.Second) == second)
-        return RunMemoCommand(crt, memo, b.Command);
+      if (SameSequence(b, 2, key, second)) return RunMemoCommand(crt, memo, b.Command);
     return 0;
   }
   if (single != nullptr) return RunMemoCommand(crt, memo, single->Command);

@@ -22,9 +22,6 @@ extern int g_wake_fd;
 extern volatile std::sig_atomic_t g_end_signal;
 extern volatile std::sig_atomic_t g_end_deferred;
 
-// The self-pipe wakes the key wait; the notes say what happened.
-void Note(char note);
-void SetDisposition(int signal, void (*handler)(int));
 void Unblock(int signal);
 // The exit hook: the active terminal restored.
 void RestoreActiveTerminal();

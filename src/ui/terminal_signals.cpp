@@ -22,20 +22,6 @@ int g_wake_fd = -1;
 volatile std::sig_atomic_t g_end_signal = 0;
 volatile std::sig_atomic_t g_end_deferred = 0;
 
-void Note(char note) {
-  if (g_wake_fd >= 0) {
-    ssize_t ignored = write(g_wake_fd, &note, 1);
-    (void)ignored;  // a full pipe already holds a wake-up
-  }
-}
-
-void SetDisposition(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = handler;
-  sigaction(signal, &action, nullptr);
-}
-
 void Unblock(int signal) {
   sigset_t set;
   sigemptyset(&set);
@@ -54,9 +40,23 @@ namespace {
 using terminal::g_active;
 using terminal::g_end_deferred;
 using terminal::g_end_signal;
-using terminal::Note;
-using terminal::SetDisposition;
+using terminal::g_wake_fd;
 using terminal::Unblock;
+
+// The self-pipe wakes the key wait; the notes say what happened.
+void Note(char note) {
+  if (g_wake_fd >= 0) {
+    ssize_t ignored = write(g_wake_fd, &note, 1);
+    (void)ignored;  // a full pipe already holds a wake-up
+  }
+}
+
+void SetDisposition(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  sigaction(signal, &action, nullptr);
+}
 
 constexpr std::array<int, 2> kWakeSignals = {SIGWINCH, SIGCONT};
 // Signals that ask the program to end: the routine set for a hang-up runs
