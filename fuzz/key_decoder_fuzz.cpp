@@ -12,7 +12,7 @@
 //   stream split anywhere gives the keys of the stream at once;
 // - after the stream and a timeout, the known key arrives as itself.
 // The key reader over the same stream, fed in pieces at rising times:
-// - its keys are valid, it settles everything it holds by the time it asked
+// - its keys (and its news of characters left out) are valid, it settles everything it holds by the time it asked
 //   to be woken, and a second of silence ends any paste;
 // - fed all at one time, the pieces do not matter;
 // - after the stream and a pause, the known key arrives as itself, typed.
@@ -115,8 +115,14 @@ bool ValidKey(const ui::InputEvent& e) {
 
 void Fail() { __builtin_trap(); }
 
+// A key, or the reader's news of characters left out, which has no key.
+bool ValidEvent(const ui::InputEvent& e) {
+  if (e.LeftOut != 0) return e.LeftOut > 0 && e.Key == 0 && e.Col == 0 && e.Row == 0;
+  return ValidKey(e);
+}
+
 bool SameEvent(const ui::InputEvent& a, const ui::InputEvent& b) {
-  return a.Key == b.Key && a.Col == b.Col && a.Row == b.Row;
+  return a.Key == b.Key && a.Col == b.Col && a.Row == b.Row && a.LeftOut == b.LeftOut;
 }
 
 // Decodes what is pending, as the backend does: until the decoder wants
@@ -129,10 +135,17 @@ void Drain(ui::KeyDecoder& decoder, std::string& pending, bool timed_out, std::v
       return;
     }
     if (r.Consumed < 1 || r.Consumed > pending.size()) Fail();
+    if (r.LeftOut > 1 || (r.LeftOut != 0 && r.Status != ui::DecodeStatus::Drop)) Fail();
+    if (r.MoreCount > r.MoreKeys.size() || (r.MoreCount != 0 && r.Status != ui::DecodeStatus::Key)) Fail();
     pending.erase(0, r.Consumed);
     if (r.Status == ui::DecodeStatus::Key) {
       if (!ValidKey(r.Event)) Fail();
       events.push_back(r.Event);
+      // The further keys of one character are characters too.
+      for (uint8_t i = 0; i < r.MoreCount; ++i) {
+        if (ui::KeyChar(r.MoreKeys[i]) < 0x20 || !ValidKey(ui::InputEvent{r.MoreKeys[i], 0, 0})) Fail();
+        events.push_back(ui::InputEvent{r.MoreKeys[i], 0, 0});
+      }
     }
   }
 }
@@ -157,7 +170,7 @@ void Take(ui::KeyReader& reader, uint64_t now_ms, std::vector<ui::InputEvent>& e
   ui::InputEvent event;
   for (size_t rounds = 0;; ++rounds) {
     while (reader.Next(event)) {
-      if (!ValidKey(event)) Fail();
+      if (!ValidEvent(event)) Fail();
       events.push_back(event);
     }
     const std::optional<uint64_t> wake = reader.WakeAt();

@@ -36,6 +36,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
   platform::OpenPrinter(letter.Printer);
 
   ui::InitCrt(crt, backend);
+  crt.LeftOutRoutine = TellLeftOut;
   WatchPrinterWaits(crt, letter.Printer);
   crt.TextAttr = shell.StartUpAttr;
   ui::ClearScreen(crt);

@@ -1,8 +1,10 @@
 #include "shell/messages.h"
 
 #include <string>
+#include <vector>
 
 #include "ui/cp437.h"
+#include "ui/window.h"
 
 void ClearMessageLine(ui::Crt& crt) {
   ui::FillRect(crt, ui::Rect{1, kMessageRow, ui::kScreenCols, kMessageRow}, ' ', kMessageAttr);
@@ -25,6 +27,20 @@ std::string FitMessageLine(std::string text) {
 
 void ShowHostMessage(ui::Crt& crt, std::string_view text) {
   ShowTimedMessage(crt, FitMessageLine(ui::HostNameToScreen(text)), kTimedMessageMs);
+}
+
+std::string LeftOutMessage(int count) {
+  return count == 1 ? "1 character the PC character set lacks was left out."
+                    : std::to_string(count) + " characters the PC character set lacks were left out.";
+}
+
+void TellLeftOut(ui::Crt& crt, int count) {
+  const ui::Rect message_row{1, kMessageRow, ui::kScreenCols, kMessageRow};
+  const std::vector<ui::Cell> saved = ui::SaveRect(crt, message_row);
+  const int col = ui::WhereXAbs(crt), row = ui::WhereYAbs(crt);
+  ShowTimedMessage(crt, LeftOutMessage(count), kTimedMessageMs);
+  ui::RestoreRect(crt, message_row, saved);
+  ui::GotoXY(crt, col, row);
 }
 
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row) {

@@ -2,6 +2,7 @@
 // window) and the waits that go with them.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "shell/shell_state.h"
@@ -28,6 +29,11 @@ std::string FitMessageLine(std::string text);
 // A timed message holding host text (UTF-8 file names, system errors),
 // shown as the screen's character set can, for kTimedMessageMs.
 void ShowHostMessage(ui::Crt& crt, std::string_view text);
+// The news that count characters typed or pasted were left out, as the PC
+// character set lacks them (crt.LeftOutRoutine): on the message line for
+// kTimedMessageMs, which then shows again what it showed.
+void TellLeftOut(ui::Crt& crt, int count);
+std::string LeftOutMessage(int count);
 // Centres text in 78 columns from column 2 of the given row in WindowColor.
 void ShowPromptLine(ui::Crt& crt, const ShellState& shell, std::string_view text, int row);
 void ClearPromptLine(ui::Crt& crt, const ShellState& shell);

@@ -22,6 +22,9 @@ struct InputEvent {
   uint8_t Row = 0;
   // The key came inside a bracketed paste: text, not a command typed.
   bool Pasted = false;
+  // No key (Key 0) but news: this many characters typed, or pasted in the
+  // paste just ended, were left out, as the PC character set lacks them.
+  int LeftOut = 0;
 };
 
 // A picture of the PC's 640 x 350, 16-colour graphics mode: one colour

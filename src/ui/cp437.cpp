@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace ui {
@@ -63,6 +64,46 @@ std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
   auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{code_point, 0});
   if (it != e.end() && it->first == code_point) return it->second;
   return std::nullopt;
+}
+
+namespace {
+
+// Every byte, for views of one character.
+struct AllBytes {
+  std::array<char, 256> Bytes{};
+  constexpr AllBytes() {
+    for (int b = 0; b < 256; ++b) Bytes[static_cast<size_t>(b)] = static_cast<char>(b);
+  }
+};
+constexpr AllBytes kAllBytes;
+
+// Marks CP437 lacks and the plain text that stands for them, sorted.
+struct PlainForm {
+  char32_t CodePoint;
+  std::string_view Text;
+};
+constexpr PlainForm kPlainForms[] = {
+    {0x00A0, " "},    // no-break space
+    {0x02BC, "'"},    // modifier letter apostrophe
+    {0x2013, "-"},    // en dash
+    {0x2014, "--"},   // em dash
+    {0x2018, "'"},    // left single quotation mark
+    {0x2019, "'"},    // right single quotation mark, the apostrophe of typeset text
+    {0x201C, "\""},   // left double quotation mark
+    {0x201D, "\""},   // right double quotation mark
+    {0x201E, "\""},   // double low-9 quotation mark
+    {0x2026, "..."},  // horizontal ellipsis
+};
+
+}  // namespace
+
+std::string_view TextCharToCp437(char32_t code_point) {
+  if (code_point < 0x20 || code_point == 0x7F) return {};
+  if (auto byte = UnicodeToCp437(code_point)) return std::string_view(&kAllBytes.Bytes[*byte], 1);
+  const auto it = std::lower_bound(std::begin(kPlainForms), std::end(kPlainForms), code_point,
+                                   [](const PlainForm& form, char32_t cp) { return form.CodePoint < cp; });
+  if (it != std::end(kPlainForms) && it->CodePoint == code_point) return it->Text;
+  return {};
 }
 
 namespace {

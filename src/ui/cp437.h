@@ -15,6 +15,15 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // Covers 0x20-0xFE; control codes are never produced from text.
 std::optional<uint8_t> UnicodeToCp437(char32_t code_point);
 
+// The PC characters that stand for one character of text typed, pasted or
+// loaded: its own CP437 byte where the set has it, else the plain forms of
+// the typographic marks text from mail and the web is full of (’ ‘ ʼ as ',
+// “ ” „ as ", – as -, — as --, … as ..., a no-break space as a blank).
+// Empty when the set has nothing for it, control codes included: those are
+// no text. The bytes are static and at most kMaxCp437Text long.
+std::string_view TextCharToCp437(char32_t code_point);
+inline constexpr size_t kMaxCp437Text = 3;
+
 // The capital of a letter: a-z and the accented small letters that have a
 // capital of their own in the PC character set; any other byte unchanged.
 uint8_t UpperCaseCp437(uint8_t ch);

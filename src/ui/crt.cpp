@@ -118,6 +118,14 @@ void Bell(Crt& crt) { crt.Backend->Bell(); }
 
 namespace {
 
+// News of characters left out goes to the program's routine; true for
+// such news, which is no key.
+bool TookNews(Crt& crt, const InputEvent& event) {
+  if (event.LeftOut <= 0) return false;
+  if (crt.LeftOutRoutine && !(crt.DropPaste && event.Pasted)) crt.LeftOutRoutine(crt, event.LeftOut);
+  return true;
+}
+
 // The next event: the one read ahead, one already waiting, or, after the
 // screen is shown, the next to come.
 InputEvent NextEvent(Crt& crt) {
@@ -127,10 +135,13 @@ InputEvent NextEvent(Crt& crt) {
     crt.Pending.reset();
     return event;
   }
-  if (crt.Backend->ReadEvent(0, event)) return event;
-  Present(crt);
-  while (!crt.Backend->ReadEvent(-1, event)) {}
-  return event;
+  for (;;) {
+    if (!crt.Backend->ReadEvent(0, event)) {
+      Present(crt);
+      while (!crt.Backend->ReadEvent(-1, event)) {}
+    }
+    if (!TookNews(crt, event)) return event;
+  }
 }
 
 }  // namespace
@@ -143,6 +154,7 @@ bool KeyPressed(Crt& crt) {
         Present(crt);
         return false;
       }
+      if (TookNews(crt, event)) continue;
       crt.Pending = event;
     }
     if (!crt.DropPaste || !crt.Pending->Pasted) return true;

@@ -61,6 +61,12 @@ struct Crt {
   // it once set: tests watch or script the waits with it. It reads the key
   // itself with ReadKeyFromBackend. The program sets none.
   std::function<KeyCode(Crt&)> KeySource;
+  // Told, with how many, when characters typed or pasted were left out as
+  // the PC character set lacks them: once for a key, once for a paste at
+  // its end (none for a paste whose rest is dropped). It shows the news and
+  // returns; it must not read keys. The program sets it; without it the
+  // news is lost.
+  std::function<void(Crt&, int count)> LeftOutRoutine;
 };
 
 // Starts the kit on a backend: blank screen in attribute 0x07, mode by display.

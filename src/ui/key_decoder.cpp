@@ -22,6 +22,24 @@ DecodeResult NeedMore() { return DecodeResult{}; }
 // A sequence the PC has no key for is dropped whole.
 DecodeResult KeyOrDrop(KeyCode key, size_t consumed) { return key ? Key(key, consumed) : Drop(consumed); }
 
+// A character of text beyond ASCII: the keys of the PC characters that
+// stand for it, or, when there are none, left out and counted, so the user
+// hears of it. Kitty reports keys that have no character (F13, the keypad,
+// lone modifiers) in the private use area: those are no lost text.
+DecodeResult TextChar(char32_t code_point, size_t consumed) {
+  const std::string_view text = TextCharToCp437(code_point);
+  if (text.empty()) {
+    DecodeResult dropped = Drop(consumed);
+    const bool private_use = code_point >= 0xE000 && code_point <= 0xF8FF;
+    const bool no_character = code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF);
+    if (!private_use && !no_character) dropped.LeftOut = 1;
+    return dropped;
+  }
+  DecodeResult result = Key(CharKey(static_cast<uint8_t>(text[0])), consumed);
+  for (size_t i = 1; i < text.size(); ++i) result.MoreKeys[result.MoreCount++] = CharKey(static_cast<uint8_t>(text[i]));
+  return result;
+}
+
 // ---- Keys with modifiers ---------------------------------------------------
 
 struct Mods {
@@ -197,13 +215,18 @@ KeyCode CodePointKey(int code_point, Mods mods) {
     if (mods.Shift && ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
     return CharKey(ch);
   }
-  auto byte = UnicodeToCp437(static_cast<char32_t>(code_point));
-  return byte ? CharKey(*byte) : 0;
+  return 0;  // text beyond ASCII: CodePointResult
+}
+
+// A key given by its code point: a key of its own, or text.
+DecodeResult CodePointResult(int code_point, Mods mods, size_t consumed) {
+  if (code_point > 0x7F) return TextChar(static_cast<char32_t>(code_point), consumed);
+  return KeyOrDrop(CodePointKey(code_point, mods), consumed);
 }
 
 // ---- UTF-8 -----------------------------------------------------------------
 
-// Non-ASCII text arrives as UTF-8 and becomes its CP437 byte. Invalid bytes
+// Non-ASCII text arrives as UTF-8 and becomes its PC characters. Invalid bytes
 // (overlong forms, surrogates, stray continuation bytes) go one at a time.
 DecodeResult DecodeUtf8(std::string_view s, bool timed_out) {
   auto lead = static_cast<uint8_t>(s[0]);
@@ -234,8 +257,7 @@ DecodeResult DecodeUtf8(std::string_view s, bool timed_out) {
     high = 0xBF;
     code_point = (code_point << 6) | (b & 0x3F);
   }
-  auto byte = UnicodeToCp437(code_point);
-  return byte ? Key(CharKey(*byte), length) : Drop(length);
+  return TextChar(code_point, length);
 }
 
 // ---- Mouse -----------------------------------------------------------------
@@ -347,7 +369,7 @@ DecodeResult DecodeNumberedKey(KeyDecoder& decoder, const Csi& csi) {
       decoder.PasteAfterCr = false;
       return Drop(csi.Length);
     }
-    if (number == 27) return KeyOrDrop(CodePointKey(Param(csi, 2), mods), csi.Length);
+    if (number == 27) return CodePointResult(Param(csi, 2), mods, csi.Length);
   }
   return KeyOrDrop(NumberedKey(number, mods), csi.Length);
 }
@@ -379,7 +401,7 @@ DecodeResult DecodeCsi(KeyDecoder& decoder, const Csi& csi) {
     case '^':
     case '@':
     case '$': return DecodeNumberedKey(decoder, csi);
-    case 'u': return KeyOrDrop(CodePointKey(Param(csi, 0), mods), n);
+    case 'u': return CodePointResult(Param(csi, 0), mods, n);
     case 'M':  // urxvt's mouse format: the X10 numbers in decimal
       if (csi.Count == 3) return MouseReport(decoder, Param(csi, 0) - 32, true, Param(csi, 1), Param(csi, 2), n);
       break;

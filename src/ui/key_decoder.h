@@ -3,11 +3,13 @@
 // so the decoder is tested with byte strings and a flag instead of a
 // terminal and sleeps.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "ui/backend.h"
+#include "ui/cp437.h"
 
 namespace ui {
 
@@ -32,6 +34,12 @@ struct DecodeResult {
   DecodeStatus Status = DecodeStatus::NeedMore;
   size_t Consumed = 0;  // bytes to remove from the front of the pending input
   InputEvent Event;
+  // A character the PC set writes as several (an em dash as --): the keys
+  // after Event's, in order.
+  std::array<KeyCode, kMaxCp437Text - 1> MoreKeys{};
+  uint8_t MoreCount = 0;
+  // A character the PC set lacks was left out (Status is then Drop).
+  uint8_t LeftOut = 0;
 };
 
 // Decodes the front of pending. With timed_out set (the first pending byte

@@ -22,12 +22,21 @@ void KeyReader::EndPaste() {
   decoder_.InPaste = false;
   decoder_.PasteAfterCr = false;
   paste_bytes_ = 0;
+  if (paste_left_out_ > 0) TellLeftOut(paste_left_out_, true);
+  paste_left_out_ = 0;
 }
 
-KeyReader::Step KeyReader::TakeFront(bool timed_out, InputEvent& event) {
+void KeyReader::TellLeftOut(int count, bool pasted) {
+  InputEvent notice;
+  notice.LeftOut = count;
+  notice.Pasted = pasted;
+  ready_.push_back(notice);
+}
+
+bool KeyReader::TakeFront(bool timed_out) {
   const bool was_in_paste = decoder_.InPaste;
   DecodeResult result = DecodeInput(decoder_, Pending(), timed_out);
-  if (result.Status == DecodeStatus::NeedMore) return Step::NeedMore;
+  if (result.Status == DecodeStatus::NeedMore) return false;
   front_ += result.Consumed;
   while (!arrivals_.empty() && arrivals_.front().End <= front_) arrivals_.pop_front();
   if (front_ >= pending_.size()) {
@@ -36,40 +45,47 @@ KeyReader::Step KeyReader::TakeFront(bool timed_out, InputEvent& event) {
     arrivals_.clear();
   }
 
+  if (!was_in_paste && decoder_.InPaste) ++paste_number_;
   if (was_in_paste && !decoder_.InPaste) {
     // Its end marker.
     EndPaste();
   } else if (was_in_paste) {
     paste_bytes_ += result.Consumed;
   }
-  if (result.Status != DecodeStatus::Key) return Step::Nothing;
+  // Past kPasteLimitBytes the rest of the paste is dropped; a mouse button
+  // is the user's own, overflow or not.
+  const bool overflow = paste_bytes_ > kPasteLimitBytes && decoder_.InPaste;
+  if (result.LeftOut > 0 && !overflow) {
+    if (decoder_.InPaste) paste_left_out_ += result.LeftOut;
+    else TellLeftOut(result.LeftOut, false);
+  }
+  if (result.Status != DecodeStatus::Key) return true;
 
   if (decoder_.InPaste && timed_out && result.Event.Key == kKeyEsc) {
     // The user's Esc key after a paste that stopped short of its end.
     EndPaste();
     result.Event.Pasted = false;
   }
-  // Past kPasteLimitBytes the rest of the paste is dropped; a mouse button
-  // is the user's own, overflow or not.
-  if (paste_bytes_ > kPasteLimitBytes && decoder_.InPaste && !IsMouseKey(result.Event.Key)) return Step::Nothing;
-  event = result.Event;
-  return Step::Event;
+  if (overflow && decoder_.InPaste && !IsMouseKey(result.Event.Key)) return true;
+  ready_.push_back(result.Event);
+  for (uint8_t i = 0; i < result.MoreCount; ++i) {
+    InputEvent more;
+    more.Key = result.MoreKeys[i];
+    more.Pasted = result.Event.Pasted;
+    ready_.push_back(more);
+  }
+  return true;
 }
 
 bool KeyReader::Next(InputEvent& event) {
-  if (settled_) {
-    event = *settled_;
-    settled_.reset();
-    return true;
-  }
-  while (!Pending().empty()) {
-    switch (TakeFront(false, event)) {
-      case Step::Event: return true;
-      case Step::NeedMore: return false;
-      case Step::Nothing: break;
+  for (;;) {
+    if (!ready_.empty()) {
+      event = ready_.front();
+      ready_.pop_front();
+      return true;
     }
+    if (Pending().empty() || !TakeFront(false)) return false;
   }
-  return false;
 }
 
 std::optional<uint64_t> KeyReader::WakeAt() const {
@@ -79,11 +95,10 @@ std::optional<uint64_t> KeyReader::WakeAt() const {
 }
 
 void KeyReader::Settle(uint64_t now_ms) {
-  if (settled_) return;
+  if (!ready_.empty()) return;
   if (!Pending().empty()) {
     if (now_ms < HeadArrival() + kEscTimeoutMs) return;
-    InputEvent event;
-    if (TakeFront(true, event) == Step::Event) settled_ = event;
+    TakeFront(true);
   } else if (decoder_.InPaste && now_ms >= last_feed_ms_ + kPasteIdleMs) {
     EndPaste();
   }

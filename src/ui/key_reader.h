@@ -33,7 +33,10 @@ class KeyReader {
   void Feed(std::string_view bytes, uint64_t now_ms);
 
   // The next key or mouse button the bytes make. False when what is left
-  // waits for more bytes or for a timeout (WakeAt, Settle).
+  // waits for more bytes or for a timeout (WakeAt, Settle). One character
+  // may make several keys (an em dash is --). Characters the PC set lacks
+  // are left out; an event with no key tells how many (LeftOut): at once
+  // for one typed, at its end for a paste, which is never broken into.
   bool Next(InputEvent& event);
 
   // After Next said false: when Settle must be called if no bytes come
@@ -51,6 +54,8 @@ class KeyReader {
 
   // Inside a bracketed paste: its keys come marked pasted.
   bool InPaste() const { return decoder_.InPaste; }
+  // Counts the bracketed pastes begun, so a caller tells one from the next.
+  uint32_t PasteNumber() const { return paste_number_; }
 
  private:
   struct Arrival {
@@ -61,19 +66,23 @@ class KeyReader {
   std::string_view Pending() const { return std::string_view(pending_).substr(front_); }
   // When the first pending byte arrived.
   uint64_t HeadArrival() const;
-  enum class Step : uint8_t { Event, Nothing, NeedMore };
-  // Decodes the front of the pending bytes and takes it off, settling an
-  // unfinished sequence as it stands when timed_out.
-  Step TakeFront(bool timed_out, InputEvent& event);
+  // Decodes the front of the pending bytes and takes it off, its keys
+  // queued, settling an unfinished sequence as it stands when timed_out.
+  // False when the bytes wait for more.
+  bool TakeFront(bool timed_out);
+  // The paste is over: what it left out is told.
   void EndPaste();
+  void TellLeftOut(int count, bool pasted);
 
   KeyDecoder decoder_;
   std::string pending_;  // bytes fed, decoded up to front_
   size_t front_ = 0;
   std::deque<Arrival> arrivals_;
   uint64_t last_feed_ms_ = 0;
-  std::optional<InputEvent> settled_;  // made by Settle, for Next
-  size_t paste_bytes_ = 0;             // bytes taken inside the current paste
+  std::deque<InputEvent> ready_;  // decoded, for Next
+  size_t paste_bytes_ = 0;        // bytes taken inside the current paste
+  int paste_left_out_ = 0;        // characters the current paste left out
+  uint32_t paste_number_ = 0;
 };
 
 }  // namespace ui

@@ -14,6 +14,13 @@ void MemoryBackend::ScriptMouse(KeyCode button, int col, int row) {
   script_.push_back(InputEvent{button, static_cast<uint8_t>(col), static_cast<uint8_t>(row)});
 }
 
+void MemoryBackend::ScriptLeftOut(int count, bool pasted) {
+  InputEvent news;
+  news.LeftOut = count;
+  news.Pasted = pasted;
+  script_.push_back(news);
+}
+
 void MemoryBackend::TypeAhead(std::initializer_list<KeyCode> keys) {
   for (KeyCode k : keys) typed_ahead_.push_back(InputEvent{k, 0, 0});
 }

@@ -41,6 +41,9 @@ class MemoryBackend : public Backend {
   void ScriptText(std::string_view text);
   // A mouse button pressed on a cell.
   void ScriptMouse(KeyCode button, int col, int row);
+  // News that count characters were left out (InputEvent::LeftOut), as the
+  // terminal backend gives it after a key or a paste.
+  void ScriptLeftOut(int count, bool pasted = false);
   // Keys already typed before the program next looks: visible to polling.
   void TypeAhead(std::initializer_list<KeyCode> keys);
 

@@ -1,7 +1,9 @@
 // The backend on a real terminal: raw mode, the alternate screen, mouse and
 // bracketed paste on; keys assembled by key_reader, frames encoded by
 // terminal_output. A terminal smaller than the screen shows a request to
-// enlarge it instead; keys typed meanwhile are still delivered. A stop from
+// enlarge it instead; keys and clicks meanwhile are refused with a beep (one
+// for a whole paste) and dropped, as the user cannot see what they would
+// do, and the program waits on as it was. A stop from
 // outside (SIGTSTP) gives the terminal back first, and the continue takes it
 // again and draws the screen anew; a crash gives it back before the
 // signal's default action.
@@ -87,6 +89,10 @@ class TerminalBackend : public Backend {
   void Write(const std::string& bytes);
   void QuerySize();
   bool TooSmall() const { return cols_ < kScreenCols || rows_ < kScreenRows; }
+  // The request to enlarge the terminal is on it (a picture fits any size).
+  bool ShowsSizeRequest() const { return TooSmall() && !picture_; }
+  // A key or click while the size request shows: dropped, with a beep.
+  void Refuse(const InputEvent& event);
   void Draw();
   void DrawPicture();
   // Waits up to wait_ms (negative: without limit) for input or a signal.
@@ -116,6 +122,8 @@ class TerminalBackend : public Backend {
   Screen screen_;                   // the latest screen presented
   std::optional<Picture> picture_;  // on display instead of screen_ until the next Present
   KeyReader reader_;                // fed every byte read, with the time it was read
+  // The paste last refused, to beep once for it.
+  std::optional<uint32_t> refused_paste_;
 };
 
 }  // namespace ui

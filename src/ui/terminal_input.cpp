@@ -53,11 +53,26 @@ bool TerminalBackend::WaitForInput(int wait_ms) {
   return false;
 }
 
+void TerminalBackend::Refuse(const InputEvent& event) {
+  if (!event.Pasted) {
+    Bell();
+    return;
+  }
+  // The news of what a refused paste left out comes after its keys.
+  if (refused_paste_ == reader_.PasteNumber()) return;
+  refused_paste_ = reader_.PasteNumber();
+  Bell();
+}
+
 bool TerminalBackend::ReadEvent(int timeout_ms, InputEvent& event) {
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
   bool waited = false;
   for (;;) {
-    if (reader_.Next(event)) return true;
+    if (reader_.Next(event)) {
+      if (!ShowsSizeRequest()) return true;
+      Refuse(event);
+      continue;
+    }
     uint64_t now = NowMs();
     const std::optional<uint64_t> wake = reader_.WakeAt();
     if (wake && now >= *wake) {

@@ -161,9 +161,12 @@ std::string EncodeSizeRequest(TerminalOutput& out, int cols, int rows) {
   const std::string need = std::to_string(kScreenCols) + " x " + std::to_string(kScreenRows);
   const std::string have = std::to_string(cols) + " x " + std::to_string(rows);
   // The longest form that fits; the shortest one cut to the width.
+  // Keys do nothing meanwhile (the backend refuses them): the user is told why.
   const std::string forms[] = {
-      "Inkpost needs a terminal of at least " + need + " - this one is " + have + ". Please enlarge it.",
-      "Inkpost needs " + need + " - this terminal is " + have + ". Please enlarge it.",
+      "Inkpost needs a terminal of at least " + need + " - this one is " + have +
+          ". Please enlarge it: keys wait for a larger window.",
+      "Inkpost needs " + need + ", this is " + have + ": keys wait for a larger window.",
+      "Please enlarge the terminal to " + need + "; keys wait.",
       "Please enlarge the terminal to " + need + ".",
   };
   std::string text;

@@ -35,6 +35,32 @@ TEST(Cp437, TypedCharactersOutsideTheSetAreRefused) {
   EXPECT_EQ(UnicodeToCp437(U'A'), 'A');
 }
 
+TEST(Cp437, TextCharactersBecomeTheirPcCharactersOrPlainForms) {
+  struct Case {
+    char32_t CodePoint;
+    std::string Text;  // empty: the set has nothing for it
+  };
+  // Characters of the set (the house glyph too, though the byte below it is
+  // DEL), the typographic marks, and what has no PC form: the euro sign, a
+  // low single quote, A grave, an emoji and control codes, which are no text.
+  const Case cases[] = {
+      {U'A', "A"},         {U' ', " "},         {U'~', "~"},       {U'\u00E9', "\x82"}, {U'\u00DC', "\x9A"},
+      {U'\u2500', "\xC4"}, {U'\u2302', "\x7F"}, {U'\u2019', "'"},  {U'\u2018', "'"},    {U'\u02BC', "'"},
+      {U'\u201C', "\""},   {U'\u201D', "\""},   {U'\u201E', "\""}, {U'\u2013', "-"},    {U'\u2014', "--"},
+      {U'\u2026', "..."},  {U'\u00A0', " "},    {U'\u20AC', ""},   {U'\u201A', ""},     {U'\u00C0', ""},
+      {U'\U0001F600', ""}, {U'\u0000', ""},     {U'\t', ""},       {U'\r', ""},         {U'\u007F', ""},
+      {U'\u0085', ""},
+  };
+  for (const Case& c : cases) {
+    const std::string_view text = TextCharToCp437(c.CodePoint);
+    EXPECT_EQ(std::string(text), c.Text) << static_cast<uint32_t>(c.CodePoint);
+    EXPECT_LE(text.size(), kMaxCp437Text);
+  }
+  // Every printable PC character comes back as itself.
+  for (int b = 0x20; b <= 0xFE; ++b)
+    EXPECT_EQ(TextCharToCp437(Cp437ToUnicode(static_cast<uint8_t>(b))), std::string(1, static_cast<char>(b))) << b;
+}
+
 TEST(Cp437, HostNamesAreShownInThePcSetAndTypedNamesGoBackAsUtf8) {
   struct Case {
     std::string Host;    // as on disk

@@ -28,7 +28,9 @@ void Drain(KeyDecoder& decoder, std::string& pending, bool timed_out, std::vecto
     ASSERT_GE(r.Consumed, 1u) << EscapedBytes(pending);
     ASSERT_LE(r.Consumed, pending.size()) << EscapedBytes(pending);
     pending.erase(0, r.Consumed);
-    if (r.Status == DecodeStatus::Key) events.push_back(r.Event);
+    if (r.Status != DecodeStatus::Key) continue;
+    events.push_back(r.Event);
+    for (uint8_t i = 0; i < r.MoreCount; ++i) events.push_back(InputEvent{r.MoreKeys[i], 0, 0});
   }
 }
 
@@ -196,6 +198,24 @@ const std::vector<KeyCase>& KeyCases() {
       {"\xe2\x94\x82", {0x00B3}},
       {"\xe2\x96\x88", {0x00DB}},
       {"\xe2\x82\xac", {}},  // the euro sign: not in CP437
+      // Typographic marks become their plain forms, some as several keys.
+      {"\xe2\x80\x99", {CharKey('\'')}},
+      {"\xe2\x80\x98", {CharKey('\'')}},
+      {"\xca\xbc", {CharKey('\'')}},
+      {"\xe2\x80\x9c", {CharKey('"')}},
+      {"\xe2\x80\x9d", {CharKey('"')}},
+      {"\xe2\x80\x9e", {CharKey('"')}},
+      {"\xe2\x80\x93", {CharKey('-')}},
+      {"\xe2\x80\x94", {CharKey('-'), CharKey('-')}},
+      {"\xe2\x80\xa6", {CharKey('.'), CharKey('.'), CharKey('.')}},
+      {"\xc2\xa0", {kKeySpace}},
+      {"a\xe2\x80\x94"
+       "b",
+       {CharKey('a'), CharKey('-'), CharKey('-'), CharKey('b')}},
+      {Esc("[8212u"), {CharKey('-'), CharKey('-')}},
+      {Esc("[8230;2u"), {CharKey('.'), CharKey('.'), CharKey('.')}},
+      {Esc("[27;2;8217~"), {CharKey('\'')}},
+      {Esc("[8364u"), {}},
       {"\xf0\x9f\x98\x80x", {CharKey('x')}},
       // Several keys in one read.
       {Esc("[A") + Esc("[B") + "x", {kKeyUp, kKeyDown, CharKey('x')}},
@@ -285,6 +305,41 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesGoWholeAndKeepTheKeysAfter) {
     SCOPED_TRACE(EscapedBytes(c.Bytes));
     EXPECT_EQ(DecodeKeys(c.Bytes), c.Keys);
     EXPECT_EQ(DecodeKeys(c.Bytes, true, 1), c.Keys);
+  }
+}
+
+// A character the PC set lacks is left out and counted, once, whether it
+// came as UTF-8 or as a code point; invalid bytes and the code points kitty
+// uses for keys without a character are no text and are not counted.
+TEST(KeyDecoder, CharactersThePcSetLacksAreCountedAsLeftOut) {
+  struct Case {
+    std::string Bytes;
+    DecodeStatus Status;
+    size_t Consumed;
+    int LeftOut;
+  };
+  const Case cases[] = {
+      {"\xe2\x82\xac", DecodeStatus::Drop, 3, 1},      // the euro sign
+      {"\xf0\x9f\x98\x80", DecodeStatus::Drop, 4, 1},  // an emoji
+      {"\xc3\x80x", DecodeStatus::Drop, 2, 1},         // A grave
+      {"\xe2\x80\x9a", DecodeStatus::Drop, 3, 1},      // a single low quote
+      {Esc("[8364u"), DecodeStatus::Drop, 7, 1},
+      {Esc("[27;1;8364~"), DecodeStatus::Drop, 12, 1},
+      {Esc("[57376u"), DecodeStatus::Drop, 8, 0},     // kitty's F13
+      {Esc("[57441;2u"), DecodeStatus::Drop, 10, 0},  // kitty's left Shift
+      {Esc("[55296u"), DecodeStatus::Drop, 8, 0},     // a surrogate
+      {"\xee\x80\x80", DecodeStatus::Drop, 3, 0},     // private use
+      {"\xc0\xaf", DecodeStatus::Drop, 1, 0},         // overlong
+      {"\x80", DecodeStatus::Drop, 1, 0},             // stray continuation byte
+      {"\xe2\x80\x94", DecodeStatus::Key, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EscapedBytes(c.Bytes));
+    KeyDecoder decoder;
+    const DecodeResult r = DecodeInput(decoder, c.Bytes, true);
+    EXPECT_EQ(r.Status, c.Status);
+    EXPECT_EQ(r.Consumed, c.Consumed);
+    EXPECT_EQ(r.LeftOut, c.LeftOut);
   }
 }
 

@@ -241,6 +241,67 @@ TEST(KeyReader, APastePastTheLargestLetterDropsTheRest) {
   }
 }
 
+// What the reader gives, as text: keys as their characters, Enter as |, a
+// key pasted in [brackets], news of characters left out as <n> (<n p> for a
+// paste's).
+std::string Shown(const std::vector<InputEvent>& events) {
+  std::string shown;
+  bool pasted = false;
+  for (const InputEvent& e : events) {
+    if (e.LeftOut != 0) {
+      EXPECT_EQ(e.Key, 0);
+      if (pasted) shown += ']';
+      pasted = false;
+      shown += "<" + std::to_string(e.LeftOut) + (e.Pasted ? " p>" : ">");
+      continue;
+    }
+    if (e.Pasted != pasted) shown += e.Pasted ? '[' : ']';
+    pasted = e.Pasted;
+    shown += e.Key == kKeyEnter ? '|' : static_cast<char>(KeyChar(e.Key));
+  }
+  if (pasted) shown += ']';
+  return shown;
+}
+
+// Typographic marks come as their plain forms, typed or pasted; what the PC
+// set lacks is told: at once for a key typed, once at the end of a paste
+// with the paste's count, however it ends, and never in the middle of it.
+TEST(KeyReader, CharactersThePcSetLacksAreToldOncePerKeyOrPaste) {
+  struct Case {
+    std::string Bytes;
+    std::string Shown;
+    uint64_t At = 0;  // when the events are asked for
+  };
+  const std::string euro = "\xe2\x82\xac", emoji = "\xf0\x9f\x98\x80";
+  const Case cases[] = {
+      {"I don\xe2\x80\x99t \xe2\x80\x9c"
+       "fair\xe2\x80\x9d \xe2\x80\x94 really\xe2\x80\xa6",
+       "I don't \"fair\" -- really..."},
+      {kPasteStart + "it\xe2\x80\x99s \xe2\x80\x94\xc2\xa0ok\xe2\x80\xa6" + kPasteEnd, "[it's -- ok...]"},
+      {"a" + euro + "b" + euro + emoji, "a<1>b<1><1>"},
+      {kPasteStart + "a" + euro + "b\r" + emoji + "c" + kPasteEnd + "d", "[ab|c]<2 p>d"},
+      {kPasteStart + euro + kPasteEnd + kPasteStart + euro + euro + kPasteEnd, "<1 p><2 p>"},
+      {kPasteStart + "ab" + kPasteEnd, "[ab]"},
+      // A paste whose end never comes is told when it is taken as over.
+      {kPasteStart + "a" + euro, "[a]", 999},
+      {kPasteStart + "a" + euro, "[a]<1 p>", 1000},
+      // The user's Esc after such a paste: the news first, then the Esc.
+      {kPasteStart + "a" + euro + "\x1b", "[a]<1 p>\x1b", 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EscapedBytes(c.Bytes));
+    KeyReader reader;
+    reader.Feed(c.Bytes, 0);
+    EXPECT_EQ(Shown(Take(reader, c.At)), c.Shown);
+  }
+  // Past the largest letter the rest of a paste is dropped, and not told.
+  KeyReader reader;
+  reader.Feed(kPasteStart + euro + std::string(65521, 'x') + euro + euro + kPasteEnd, 0);
+  const std::vector<InputEvent> events = Take(reader, 0);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().LeftOut, 1);
+}
+
 // Where the terminal's writes split the input does not matter as long as
 // no timeout passes between them.
 TEST(KeyReader, ThePiecesTheBytesComeInDoNotMatter) {

@@ -407,9 +407,14 @@ TEST(TerminalOutput, SizeRequestIsCentredAndThenTheScreenComesBackWhole) {
     std::string Text;  // the longest form that fits
   };
   const Case cases[] = {
-      {120, 24, "Inkpost needs a terminal of at least 80 x 25 - this one is 120 x 24. Please enlarge it."},
-      {70, 20, "Inkpost needs 80 x 25 - this terminal is 70 x 20. Please enlarge it."},
-      {50, 30, "Please enlarge the terminal to 80 x 25."},
+      {120, 24,
+       "Inkpost needs a terminal of at least 80 x 25 - this one is 120 x 24. Please enlarge it: keys wait for a "
+       "larger window."},
+      {79, 25, "Inkpost needs 80 x 25, this is 79 x 25: keys wait for a larger window."},
+      {70, 20, "Inkpost needs 80 x 25, this is 70 x 20: keys wait for a larger window."},
+      {69, 25, "Please enlarge the terminal to 80 x 25; keys wait."},
+      {60, 30, "Please enlarge the terminal to 80 x 25; keys wait."},
+      {45, 30, "Please enlarge the terminal to 80 x 25."},
       {20, 5, "Please enlarge the t"},
   };
   Screen screen = Filled('s', 0x17);
