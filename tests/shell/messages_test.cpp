@@ -31,6 +31,27 @@ TEST_F(MessagesTest, TimedMessageIsShownForItsTimeAndStays) {
   EXPECT_EQ(Crt.Screen.RowText(1), shown.RowText(1));
 }
 
+// Characters left out are told on the message line for the time of a timed
+// message; the line and the cursor are then as they were, and no key is read.
+TEST_F(MessagesTest, LeftOutCharactersAreToldAndTheMessageLineComesBack) {
+  EXPECT_EQ(LeftOutMessage(1), "1 character the PC character set lacks was left out.");
+  EXPECT_EQ(LeftOutMessage(3), "3 characters the PC character set lacks were left out.");
+  ui::FastWrite(Crt, std::string(80, 'h'), kMessageRow, 1, 0x0C);
+  const std::string before = Crt.Screen.RowText(kMessageRow);
+  ui::GotoXY(Crt, 12, 9);
+  Backend.Script('x');
+  TellLeftOut(Crt, 2);
+  ASSERT_EQ(Backend.Sleeps().size(), 1u);
+  EXPECT_EQ(Backend.Sleeps()[0].Ms, kTimedMessageMs);
+  EXPECT_EQ(Backend.Sleeps()[0].Screen.RowText(kMessageRow),
+            std::string("2 characters the PC character set lacks were left out.") + std::string(26, ' '));
+  EXPECT_EQ(Crt.Screen.RowText(kMessageRow), before);
+  EXPECT_EQ(Crt.Screen.At(1, kMessageRow).Attr, 0x0C);
+  EXPECT_EQ(Crt.Screen.CursorCol, 12);
+  EXPECT_EQ(Crt.Screen.CursorRow, 9);
+  EXPECT_EQ(Backend.ScriptLeft(), 1u);
+}
+
 TEST_F(MessagesTest, PromptLineIsCentredIn78Columns) {
   struct Case {
     std::string Text;

@@ -29,6 +29,16 @@ std::string Escaped(std::string_view s) {
   return out;
 }
 
+// The events the key reader makes of these bytes.
+std::vector<InputEvent> ReaderEvents(std::string_view bytes) {
+  KeyReader reader;
+  reader.Feed(bytes, 0);
+  std::vector<InputEvent> events;
+  InputEvent event;
+  while (reader.Next(event)) events.push_back(event);
+  return events;
+}
+
 // The keys the key reader makes of a terminal's bracketed paste of these bytes.
 std::vector<InputEvent> PastedKeys(std::string_view bytes) {
   KeyReader reader;
@@ -47,6 +57,10 @@ class BurstBackend : public MemoryBackend {
   void Type(KeyCode key) { bursts_.push_back({InputEvent{key, 0, 0}}); }
   void Type(std::string_view text) {
     for (char ch : text) Type(CharKey(static_cast<uint8_t>(ch)));
+  }
+  // Keys typed as a terminal sends them (UTF-8): a burst for each event.
+  void TypeBytes(std::string_view bytes) {
+    for (const InputEvent& e : ReaderEvents(bytes)) bursts_.push_back({e});
   }
   // The paste in the given number of reads.
   void Paste(std::string_view bytes, size_t reads = 1) {
@@ -370,6 +384,46 @@ TEST(PastedKeys, DropPasteDropsPastedKeysUpToATypedOne) {
   EXPECT_FALSE(crt.DropPaste);
   EXPECT_EQ(ReadKeyFromBackend(crt), CharKey('d'));
   EXPECT_TRUE(crt.KeyPasted);
+}
+
+// Typographic marks pasted or typed reach the letter as their plain forms;
+// what the PC set lacks is told once for the paste, after its last key and
+// before the key typed next, which still reaches the editor; once for each
+// such key typed; and not at all when the rest of the paste is dropped.
+TEST(PastedKeys, TypographicMarksArePlainAndWhatThePcSetLacksIsToldOnce) {
+  PasteFixture f;
+  std::vector<std::pair<int, int>> told;  // the count, and the editor's column then
+  f.Crt.LeftOutRoutine = [&](Crt& crt, int count) {
+    told.emplace_back(count, f.Memo.CurrentColumn);
+    EXPECT_EQ(&crt, &f.Crt);
+  };
+  f.Backend.Paste(
+      "I don\xe2\x80\x99t think it\xe2\x80\x99s \xe2\x80\x9c"
+      "fair\xe2\x80\x9d \xe2\x80\x94 really\xe2\x80\xa6\xe2\x82\xac\xe2\x82\xac",
+      3);
+  f.Backend.Type(CharKey('!'));
+  f.Backend.TypeBytes("\xe2\x80\x94\xf0\x9f\x98\x80\xe2\x80\x98x");
+  f.Edit();
+  const std::string pasted = "I don't think it's \"fair\" -- really...";
+  EXPECT_EQ(f.Text(), pasted + "!--'x");
+  // The paste's news after its last key and before the '!', the emoji's
+  // after the dashes.
+  const std::vector<std::pair<int, int>> expected = {{2, static_cast<int>(pasted.size()) + 1},
+                                                     {1, static_cast<int>(pasted.size()) + 4}};
+  EXPECT_EQ(told, expected);
+}
+
+TEST(PastedKeys, APasteWhoseRestIsDroppedDoesNotTellWhatItLeftOut) {
+  constexpr uint16_t kSize = 64;
+  PasteFixture f(kSize);
+  std::vector<int> told;
+  f.Crt.LeftOutRoutine = [&](Crt&, int count) { told.push_back(count); };
+  f.Memo.ErrorRoutine = [&](Crt&, uint8_t code) { f.Errors.push_back(code); };
+  f.Backend.Paste(std::string(100, 'a') + "\xe2\x82\xac");
+  f.Backend.TypeBytes("\xe2\x82\xac");
+  f.Edit();
+  EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoBufferFull});
+  EXPECT_EQ(told, std::vector<int>{1});  // the one typed after
 }
 
 }  // namespace
