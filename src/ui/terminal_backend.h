@@ -93,6 +93,9 @@ class TerminalBackend : public Backend {
   bool ShowsSizeRequest() const { return TooSmall() && !picture_; }
   // A key or click while the size request shows: dropped, with a beep.
   void Refuse(const InputEvent& event);
+  // At a resize while the request shows: what was typed meanwhile and not
+  // yet read (the program was busy or in a delay) is refused too.
+  void RefuseWaitingInput();
   void Draw();
   void DrawPicture();
   // Waits up to wait_ms (negative: without limit) for input or a signal.

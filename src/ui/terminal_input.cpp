@@ -64,6 +64,19 @@ void TerminalBackend::Refuse(const InputEvent& event) {
   Bell();
 }
 
+void TerminalBackend::RefuseWaitingInput() {
+  for (;;) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, 0) <= 0 || !(in.revents & POLLIN)) break;
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;  // a lost terminal is found by the next wait
+    reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
+  }
+  InputEvent event;
+  while (reader_.Next(event)) Refuse(event);
+}
+
 bool TerminalBackend::ReadEvent(int timeout_ms, InputEvent& event) {
   uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms > 0 ? timeout_ms : 0);
   bool waited = false;

@@ -180,6 +180,7 @@ void TerminalBackend::HandleSignals() {
   if (continued) TakeTerminalBack();
   if (g_end_signal != 0 && !hanging_up_) HangUp(g_end_signal);
   if ((resized || continued) && !suspended_) {
+    if (ShowsSizeRequest()) RefuseWaitingInput();
     QuerySize();
     Repaint();
   }

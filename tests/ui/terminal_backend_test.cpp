@@ -24,9 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program's side: takes the terminal, shows a screen and exits with 0
-// when the first key it gets is a typed k.
-[[noreturn]] void RunProgram(const char* slave_name) {
+// The program's side: takes the terminal, shows a screen, waits sleep_ms
+// (busy, reading no keys) and exits with 0 when the first key it gets is a
+// typed k.
+[[noreturn]] void RunProgram(const char* slave_name, int sleep_ms) {
   setsid();
   const int slave = open(slave_name, O_RDWR);
   if (slave < 0) _exit(10);
@@ -38,6 +39,7 @@ using Clock = std::chrono::steady_clock;
   if (!backend) _exit(11);
   Screen screen;
   backend->Present(screen);
+  if (sleep_ms > 0) backend->Sleep(sleep_ms);
   InputEvent event;
   const bool got = backend->ReadEvent(-1, event);
   backend->Restore();
@@ -68,53 +70,85 @@ void Send(int master, const std::string& bytes) {
   ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-TEST(TerminalBackend, KeysWhileTheTerminalIsTooSmallAreRefusedWithABeepAndDropped) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave_name = ptsname(master);
-  winsize small{25, 79, 0, 0};
-  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &small), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) RunProgram(slave_name.c_str());
+// A program on a pseudo-terminal of 79 x 25 columns, and what it wrote.
+struct SmallTerminal {
+  int Master = -1;
+  pid_t Child = -1;
+  std::string Out;
 
-  std::string out;
-  EXPECT_TRUE(ReadUntil(master, out, [](const std::string& o) { return o.find("keys wait") != std::string::npos; }))
-      << out;
-  // Typed keys, a character the PC set lacks, a paste with one too, a click.
-  Send(master, "wq");
-  Send(master, "\xe2\x82\xac");
-  Send(master, "\x1b[200~pasted \xe2\x82\xac text\r\x1b[201~");
-  Send(master, "\x1b[<0;3;4M\x1b[<0;3;4m");
-  EXPECT_TRUE(ReadUntil(master, out, [](const std::string& o) { return Bells(o) >= 5; })) << Bells(out);
+  explicit SmallTerminal(int sleep_ms) {
+    Master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return;
+    const std::string slave_name = ptsname(Master);
+    winsize small{25, 79, 0, 0};
+    if (ioctl(Master, TIOCSWINSZ, &small) != 0) return;
+    Child = fork();
+    if (Child == 0) RunProgram(slave_name.c_str(), sleep_ms);
+  }
+  ~SmallTerminal() {
+    if (Child > 0 && waitpid(Child, nullptr, WNOHANG) == 0) {
+      kill(Child, SIGKILL);
+      waitpid(Child, nullptr, 0);
+    }
+    if (Master >= 0) close(Master);
+  }
 
-  const size_t before_resize = out.size();
-  winsize large{25, 80, 0, 0};
-  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &large), 0);
-  // The screen drawn anew, in one write.
-  EXPECT_TRUE(ReadUntil(master, out, [&](const std::string& o) { return o.size() > before_resize; }));
-  Send(master, "k");
-
-  int status = -1;
-  const auto end = Clock::now() + std::chrono::seconds(5);
-  while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() < end) {
+  bool ShowsRequest() {
+    return ReadUntil(Master, Out, [](const std::string& o) { return o.find("keys wait") != std::string::npos; });
+  }
+  // Enlarged to 80 x 25: true once the screen is drawn anew, in one write.
+  bool Enlarge() {
+    const size_t before = Out.size();
+    winsize large{25, 80, 0, 0};
+    if (ioctl(Master, TIOCSWINSZ, &large) != 0) return false;
+    return ReadUntil(Master, Out, [&](const std::string& o) { return o.size() > before; });
+  }
+  // The program's exit status once it has ended (-1 if it did not).
+  int ExitStatus() {
+    int status = -1;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (waitpid(Child, &status, WNOHANG) == 0) {
+      if (Clock::now() >= end) return -1;
+      ReadUntil(
+          Master, Out, [](const std::string&) { return false; }, 20);
+    }
+    Child = -1;
     ReadUntil(
-        master, out, [](const std::string&) { return false; }, 20);
+        Master, Out, [](const std::string&) { return false; }, 50);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + status;
   }
-  if (waitpid(child, &status, WNOHANG) == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    ADD_FAILURE() << "the program never got the k";
-  }
-  ReadUntil(
-      master, out, [](const std::string&) { return false; }, 50);
-  close(master);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a refused key or its news reached the program";
+};
+
+TEST(TerminalBackend, KeysWhileTheTerminalIsTooSmallAreRefusedWithABeepAndDropped) {
+  SmallTerminal t(0);
+  ASSERT_GT(t.Child, 0);
+  ASSERT_TRUE(t.ShowsRequest()) << t.Out;
+  // Typed keys, a character the PC set lacks, a paste with one too, a click.
+  Send(t.Master, "wq");
+  Send(t.Master, "\xe2\x82\xac");
+  Send(t.Master, "\x1b[200~pasted \xe2\x82\xac text\r\x1b[201~");
+  Send(t.Master, "\x1b[<0;3;4M\x1b[<0;3;4m");
+  EXPECT_TRUE(ReadUntil(t.Master, t.Out, [](const std::string& o) { return Bells(o) >= 5; })) << Bells(t.Out);
+  ASSERT_TRUE(t.Enlarge());
+  Send(t.Master, "k");
+  EXPECT_EQ(t.ExitStatus(), 0) << "a refused key or its news reached the program";
   // w, q, the euro sign, the paste once, the click (its release is no key).
-  EXPECT_EQ(Bells(out), 5u);
+  EXPECT_EQ(Bells(t.Out), 5u);
+}
+
+// Keys typed while the program is busy (here in a delay) and the terminal
+// too small are refused at the resize that ends it, not delivered after.
+TEST(TerminalBackend, KeysTypedTooSmallDuringADelayAreRefusedAtTheResize) {
+  SmallTerminal t(1500);
+  ASSERT_GT(t.Child, 0);
+  ASSERT_TRUE(t.ShowsRequest()) << t.Out;
+  Send(t.Master, "wq");
+  usleep(50 * 1000);
+  ASSERT_TRUE(t.Enlarge());
+  EXPECT_TRUE(ReadUntil(t.Master, t.Out, [](const std::string& o) { return Bells(o) >= 2; })) << Bells(t.Out);
+  Send(t.Master, "k");
+  EXPECT_EQ(t.ExitStatus(), 0) << "a key typed while too small reached the program";
+  EXPECT_EQ(Bells(t.Out), 2u);
 }
 
 }  // namespace
