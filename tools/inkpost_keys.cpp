@@ -13,7 +13,9 @@ namespace {
 
 std::string Describe(const ui::InputEvent& e) {
   char text[64];
-  if (ui::IsMouseKey(e.Key)) {
+  if (e.LeftOut > 0) {
+    std::snprintf(text, sizeof text, "left out: %d character(s) the PC set lacks", e.LeftOut);
+  } else if (ui::IsMouseKey(e.Key)) {
     std::snprintf(text, sizeof text, "%04X mouse at column %d, row %d", e.Key, e.Col, e.Row);
   } else {
     std::snprintf(text, sizeof text, "%04X scan %02X char %02X", e.Key, ui::KeyScan(e.Key), ui::KeyChar(e.Key));
