@@ -121,6 +121,7 @@ struct SmallTerminal {
 
 TEST(TerminalBackend, KeysWhileTheTerminalIsTooSmallAreRefusedWithABeepAndDropped) {
   SmallTerminal t(0);
+  if (t.Master < 0) GTEST_SKIP() << "no pseudo-terminal here";
   ASSERT_GT(t.Child, 0);
   ASSERT_TRUE(t.ShowsRequest()) << t.Out;
   // Typed keys, a character the PC set lacks, a paste with one too, a click.
@@ -140,6 +141,7 @@ TEST(TerminalBackend, KeysWhileTheTerminalIsTooSmallAreRefusedWithABeepAndDroppe
 // too small are refused at the resize that ends it, not delivered after.
 TEST(TerminalBackend, KeysTypedTooSmallDuringADelayAreRefusedAtTheResize) {
   SmallTerminal t(1500);
+  if (t.Master < 0) GTEST_SKIP() << "no pseudo-terminal here";
   ASSERT_GT(t.Child, 0);
   ASSERT_TRUE(t.ShowsRequest()) << t.Out;
   Send(t.Master, "wq");
