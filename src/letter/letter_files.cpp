@@ -37,6 +37,16 @@ void DrawShortStatus(ui::Crt& crt, const ShellState& shell, std::string_view nam
   DrawStatusLine(crt, StatusInfo{}, name, true, StatusAttr(shell.MonochromeFlag));
 }
 
+// True when the letter's text is in the file name afterwards.
+bool SaveLetterUnder(ui::Crt& crt, LetterState& letter, const std::string& name) {
+  ShowTimedMessage(crt, "Saving file...", 1);
+  const int code = ui::StoreMemoFile(letter.LetterMemo, name, true);
+  const std::string message = ui::MemoFileMessage(code, name);
+  if (!message.empty()) ShowHostMessage(crt, message);
+  ClearMessageLine(crt);
+  return code == ui::kMemoFileOk;
+}
+
 // The file-name prompts keep names as typed: names are case-sensitive here.
 void SetFileNamePromptOptions(ui::Crt& crt) {
   crt.PromptOptions.ForceUpperCase = false;
@@ -107,20 +117,18 @@ void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 // Loads name into the editor. The letter takes the name only when its text
 // came from that file: after a failed load the old name and text stay, so a
 // save cannot put text into a file it did not come from.
+// The status line names the file only once its text is in the editor: a
+// refused load leaves it naming the letter that is still there.
 void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name) {
-  DrawShortStatus(crt, shell, name);
   uint32_t file_size = 0;
   bool refilled = false;
   const int code = ui::LoadMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize, name,
                                     false, file_size, refilled);
+  if (refilled) letter.LetterFileName = name;
+  DrawShortStatus(crt, shell, letter.LetterFileName);
   std::string message = ui::MemoFileMessage(code, name);
   if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
   if (!message.empty()) ShowHostMessage(crt, message);
-  if (refilled) {
-    letter.LetterFileName = name;
-  } else {
-    DrawShortStatus(crt, shell, letter.LetterFileName);
-  }
 }
 
 }  // namespace
@@ -162,21 +170,19 @@ void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 
 void SaveLetter(ui::Crt& crt, ShellState& /*shell*/, LetterState& letter) {
   if (letter.LetterFileName.empty()) return;
-  ShowTimedMessage(crt, "Saving file...", 1);
-  const int code = ui::StoreMemoFile(letter.LetterMemo, letter.LetterFileName, true);
-  const std::string message = ui::MemoFileMessage(code, letter.LetterFileName);
-  if (!message.empty()) ShowHostMessage(crt, message);
-  ClearMessageLine(crt);
+  SaveLetterUnder(crt, letter, letter.LetterFileName);
 }
 
 void SaveLetterAs(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   ui::Window w;
   if (OpenPopUpWindow(crt, w, kSaveToRect, "Save to...")) {
     std::string answer;
-    // An empty answer would leave the letter without a name: like Esc.
+    // An empty answer would leave the letter without a name: like Esc. The
+    // letter takes the new name only once its text is there: after a failed
+    // save it is still the file it came from.
     if (AskNewName(crt, shell, letter.LetterFileName, answer) && !answer.empty()) {
-      letter.LetterFileName = Cut(answer, kFileNameCapacity);
-      SaveLetter(crt, shell, letter);
+      const std::string name = Cut(answer, kFileNameCapacity);
+      if (SaveLetterUnder(crt, letter, name)) letter.LetterFileName = name;
     }
     ClosePopUpWindow(crt, w);
   }

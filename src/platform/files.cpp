@@ -286,9 +286,16 @@ bool FollowLinks(std::string_view name, std::string& file) {
 std::string BackupFileName(std::string_view name) {
   const size_t dot = name.rfind('.');
   const size_t slash = name.rfind('/');
-  if (dot != std::string_view::npos && (slash == std::string_view::npos || slash < dot))
-    return std::string(name.substr(0, dot)) + ".BAK";
-  return std::string(name) + ".BAK";
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot))
+    return std::string(name) + ".BAK";
+  // A .BAK file's backup cannot be its own name (nor, on a file system that
+  // ignores case, .bak's): its own name gets a second .BAK.
+  const std::string_view extension = name.substr(dot + 1);
+  const bool is_backup = extension.size() == 3 &&
+                         std::equal(extension.begin(), extension.end(), "BAK",
+                                    [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  if (is_backup) return std::string(name) + ".BAK";
+  return std::string(name.substr(0, dot)) + ".BAK";
 }
 
 bool WriteAll(int fd, std::string_view bytes, int& error) {

@@ -40,7 +40,9 @@ std::string ContainingDirectory(std::string_view name);
 bool FollowLinks(std::string_view name, std::string& file);
 
 // The name with its extension replaced by BAK: after the last dot when no
-// '/' follows it, otherwise ".BAK" is appended.
+// '/' follows it, otherwise ".BAK" is appended; so too to a name whose
+// extension is BAK in any case (LETTER.BAK's is LETTER.BAK.BAK), which
+// would otherwise be its own backup.
 std::string BackupFileName(std::string_view name);
 
 // Writes all the bytes to fd, going on after interrupted and partial writes.

@@ -123,6 +123,11 @@ int DecodeTitlePicture(std::span<const uint8_t> file, ui::Picture& picture) {
 }
 
 bool LoadTitlePicture(const char* path, ui::Picture& picture) {
+  int plane_lines = 0;
+  return LoadTitlePicture(path, picture, plane_lines);
+}
+
+bool LoadTitlePicture(const char* path, ui::Picture& picture, int& plane_lines) {
   // Non-blocking, so a pipe or device by that name cannot hold up start-up;
   // only a regular file is taken.
   PictureFile file;
@@ -136,7 +141,7 @@ bool LoadTitlePicture(const char* path, ui::Picture& picture) {
   // The header is skipped unread: nothing in it is used.
   if (lseek(file.Fd, kTitlePictureHeaderSize, SEEK_SET) < 0) file.Ended = true;
   ui::Picture decoded;
-  DecodeTitlePicture([&file](uint8_t& byte) { return NextFileByte(file, byte); }, decoded);
+  plane_lines = DecodeTitlePicture([&file](uint8_t& byte) { return NextFileByte(file, byte); }, decoded);
   close(file.Fd);
   picture = std::move(decoded);
   return true;
@@ -145,7 +150,10 @@ bool LoadTitlePicture(const char* path, ui::Picture& picture) {
 void ShowTitlePicture(ui::Crt& crt, const char* path) {
   if (!crt.Backend->ColorDisplay()) return;
   ui::Picture picture;
-  if (!LoadTitlePicture(path, picture)) return;
+  int plane_lines = 0;
+  // A picture that ends before its last line (an empty or cut file) would be
+  // a black or partial screen waiting for a key: it is passed over.
+  if (!LoadTitlePicture(path, picture, plane_lines) || plane_lines < kTitlePicturePlaneLines) return;
   if (crt.Backend->ShowPicture(picture)) WaitForPictureKey(crt);
   // As the PC's return to text mode did: a clear screen, shown at once.
   ui::ClearScreen(crt);

@@ -34,11 +34,15 @@ int DecodeTitlePicture(std::span<const uint8_t> file, ui::Picture& picture);
 // read than the picture needs (give or take one read buffer). False, with
 // picture untouched, when it cannot be opened as a regular file.
 bool LoadTitlePicture(const char* path, ui::Picture& picture);
+// The same, with the plane lines the file completed (kTitlePicturePlaneLines
+// for a whole picture).
+bool LoadTitlePicture(const char* path, ui::Picture& picture, int& plane_lines);
 
 // On a colour display with a picture file at path: shows the picture, waits
 // for one key (used up whole; mouse buttons do not end it), then clears the
-// screen in crt.TextAttr and shows it. On a monochrome display, or without
-// the file, it returns at once and the screen is left as it was.
+// screen in crt.TextAttr and shows it. On a monochrome display, without the
+// file, or with a file that ends before the picture's last line, it returns
+// at once and the screen is left as it was.
 void ShowTitlePicture(ui::Crt& crt, const char* path);
 // Finds INKPO.PIC where the data files are looked for (the current
 // directory, program_directory, ../share/inkpost/ beside it, then PATH; see

@@ -119,15 +119,27 @@ TEST_F(LetterFilesTest, LettersLeftByCrashedRunsAreKeptAndToldOnce) {
 }
 
 TEST_F(LetterFilesTest, SavingTwiceLeavesTheFirstVersionInTheBackup) {
-  Edited("INKPO.TMP", "first");
-  SaveLetter(Crt, Shell, Letter);
-  EXPECT_FALSE(Letter.LetterMemo.Modified);
-  Edited("INKPO.TMP", "second");
-  SaveLetter(Crt, Shell, Letter);
-  EXPECT_EQ(Read("INKPO.TMP"), "second\x1a");
-  EXPECT_EQ(Read("INKPO.BAK"), "first\x1a");
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"Saving file... @1", "Saving file... @1"}));
-  EXPECT_EQ(Crt.Screen.RowText(1), std::string(80, ' '));
+  struct Case {
+    const char* Name;
+    const char* Backup;
+  };
+  // A letter that is itself a .BAK file keeps its backup under a name of its own.
+  const Case cases[] = {{"INKPO.TMP", "INKPO.BAK"}, {"LETTER.BAK", "LETTER.BAK.BAK"}, {"note.bak", "note.bak.BAK"}};
+  for (const Case& c : cases) {
+    const size_t before = Backend.Sleeps().size();
+    Edited(c.Name, "first");
+    SaveLetter(Crt, Shell, Letter);
+    EXPECT_FALSE(Letter.LetterMemo.Modified) << c.Name;
+    Edited(c.Name, "second");
+    SaveLetter(Crt, Shell, Letter);
+    EXPECT_EQ(Read(c.Name), "second\x1a") << c.Name;
+    EXPECT_EQ(Read(c.Backup), "first\x1a") << c.Name;
+    const std::vector<std::string> shown = Messages();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end()),
+              (std::vector<std::string>{"Saving file... @1", "Saving file... @1"}))
+        << c.Name;
+    EXPECT_EQ(Crt.Screen.RowText(1), std::string(80, ' '));
+  }
 }
 
 TEST_F(LetterFilesTest, FailedSaveTellsWhatFailedAndKeepsTheChange) {
@@ -220,6 +232,9 @@ TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
     OpenLetter(Crt, Shell, Letter, false);
     ASSERT_EQ(Backend.Sleeps().size(), before + 1) << c.Chosen;
     EXPECT_EQ(Messages()[before], c.Message);
+    // While the refusal shows, the status line names the letter still there.
+    const std::string status = Backend.Sleeps()[before].Screen.RowText(3);
+    EXPECT_NE(status.find("File:   LETTER1.TXT"), std::string::npos) << c.Chosen << ": " << status;
     EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER1.TXT") << c.Chosen;
     EXPECT_EQ(Text(), "changed\x1a") << c.Chosen;
     EXPECT_NE(StatusRow().find("File:   LETTER1.TXT"), std::string::npos) << StatusRow();
@@ -298,6 +313,38 @@ TEST_F(LetterFilesTest, SaveToSavesUnderTheNewName) {
   EXPECT_EQ(Read("OTHER.TXT"), "text two\x1a");
   EXPECT_EQ(Read("OTHER.BAK"), "other\x1a");
   EXPECT_FALSE(Letter.LetterMemo.Modified);
+}
+
+TEST_F(LetterFilesTest, SaveToThatFailsKeepsTheLettersName) {
+  std::filesystem::create_directory(Dir + "sub");
+  Write("LOCKED.TXT", "locked\x1a");
+  ASSERT_EQ(chmod((Dir + "LOCKED.TXT").c_str(), 0444), 0);
+  struct Case {
+    std::string Typed;
+    std::vector<ui::KeyCode> Then;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"no-dir/LETTER.TXT", {kKeyEnter}, "Error creating " + Dir + "no-dir/LETTER.TXT @2000"},
+      {"sub", {kKeyEnter}, "Error creating " + Dir + "sub @2000"},
+      {"LOCKED.TXT", {kKeyEnter, 'y'}, Dir + "LOCKED.TXT is read-only - not replaced @2000"},
+  };
+  for (const Case& c : cases) {
+    Edited("INKPO.TMP", "text");
+    Type(Dir + c.Typed);
+    for (ui::KeyCode k : c.Then) Backend.Script(k);
+    const size_t before = Backend.Sleeps().size();
+    SaveLetterAs(Crt, Shell, Letter);
+    ASSERT_EQ(Backend.Sleeps().size(), before + 2) << c.Typed;
+    EXPECT_EQ(Messages()[before + 1], c.Message);
+    EXPECT_EQ(Letter.LetterFileName, Dir + "INKPO.TMP") << c.Typed;
+    EXPECT_TRUE(Letter.LetterMemo.Modified) << c.Typed;
+    EXPECT_NE(StatusRow().find("File:   INKPO.TMP"), std::string::npos) << c.Typed << ": " << StatusRow();
+  }
+  EXPECT_EQ(Read("LOCKED.TXT"), "locked\x1a");
+  // The next save goes where the letter came from.
+  SaveLetter(Crt, Shell, Letter);
+  EXPECT_EQ(Read("INKPO.TMP"), "text\x1a");
 }
 
 TEST_F(LetterFilesTest, NamesAreTypedAndShownInPcCharactersAndStoredAsUtf8) {
@@ -452,6 +499,7 @@ TEST(LetterNamesTest, BackupNameAndDirectoryPart) {
       {"/a.b/letter", "/a.b/letter.BAK", "/a.b"},
       {"/LETTER1.TXT", "/LETTER1.BAK", "/"},
       {"NOTE.TXT", "NOTE.BAK", ""},
+      {"/home/me/LETTER.BAK", "/home/me/LETTER.BAK.BAK", "/home/me"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BackupName(c.Name), c.Backup) << c.Name;

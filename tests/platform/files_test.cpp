@@ -65,7 +65,11 @@ TEST(BackupFileNameTest, ReplacesTheExtensionOfTheLastPart) {
       {"/w.d/letter", "/w.d/letter.BAK"},
       {"a.b.c", "a.b.BAK"},
       {"NOTE.", "NOTE.BAK"},
-      {"x.BAK", "x.BAK"},
+      {"x.BAK", "x.BAK.BAK"},
+      {"x.bak", "x.bak.BAK"},
+      {"x.Bak.BAK", "x.Bak.BAK.BAK"},
+      {"x.BAKE", "x.BAK"},
+      {"/w.BAK/letter", "/w.BAK/letter.BAK"},
       {"", ".BAK"},
   };
   for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.Name), c.Backup) << c.Name;

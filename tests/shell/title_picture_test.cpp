@@ -323,16 +323,31 @@ TEST_F(TitlePictureFiles, AKeyTypedBeforeThePictureEndsIt) {
   EXPECT_FALSE(crt.Pending.has_value());
 }
 
-TEST_F(TitlePictureFiles, NothingHappensOnMonochromeOrWithoutTheFile) {
+TEST_F(TitlePictureFiles, NothingHappensOnMonochromeOrWithoutAWholePicture) {
   ui::Picture want;
-  const std::string present = Write("INKPO.PIC", BandsFile(want));
+  const Bytes whole = BandsFile(want);
+  const std::string present = Write("INKPO.PIC", whole);
+  // The last plane line is 80 bytes 0xFF, each written as a run of one.
+  Bytes cut = whole;
+  cut.resize(cut.size() - 2 * kLineBytes);
+  Bytes one_byte_short = whole;
+  one_byte_short.pop_back();
+  ui::Picture cut_decoded;
+  ASSERT_EQ(DecodeTitlePicture(cut, cut_decoded), kAllLines - 1);
   struct Case {
     const char* What;
     bool Colour;
     std::string Path;
   };
   const Case cases[] = {
-      {"monochrome display", false, present}, {"missing file", true, Path("NONE.PIC")}, {"a directory", true, dir_}};
+      {"monochrome display", false, present},
+      {"missing file", true, Path("NONE.PIC")},
+      {"a directory", true, dir_},
+      {"an empty file", true, Write("empty.pic", {})},
+      {"a header alone", true, Write("header.pic", WithHeader({}))},
+      {"a picture cut before its last line", true, Write("cut.pic", cut)},
+      {"a picture one byte short", true, Write("short.pic", one_byte_short)},
+  };
   for (const Case& c : cases) {
     ui::MemoryBackend backend(c.Colour);
     ui::Crt crt = CrtWithText(backend);
