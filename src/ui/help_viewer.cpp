@@ -465,7 +465,11 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
     if (key == kKeyEsc || key == kMouseRight) {
       leave = true;
     } else if (key == kKeyF1 || key == kMouseBoth) {
+      // The index takes the help window's place: over the window, a list of
+      // another size would leave pieces of its frame and text around it.
+      EraseTopWindow(crt);
       leave = ShowIndex(crt, help, s) == IndexResult::Leave;
+      if (!leave) DisplayWindow(crt, window);
     } else if (key == kKeyAltF1) {
       GoBack(help, s);
     } else if (key == kKeyPgUp || ch == kCtrlR) {
@@ -496,7 +500,7 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
   }
   // The topic left is where Alt-F1 returns to next time.
   Remember(help, s);
-  EraseTopWindow(crt);
+  if (window.OnScreen) EraseTopWindow(crt);
   DisposeWindow(window);
   return true;
 }

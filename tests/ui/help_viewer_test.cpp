@@ -322,10 +322,26 @@ TEST_F(HelpViewerTest, TopicIndexListsEntriesInIndexOrder) {
   maker.Topics = {{"Cherry", "c"}, {"apple", "a"}, {"Banana", "b"}};
   maker.Index = {2, 3, 1};
   Open(maker);
+  // Something beneath the help window, to see what the index leaves of it.
+  for (int row = 1; row <= ui::kScreenRows; ++row)
+    ui::FastWrite(Crt, std::string(80, static_cast<char>('a' + row % 26)), row, 1, 0x07);
+  const ui::Screen before = Crt.Screen;
   Backend.Script({ui::kKeyF1, ui::kKeyUp, ui::kKeyEnter, ui::kKeyEsc});
   ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1));
   const ui::Screen& index = AtWait(1);
   EXPECT_NE(index.RowText(10).find(" Topics "), std::string::npos);
+  // The index, columns 10 to 19 and rows 10 to 14, stands on the screen
+  // beneath the help window: nothing of the window shows around it.
+  EXPECT_EQ(index.At(19, 10).Ch, 0xB8);
+  EXPECT_EQ(index.At(19, 14).Ch, 0xBE);
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
+    for (int col = 1; col <= ui::kScreenCols; ++col) {
+      if (row >= 10 && row <= 14 && col >= 10 && col <= 19) continue;
+      ASSERT_EQ(index.At(col, row), before.At(col, row)) << col << "," << row;
+    }
+  }
+  // The chosen topic comes back in the help window.
+  EXPECT_EQ(AtWait(3).At(64, 20).Ch, 0xBE);
   EXPECT_EQ(Text(index, 11, 11, 7), " apple ");
   EXPECT_EQ(Text(index, 12, 11, 7), " Banana");
   EXPECT_EQ(Text(index, 13, 11, 7), " Cherry");
