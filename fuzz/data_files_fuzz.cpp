@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUpLetterEditor(crt, shell, letter);
   letter.WorkDirectory = dir;
   letter.LetterFileName = dir + "letter.txt";
-  shell.ShowTopic = [](ui::Crt&, uint16_t) { return true; };
+  shell.ShowTopic = [](ui::Crt&, uint16_t, std::string_view) { return true; };
 
   db.ProgramDirectory = dir;
   if (!SetUpSearchCriteria(crt, shell, db)) Fail();

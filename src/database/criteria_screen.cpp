@@ -53,8 +53,15 @@ constexpr int kSenatorsMarkCol = 29;
 constexpr std::string_view kSenatorsMark = "+ senators";
 // The abbreviations of the table that send a delegate and no senators.
 constexpr std::string_view kNoSenators[] = {"AS", "DC", "GU", "MP", "PR", "VI"};
-// The criteria screen's own topic: that of its menu item.
+// The criteria screen's own topic: that of its menu item. Its fields, the
+// district list and the committee list show it from their own page: the
+// one whose first line starts with the lead.
 constexpr uint16_t kCriteriaHelpTopic = 3;
+// By field number.
+constexpr std::string_view kFieldHelpLeads[10] = {"First Name", "First Name", "State",     "District",  "Party",
+                                                  "Party",      "Party",      "Committee", "Committee", "Committee"};
+constexpr std::string_view kZipListHelpLead = "A split ZIP";
+constexpr std::string_view kCommitteeListHelpLead = "Committee";
 // Names the district list to the help routine.
 constexpr char kZipListIdentity = 0;
 
@@ -105,16 +112,24 @@ bool AddFields(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   ui::EntryScreen& e = db.Entry;
   SearchCriteria& c = db.Criteria;
   bool ok = true;
-  ok = ok &&
-       ui::AddTextField(
-           e,
-           {.Prompt = "First Name", .PromptRow = 7, .PromptCol = 13, .Row = 7, .Col = 25, .Width = 25, .HelpTopic = 1},
-           c.FirstName);
-  ok =
-      ok &&
-      ui::AddTextField(
-          e, {.Prompt = "Last Name", .PromptRow = 8, .PromptCol = 14, .Row = 8, .Col = 25, .Width = 25, .HelpTopic = 1},
-          c.LastName);
+  ok = ok && ui::AddTextField(e,
+                              {.Prompt = "First Name",
+                               .PromptRow = 7,
+                               .PromptCol = 13,
+                               .Row = 7,
+                               .Col = 25,
+                               .Width = 25,
+                               .HelpTopic = kCriteriaHelpTopic},
+                              c.FirstName);
+  ok = ok && ui::AddTextField(e,
+                              {.Prompt = "Last Name",
+                               .PromptRow = 8,
+                               .PromptCol = 14,
+                               .Row = 8,
+                               .Col = 25,
+                               .Width = 25,
+                               .HelpTopic = kCriteriaHelpTopic},
+                              c.LastName);
   ok = ok && ui::AddTextField(e,
                               {.Prompt = "State",
                                .PromptRow = 9,
@@ -123,7 +138,7 @@ bool AddFields(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
                                .Row = 9,
                                .Col = 25,
                                .Width = 2,
-                               .HelpTopic = 4,
+                               .HelpTopic = kCriteriaHelpTopic,
                                .Check = CheckStateEntry},
                               c.State);
   ok = ok && ui::AddNumberField(e,
@@ -133,39 +148,73 @@ bool AddFields(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
                                  .Picture = "99",
                                  .Row = 10,
                                  .Col = 25,
-                                 .HelpTopic = 5,
+                                 .HelpTopic = kCriteriaHelpTopic,
                                  .Lowest = 0,
                                  .Highest = 0},
                                 c.District);
   auto step = [&crt, &shell, &db](uint8_t& value, int field, int by) {
     return StepChoice(crt, shell, db, value, field, by);
   };
-  ok = ok &&
-       ui::AddChoiceField(
-           e, {.Prompt = "Party", .PromptRow = 11, .PromptCol = 18, .Width = 10, .Row = 11, .Col = 25, .Step = step},
-           c.Party);
-  ok = ok && ui::AddChoiceField(
-                 e, {.Prompt = "Job", .PromptRow = 12, .PromptCol = 20, .Width = 8, .Row = 12, .Col = 25, .Step = step},
-                 c.Job);
-  ok = ok &&
-       ui::AddChoiceField(
-           e, {.Prompt = "Married", .PromptRow = 13, .PromptCol = 16, .Width = 8, .Row = 13, .Col = 25, .Step = step},
-           c.Married);
-  ok = ok &&
-       ui::AddChoiceField(
-           e,
-           {.Prompt = " Committee 1:", .PromptRow = 14, .PromptCol = 2, .Width = 8, .Row = 14, .Col = 17, .Step = step},
-           c.CommitteeUsed[0]);
-  ok = ok &&
-       ui::AddChoiceField(
-           e,
-           {.Prompt = " Committee 2:", .PromptRow = 16, .PromptCol = 2, .Width = 8, .Row = 16, .Col = 17, .Step = step},
-           c.CommitteeUsed[1]);
-  ok = ok &&
-       ui::AddChoiceField(
-           e,
-           {.Prompt = " Committee 3:", .PromptRow = 18, .PromptCol = 2, .Width = 8, .Row = 18, .Col = 17, .Step = step},
-           c.CommitteeUsed[2]);
+  ok = ok && ui::AddChoiceField(e,
+                                {.Prompt = "Party",
+                                 .PromptRow = 11,
+                                 .PromptCol = 18,
+                                 .Width = 10,
+                                 .Row = 11,
+                                 .Col = 25,
+                                 .HelpTopic = kCriteriaHelpTopic,
+                                 .Step = step},
+                                c.Party);
+  ok = ok && ui::AddChoiceField(e,
+                                {.Prompt = "Job",
+                                 .PromptRow = 12,
+                                 .PromptCol = 20,
+                                 .Width = 8,
+                                 .Row = 12,
+                                 .Col = 25,
+                                 .HelpTopic = kCriteriaHelpTopic,
+                                 .Step = step},
+                                c.Job);
+  ok = ok && ui::AddChoiceField(e,
+                                {.Prompt = "Married",
+                                 .PromptRow = 13,
+                                 .PromptCol = 16,
+                                 .Width = 8,
+                                 .Row = 13,
+                                 .Col = 25,
+                                 .HelpTopic = kCriteriaHelpTopic,
+                                 .Step = step},
+                                c.Married);
+  ok = ok && ui::AddChoiceField(e,
+                                {.Prompt = " Committee 1:",
+                                 .PromptRow = 14,
+                                 .PromptCol = 2,
+                                 .Width = 8,
+                                 .Row = 14,
+                                 .Col = 17,
+                                 .HelpTopic = kCriteriaHelpTopic,
+                                 .Step = step},
+                                c.CommitteeUsed[0]);
+  ok = ok && ui::AddChoiceField(e,
+                                {.Prompt = " Committee 2:",
+                                 .PromptRow = 16,
+                                 .PromptCol = 2,
+                                 .Width = 8,
+                                 .Row = 16,
+                                 .Col = 17,
+                                 .HelpTopic = kCriteriaHelpTopic,
+                                 .Step = step},
+                                c.CommitteeUsed[1]);
+  ok = ok && ui::AddChoiceField(e,
+                                {.Prompt = " Committee 3:",
+                                 .PromptRow = 18,
+                                 .PromptCol = 2,
+                                 .Width = 8,
+                                 .Row = 18,
+                                 .Col = 17,
+                                 .HelpTopic = kCriteriaHelpTopic,
+                                 .Step = step},
+                                c.CommitteeUsed[2]);
   if (ok) e.Fields[kStateField].ClickIsCommand = true;
   return ok;
 }
@@ -248,7 +297,9 @@ bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, co
   ui::PickOptions options;
   options.EntriesAcross = 1;
   options.LetterSearch = true;
-  options.Help = [&shell](ui::Crt& c, uint8_t, const void*, uint16_t) { ShowHelpTopic(c, shell, kCriteriaHelpTopic); };
+  options.Help = [&shell](ui::Crt& c, uint8_t, const void*, uint16_t) {
+    ShowHelpTopic(c, shell, kCriteriaHelpTopic, kZipListHelpLead);
+  };
   const ui::PickText text = [&pairs](uint16_t entry) {
     return entry >= 1 && entry <= pairs.size() ? DistrictLine(pairs[entry - 1u]) : std::string();
   };
@@ -293,8 +344,9 @@ bool SetUpSearchCriteria(ui::Crt& crt, ShellState& shell, DatabaseState& db) {
   e.Error = [&shell](ui::Crt& c, ui::EntryScreen&, uint8_t code, std::string_view message) {
     EntryErrorHook(c, shell, code, message);
   };
-  e.Help = [&shell](ui::Crt& c, uint8_t unit, const void* screen, uint16_t topic) {
-    HelpHook(c, shell, unit, screen, topic);
+  e.Help = [&shell, &db](ui::Crt& c, uint8_t, const void*, uint16_t topic) {
+    const size_t field = static_cast<size_t>(db.Entry.Current);
+    if (topic != 0) ShowHelpTopic(c, shell, topic, field < std::size(kFieldHelpLeads) ? kFieldHelpLeads[field] : "");
   };
   e.CommandKeys = {ui::kKeyF2, ui::kKeyF3};
   e.Wrap = true;
@@ -401,7 +453,9 @@ int16_t PickCommittee(ui::Crt& crt, ShellState& shell, DatabaseState& db, int16_
   ui::PickOptions options;
   options.EntriesAcross = 1;
   options.LetterSearch = true;
-  options.Help = PickListHelp(shell);
+  options.Help = [&shell](ui::Crt& c, uint8_t, const void*, uint16_t) {
+    ShowHelpTopic(c, shell, kCriteriaHelpTopic, kCommitteeListHelpLead);
+  };
   const ui::PickText text = [&file, &db](uint16_t entry) {
     // A record that cannot be read shows as an empty line.
     if (!ReadRecord(file, entry - 1u, db.Committee.Bytes.data())) return std::string();

@@ -9,7 +9,10 @@ inline constexpr uint16_t kHelpTopicCount = 30;
 inline constexpr int kHelpTopicNameMax = 36;
 
 // A menu item's topic is its MenuCommand (1 to 19).
-inline constexpr uint16_t kHelpStateList = 4;
+// The state list of the criteria screen shows the criteria topic's page on
+// the state field, as that field does.
+inline constexpr uint16_t kHelpStateList = 3;
+inline constexpr std::string_view kHelpStateListLead = "State";
 inline constexpr uint16_t kHelpEditor = 20;
 // Entry e of the database list shows topic e + 20, of the placement list e + 23.
 inline constexpr uint16_t kHelpDatabaseListBase = 20;

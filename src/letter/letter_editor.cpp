@@ -126,7 +126,7 @@ void EditLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
         break;
       case kHelpCommand:
         WriteHelpKeyLine(crt);
-        if (shell.ShowTopic) shell.ShowTopic(crt, kHelpEditor);
+        if (shell.ShowTopic) shell.ShowTopic(crt, kHelpEditor, {});
         ClearMessageLine(crt);
         break;
       case kAddressCommand:

@@ -19,8 +19,9 @@ inline constexpr uint8_t kHelpFromEntryScreen = 4;
 inline constexpr uint8_t kHelpFromEditor = 6;
 
 void WriteHelpKeyLine(ui::Crt& crt);
-// Shows one topic; beeps when it cannot be shown. Row 1 is left as it is.
-void ShowHelpTopic(ui::Crt& crt, ShellState& shell, uint16_t topic);
+// Shows one topic, from the page whose first line starts with lead when one
+// does; beeps when it cannot be shown. Row 1 is left as it is.
+void ShowHelpTopic(ui::Crt& crt, ShellState& shell, uint16_t topic, std::string_view lead = {});
 void HelpHook(ui::Crt& crt, ShellState& shell, uint8_t unit_code, const void* requester, uint16_t help_index);
 
 // HelpHook as the help routine of a pick list (ui::PickOptions::help).

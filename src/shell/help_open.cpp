@@ -12,7 +12,9 @@ int OpenHelp(ShellState& shell) {
   const int status = ui::OpenHelpBlock(*viewer, BuiltInHelpBlock(), kHelpWindowLeft, kHelpWindowTop, kHelpWindowBottom,
                                        shell.HelpColors);
   if (status != ui::kHelpOpenOk) return status;
-  shell.ShowTopic = [viewer](ui::Crt& crt, uint16_t topic) { return ui::ShowHelp(crt, *viewer, topic); };
+  shell.ShowTopic = [viewer](ui::Crt& crt, uint16_t topic, std::string_view lead) {
+    return ui::ShowHelp(crt, *viewer, topic, lead);
+  };
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "ui/menu.h"
 
@@ -30,8 +31,9 @@ struct ShellState {
   uint8_t SelectKey = 0;
 
   // The help viewer, installed once the built-in help is open: shows a
-  // topic, false when it cannot. Unset, every help request beeps.
-  std::function<bool(ui::Crt&, uint16_t)> ShowTopic;
+  // topic, false when it cannot. Unset, every help request beeps. A lead
+  // opens the topic at the page whose first line starts with it.
+  std::function<bool(ui::Crt&, uint16_t topic, std::string_view lead)> ShowTopic;
   // The state list of the criteria screen, which alone of the pick lists
   // has a help topic (identified by its entry text operation).
   const void* StateListIdentity = nullptr;

@@ -189,6 +189,19 @@ struct Session {
   int Selected = -1;
 };
 
+// The first page whose first line starts with lead; 0 when none does.
+int PageLeadingWith(const TopicLayout& t, std::string_view lead) {
+  if (lead.empty()) return 0;
+  for (int page = 0; page < PageCount(t); ++page) {
+    const std::vector<ShownCell>& line = t.Lines[static_cast<size_t>(t.PageStart[static_cast<size_t>(page)])];
+    if (line.size() < lead.size()) continue;
+    if (std::equal(lead.begin(), lead.end(), line.begin(),
+                   [](char ch, const ShownCell& cell) { return static_cast<uint8_t>(ch) == cell.Ch; }))
+      return page;
+  }
+  return 0;
+}
+
 int FirstRefOnPage(const TopicLayout& t, int page) {
   const int first = t.PageStart[static_cast<size_t>(page)], end = PageEnd(t, page);
   for (size_t r = 0; r < t.Refs.size(); ++r)
@@ -448,7 +461,7 @@ bool UnpackHelpTopic(HelpViewer& help, uint16_t topic, std::vector<uint8_t>& tex
   return true;
 }
 
-bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
+bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic, std::string_view lead) {
   Session s;
   if (!LoadTopic(help, topic, s.Layout)) return false;
   Window window;
@@ -456,7 +469,8 @@ bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic) {
                   {.WindowAttr = help.Colors[1], .FrameAttr = help.Colors[0], .HeaderAttr = help.Colors[2]}))
     return false;
   if (!DisplayWindow(crt, window)) return false;
-  s.Selected = FirstRefOnPage(s.Layout, 0);
+  s.Page = PageLeadingWith(s.Layout, lead);
+  s.Selected = FirstRefOnPage(s.Layout, s.Page);
   bool leave = false;
   while (!leave) {
     Draw(crt, help, s);

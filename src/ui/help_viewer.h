@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/crt.h"
@@ -63,8 +64,9 @@ void CloseHelpBlock(HelpViewer& help);
 
 // Shows a topic and runs the window until the user leaves. False, with
 // nothing drawn, when the topic cannot be shown (outside 1 to the topic
-// count, without text, or help not open).
-bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic);
+// count, without text, or help not open). With a lead, it opens at the first
+// page whose first line starts with that text (the first page when none does).
+bool ShowHelp(Crt& crt, HelpViewer& help, uint16_t topic, std::string_view lead = {});
 
 // The name of a topic as the block stores it; empty when there is none.
 std::string HelpTopicNameOf(const HelpViewer& help, uint16_t topic);

@@ -21,7 +21,7 @@ struct ProgramTest : ::testing::Test {
   void SetUp() override { StartUp(Program, Backend); }
   // Pretends a help viewer is installed and records what it was asked for.
   void RecordHelp() {
-    Program.Shell.ShowTopic = [this](Crt&, uint16_t topic) {
+    Program.Shell.ShowTopic = [this](Crt&, uint16_t topic, std::string_view) {
       Topics.push_back(topic);
       return true;
     };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/database_in_memory.h"
+#include "shell/help_open.h"
 
 namespace {
 
@@ -254,11 +255,46 @@ TEST_F(CriteriaScreenTest, F2ElsewhereDoesNothingAndSpaceIsTypedInANameField) {
   EXPECT_EQ(Db.Criteria.FirstName, "a b");
 }
 
-TEST_F(CriteriaScreenTest, HelpShowsTheFieldsTopicsAndTheStateListsTopic) {
-  // First name 1, last name 1, state 4, district 5, party none; the state list 4.
-  Edit({ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyTab, ui::kKeyF1, kKeyF2, ui::kKeyF1, kKeyEsc, kKeyTab, ui::kKeyF1, kKeyTab,
-        ui::kKeyF1, kKeyEsc});
-  EXPECT_EQ(TopicsShown, (std::vector<uint16_t>{1, 1, 4, 4, 5}));
+TEST_F(CriteriaScreenTest, HelpShowsTheCriteriaTopicFromEachFieldsOwnPage) {
+  // Every field and the state list: the criteria topic, led by the field's own text.
+  Edit({ui::kKeyF1, kKeyTab,    ui::kKeyF1, kKeyTab,    ui::kKeyF1, kKeyF2,     ui::kKeyF1, kKeyEsc,
+        kKeyTab,    ui::kKeyF1, kKeyTab,    ui::kKeyF1, kKeyTab,    ui::kKeyF1, kKeyTab,    ui::kKeyF1,
+        kKeyTab,    ui::kKeyF1, kKeyTab,    ui::kKeyF1, kKeyTab,    ui::kKeyF1, kKeyEsc});
+  EXPECT_EQ(TopicsShown, std::vector<uint16_t>(11, 3));
+  EXPECT_EQ(HelpLeads, (std::vector<std::string>{"First Name", "First Name", "State", "State", "District", "Party",
+                                                 "Party", "Party", "Committee", "Committee", "Committee"}));
+}
+
+// With the built-in help: the page each field's F1 opens starts with that
+// field's own text, and so does the page of the lists its F2 or space opens.
+TEST_F(CriteriaScreenTest, TheBuiltInHelpOpensAtTheFieldsOwnText) {
+  ASSERT_EQ(OpenHelp(Shell), 0);
+  struct Case {
+    int Field;
+    std::vector<ui::KeyCode> Keys;  // up to and with the F1
+    std::string FirstLine;          // the help window's first line of text
+  };
+  const Case cases[] = {
+      {0, {ui::kKeyF1}, "First Name, Last Name:"}, {1, {ui::kKeyF1}, "First Name, Last Name:"},
+      {2, {ui::kKeyF1}, "State: the two-letter"},  {2, {kKeyF2, ui::kKeyF1}, "State: the two-letter"},
+      {3, {ui::kKeyF1}, "District: a two-digit"},  {4, {ui::kKeyF1}, "Party (Republican"},
+      {6, {ui::kKeyF1}, "Party (Republican"},      {7, {ui::kKeyF1}, "Committee 1 to 3:"},
+      {9, {ui::kKeyF1}, "Committee 1 to 3:"},      {8, {ui::kKeySpace, ui::kKeyF1}, "Committee 1 to 3:"},
+  };
+  for (const Case& c : cases) {
+    Db.Entry.Current = c.Field;
+    for (ui::KeyCode k : c.Keys) Backend.Script(k);
+    const size_t in_help = Backend.ShownAtWaits().size() + c.Keys.size();
+    // Esc leaves help, Esc the list if one is open, Esc the screen.
+    Backend.Script({kKeyEsc, kKeyEsc});
+    if (c.Keys.size() > 1) Backend.Script(kKeyEsc);
+    EditSearchCriteria(Crt, Shell, Db);
+    ASSERT_GT(Backend.ShownAtWaits().size(), in_help) << c.Field;
+    const ui::Screen& help = Backend.ShownAtWaits()[in_help];
+    EXPECT_NE(help.RowText(10).find(" Set Search Criteria "), std::string::npos) << c.Field;
+    EXPECT_EQ(help.RowText(11).substr(11, c.FirstLine.size()), c.FirstLine) << c.Field << ": " << help.RowText(11);
+  }
+  CloseHelp(Shell);
 }
 
 // F3 and the ZIP file in the current directory.

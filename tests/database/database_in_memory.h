@@ -26,12 +26,14 @@ class DatabaseInMemory {
   testing_support::TempDir Temp{"inkpost-db"};
   const std::string Dir = Temp.Path();
   std::vector<uint16_t> TopicsShown;
+  std::vector<std::string> HelpLeads;  // the lead each topic was shown from
 
   DatabaseInMemory() : old_cwd_(std::filesystem::current_path()) {
     std::filesystem::current_path(Dir);
     SetUpLetterInMemory(Crt, Backend, Shell, Letter);
     Letter.WorkDirectory = Dir;
-    Shell.ShowTopic = [this](ui::Crt&, uint16_t topic) {
+    Shell.ShowTopic = [this](ui::Crt&, uint16_t topic, std::string_view lead) {
+      HelpLeads.emplace_back(lead);
       TopicsShown.push_back(topic);
       return true;
     };

@@ -191,7 +191,7 @@ TEST(LetterEditorHelp, F1ShowsTopic20AndEditingGoesOn) {
   std::vector<uint16_t> topics;
   std::string row_while_shown;
   uint8_t attr_while_shown = 0;
-  f.Shell.ShowTopic = [&](ui::Crt& c, uint16_t topic) {
+  f.Shell.ShowTopic = [&](ui::Crt& c, uint16_t topic, std::string_view) {
     topics.push_back(topic);
     row_while_shown = c.Screen.RowText(1);
     attr_while_shown = c.Screen.At(1, 1).Attr;

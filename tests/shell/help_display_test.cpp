@@ -11,9 +11,11 @@ struct HelpDisplayTest : ::testing::Test {
   ui::Crt Crt;
   ShellState Shell;
   std::vector<uint16_t> ShownTopics;
+  std::vector<std::string> ShownLeads;
   void SetUp() override { ui::InitCrt(Crt, Backend); }
   void InstallViewer(bool succeeds) {
-    Shell.ShowTopic = [this, succeeds](ui::Crt&, uint16_t topic) {
+    Shell.ShowTopic = [this, succeeds](ui::Crt&, uint16_t topic, std::string_view lead) {
+      ShownLeads.emplace_back(lead);
       ShownTopics.push_back(topic);
       return succeeds;
     };
@@ -47,7 +49,7 @@ TEST_F(HelpDisplayTest, HookRoutesByCaller) {
     std::vector<uint16_t> Expected;
   };
   const Case cases[] = {
-      {kHelpFromPickList, &state_list, 17, {4}},    // the state list always shows topic 4
+      {kHelpFromPickList, &state_list, 17, {3}},    // the state list always shows the criteria topic
       {kHelpFromPickList, &committee_list, 3, {}},  // other lists show nothing
       {kHelpFromPickList, &state_list, 0, {}},      // index 0 is never help
       {kHelpFromEntryScreen, nullptr, 5, {5}},     {kHelpFromEditor, nullptr, 0, {}},
@@ -55,8 +57,13 @@ TEST_F(HelpDisplayTest, HookRoutesByCaller) {
   };
   for (const Case& c : cases) {
     ShownTopics.clear();
+    ShownLeads.clear();
     HelpHook(Crt, Shell, c.Unit, c.Requester, c.Index);
     EXPECT_EQ(ShownTopics, c.Expected) << "unit " << int(c.Unit) << " index " << c.Index;
+    // The state list's page is the one on the state field.
+    if (c.Requester == &state_list && !c.Expected.empty()) {
+      EXPECT_EQ(ShownLeads, std::vector<std::string>{"State"});
+    }
   }
 }
 
