@@ -7,7 +7,7 @@
 namespace {
 
 TEST(InfoScreen, LinesHaveTheirPlacesAndLengths) {
-  const int lengths[] = {63, 68, 67, 73, 68, 70, 70, 70, 71, 67, 55, 43, 24, 67, 68, 61, 27};
+  const int lengths[] = {63, 68, 67, 73, 68, 70, 70, 70, 73, 73, 55, 43, 24, 67, 68, 61, 27};
   const int rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 15, 16, 17, 18, 20};
   for (size_t i = 0; i < kInfoLines.size(); ++i) {
     EXPECT_EQ(static_cast<int>(kInfoLines[i].Text.size()), lengths[i]) << "line " << i + 1;
