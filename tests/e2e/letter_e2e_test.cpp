@@ -92,6 +92,35 @@ TEST_F(LetterE2E, LoadFileThroughThePickerShowsTheLetter) {
   EXPECT_TRUE(Session->WaitForText(3, 46, "  letter.txt"));
 }
 
+TEST_F(LetterE2E, ARefusedSaveToOrLoadKeepsTheLettersNameOnTheStatusLine) {
+  Start();
+  const std::string name_on_status = "File:   " + Padded("INKPO.TMP", 13);
+  Write();
+  ASSERT_TRUE(Session->SendText("Dear Madam,"));
+  ASSERT_TRUE(Session->SendKey("Escape"));
+  ASSERT_TRUE(Session->WaitForText(3, 1, "V01"));
+  ASSERT_TRUE(Session->SendKeys({"s", "a"}));  // Save, Save to...
+  ASSERT_TRUE(Session->WaitForSubstring("File:"));
+  ASSERT_TRUE(Session->SendText("nodir/LETTER.TXT"));
+  ASSERT_TRUE(Session->SendKey("Enter"));
+  ASSERT_TRUE(Session->WaitForText(1, 1, "Error creating nodir/LETTER.TXT"));
+  ASSERT_TRUE(Session->WaitForText(3, 40, name_on_status, 5000));
+  EXPECT_TRUE(Session->WaitForSubstring("Save the letter to a file on disk."));
+
+  // A letter too large to load: while it is refused, the status line names the letter still there.
+  WriteFile(Session->WorkDir() + "/big.txt", std::string(70000, 'x'));
+  ASSERT_TRUE(Session->SendKeys({"l", "l"}));  // Load, Load File
+  ASSERT_TRUE(Session->WaitForSubstring("Current editor has changes. Save?"));
+  ASSERT_TRUE(Session->SendKey("n"));
+  ASSERT_TRUE(Session->WaitForSubstring("big.txt"));
+  ASSERT_TRUE(Session->SendKeys({"b", "Enter"}));  // letter search, then choose
+  ASSERT_TRUE(Session->WaitForSubstring("big.txt is too large to edit"));
+  EXPECT_EQ(Columns(Session->Capture()[2], 40, 21), name_on_status);
+  ASSERT_TRUE(Session->SendKey("w"));
+  EXPECT_TRUE(Session->WaitForText(4, 1, "Dear Madam,"));
+  EXPECT_TRUE(Session->WaitForText(3, 40, name_on_status));
+}
+
 TEST_F(LetterE2E, PrintSendsTheLetterWithAFormFeedAfterEachPage) {
   Start();
   Write();

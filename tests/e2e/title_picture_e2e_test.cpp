@@ -105,6 +105,20 @@ TEST_F(TitlePictureE2e, ShowsThePictureAndF1LeavesItWithoutReachingTheMenu) {
   EXPECT_EQ(CountOf(screen, kHalfBlock), 0);
 }
 
+TEST_F(TitlePictureE2e, APictureThatEndsEarlyGoesOnToTheMenuWithoutAKey) {
+  const std::string picture = dir_ + "/INKPO.PIC";
+  std::ifstream in(picture, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<off_t>(in.tellg());
+  in.close();
+  for (off_t cut : {size / 2, off_t{0}}) {
+    ASSERT_EQ(truncate(picture.c_str(), cut), 0);
+    TmuxSession s({INKPOST_BINARY}, Options());
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(WaitForInkpostMenu(s)) << "cut to " << cut << " bytes";
+    EXPECT_EQ(CountOf(s.Capture(), kHalfBlock), 0);
+  }
+}
+
 TEST_F(TitlePictureE2e, FillsALargerTerminalKeepingItsShape) {
   // 120 x 40: the picture is 107 x 40 cells, columns 7 to 113.
   TmuxSession s({INKPOST_BINARY}, Options(120, 40));
