@@ -34,8 +34,8 @@ struct ShellState {
   // topic, false when it cannot. Unset, every help request beeps. A lead
   // opens the topic at the page whose first line starts with it.
   std::function<bool(ui::Crt&, uint16_t topic, std::string_view lead)> ShowTopic;
-  // The state list of the criteria screen, which alone of the pick lists
-  // has a help topic (identified by its entry text operation).
+  // The state list of the criteria screen, the one pick list HelpHook
+  // shows a topic for (identified by its entry text operation).
   const void* StateListIdentity = nullptr;
 
   ui::Menu Menu;

@@ -317,6 +317,37 @@ TEST_F(HelpViewerTest, HistoryIsEmptyAtFirstAndKeptAcrossCalls) {
   EXPECT_EQ(Help.History.size(), static_cast<size_t>(ui::kHelpHistoryMax));
 }
 
+TEST_F(HelpViewerTest, ALeadOpensThePageWhoseFirstLineStartsWithIt) {
+  // Page 1 "Intro", page 2 "State: ..." with a reference, page 3 "District: ...".
+  Open({{"Paged", Lines({"Intro", "State here too"}) + "\x0c" + Lines({"State: two letters", Ref(2, "see")}) + "\x0c" +
+                      Lines({"District: a number"})},
+        {"Other", "other"}});
+  struct Case {
+    std::string Lead;
+    std::string FirstLine;
+  } cases[] = {
+      {"", "Intro"},
+      {"State", "State: two letters"},
+      {"District", "District: a number"},
+      {"Party", "Intro"},                        // no page starts with it
+      {"State: two letters and more", "Intro"},  // longer than the line
+  };
+  for (const Case& c : cases) {
+    ui::MemoryBackend b;
+    ui::InitCrt(Crt, b);
+    b.Script(ui::kKeyEsc);
+    ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1, c.Lead));
+    EXPECT_EQ(FirstLine(b.ShownAtWaits().back(), static_cast<int>(c.FirstLine.size())), c.FirstLine) << c.Lead;
+  }
+  // From the State page the first reference there is selected and PgUp goes back.
+  ui::MemoryBackend b;
+  ui::InitCrt(Crt, b);
+  b.Script({ui::kKeyPgUp, ui::kKeyEsc});
+  ASSERT_TRUE(ui::ShowHelp(Crt, Help, 1, "State"));
+  EXPECT_EQ(b.ShownAtWaits()[0].At(12, 12).Attr, kSelectedAttr);
+  EXPECT_EQ(FirstLine(b.ShownAtWaits()[1], 5), "Intro");
+}
+
 TEST_F(HelpViewerTest, TopicIndexListsEntriesInIndexOrder) {
   BlockMaker maker;
   maker.Topics = {{"Cherry", "c"}, {"apple", "a"}, {"Banana", "b"}};
