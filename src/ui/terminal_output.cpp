@@ -10,6 +10,9 @@ namespace {
 
 // The PC numbers its colours blue-green-red, ANSI red-green-blue.
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr size_t kCells = static_cast<size_t>(kScreenCols * kScreenRows);
+// Writing again more cells than this never beats the longest absolute move.
+constexpr int kLongestRewrite = 8;
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
@@ -46,48 +49,272 @@ Look MonochromeLook(uint8_t attr) {
   return look;
 }
 
-// One SGR with only what differs from the terminal's pen.
-void ChangePen(std::string& out, TerminalOutput& state, const TerminalPen& to) {
-  if (state.PenKnown && state.Pen == to) return;
+// What a cell shows. A glyph that does not show (a blank, or a foreground in
+// its own background) leaves only the background where nothing else marks the
+// cell: such cells are Plain and equal by background alone, and the pen's
+// foreground, bold and blink do not matter for writing them.
+struct CellLook {
+  TerminalPen Pen;
+  char32_t Ch = U' ';
+  bool Plain = false;
+  friend bool operator==(const CellLook& a, const CellLook& b) {
+    if (a.Plain || b.Plain) return a.Plain == b.Plain && a.Pen.Bg == b.Pen.Bg;
+    return a.Ch == b.Ch && a.Pen == b.Pen;
+  }
+};
+
+CellLook LookOf(const Cell& cell, bool monochrome) {
+  Look look = monochrome ? MonochromeLook(cell.Attr) : ColourLook(cell.Attr);
+  CellLook shown;
+  shown.Pen = look.Pen;
+  shown.Ch = look.Blank ? U' ' : Cp437ToUnicode(cell.Ch);
+  const bool hidden_fg = !monochrome && look.Pen.Fg == look.Pen.Bg - 10;
+  if (hidden_fg) shown.Ch = U' ';
+  shown.Plain = shown.Ch == U' ' && !look.Pen.Reverse && !look.Pen.Underline;
+  return shown;
+}
+
+// What the terminal's cursor and pen are while a frame is written. Col 0: not
+// known. After the last column the cursor waits there to wrap (xterm,
+// terminfo's xenl) or, on a wider terminal, stands in the next column: only
+// moves that end alike from both are used from there.
+struct Term {
+  int Col = 0;
+  int Row = 0;
+  bool Pending = false;
+  bool PenKnown = false;
+  TerminalPen Pen;
+  bool Known() const { return Col > 0 && Row > 0; }
+  bool At(int col, int row) const { return Known() && !Pending && Col == col && Row == row; }
+};
+
+Term TermOf(const TerminalOutput& out) {
+  return Term{out.CursorCol, out.CursorRow, out.WrapPending, out.PenKnown, out.Pen};
+}
+
+void StoreTerm(TerminalOutput& out, const Term& t) {
+  out.CursorCol = t.Col;
+  out.CursorRow = t.Row;
+  out.WrapPending = t.Pending;
+  out.PenKnown = t.PenKnown;
+  out.Pen = t.Pen;
+}
+
+std::string SgrCodes(const TerminalPen& from, const TerminalPen& to) {
   std::string codes;
   auto add = [&codes](int code) {
     if (!codes.empty()) codes += ';';
     AppendNumber(codes, code);
   };
-  TerminalPen from = state.Pen;
-  if (!state.PenKnown) {
-    add(0);
-    from = TerminalPen{};
-  }
   if (to.Bold != from.Bold) add(to.Bold ? 1 : 22);
   if (to.Underline != from.Underline) add(to.Underline ? 4 : 24);
   if (to.Blink != from.Blink) add(to.Blink ? 5 : 25);
   if (to.Reverse != from.Reverse) add(to.Reverse ? 7 : 27);
   if (to.Fg != from.Fg) add(to.Fg < 0 ? 39 : to.Fg);
   if (to.Bg != from.Bg) add(to.Bg < 0 ? 49 : to.Bg);
-  if (!codes.empty()) out += "\x1b[" + codes + "m";
-  state.Pen = to;
-  state.PenKnown = true;
+  return codes;
 }
 
-// Moves the terminal's cursor: forward along the row when it can (never
-// longer than an absolute move on 80 columns), else to the absolute cell.
-void MoveTo(std::string& out, TerminalOutput& state, int col, int row) {
-  if (state.CursorCol == col && state.CursorRow == row) return;
-  out += "\x1b[";
-  if (state.CursorRow == row && state.CursorCol > 0 && col > state.CursorCol) {
-    if (col - state.CursorCol > 1) AppendNumber(out, col - state.CursorCol);
-    out += 'C';
-  } else {
-    if (row != 1 || col != 1) AppendNumber(out, row);
-    if (col != 1) {
-      out += ';';
-      AppendNumber(out, col);
-    }
-    out += 'H';
+// One SGR: only what differs from the terminal's pen, or a reset and what
+// differs from the default where that is shorter.
+std::string PenBytes(const Term& t, const TerminalPen& to) {
+  if (t.PenKnown && t.Pen == to) return "";
+  std::string from_default = SgrCodes(TerminalPen{}, to);
+  std::string codes = from_default.empty() ? "0" : "0;" + from_default;
+  if (t.PenKnown) {
+    std::string changed = SgrCodes(t.Pen, to);
+    if (changed.size() <= codes.size()) codes = changed;
   }
-  state.CursorCol = col;
-  state.CursorRow = row;
+  return "\x1b[" + codes + "m";
+}
+
+void SetPen(std::string& out, Term& t, const TerminalPen& to) {
+  out += PenBytes(t, to);
+  t.Pen = to;
+  t.PenKnown = true;
+}
+
+// The pen that writes a cell of this look, changing as little of the
+// terminal's pen as it can.
+TerminalPen PenFor(const Term& t, const CellLook& look) {
+  if (!look.Plain || !t.PenKnown) return look.Pen;
+  TerminalPen pen = t.Pen;
+  pen.Bg = look.Pen.Bg;
+  pen.Reverse = false;
+  pen.Underline = false;
+  return pen;
+}
+
+std::string Csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) AppendNumber(s, n);
+  s += final;
+  return s;
+}
+
+void Shortest(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+// Along the row: column-only, relative, carriage return or backspace.
+std::string ColumnMove(int from, int to) {
+  if (from == to) return "";
+  if (to == 1) return "\r";
+  std::string best = Csi(to, 'G');
+  if (to > from) Shortest(best, Csi(to - from, 'C'));
+  if (to < from) Shortest(best, to == from - 1 ? std::string("\b") : Csi(from - to, 'D'));
+  return best;
+}
+
+// Up or down the column. Line feeds only go down to a row that exists, so
+// they never scroll (the terminal does not turn them into CR LF: OPOST is off).
+std::string RowMove(int from, int to) {
+  if (from == to) return "";
+  if (to < from) return Csi(from - to, 'A');
+  std::string best = Csi(to - from, 'B');
+  if (to - from <= 3) Shortest(best, std::string(static_cast<size_t>(to - from), '\n'));
+  return best;
+}
+
+// The cheapest move among absolute, column-only, relative and carriage return.
+std::string CheapestMove(const Term& t, int col, int row) {
+  if (t.At(col, row)) return "";
+  std::string best = "\x1b[";
+  if (row != 1) AppendNumber(best, row);
+  if (col != 1) {
+    best += ';';
+    AppendNumber(best, col);
+  }
+  best += 'H';
+  if (!t.Known()) return best;
+  if (t.Pending) {
+    if (row == t.Row) Shortest(best, Csi(col, 'G'));
+    Shortest(best, "\r" + RowMove(t.Row, row) + ColumnMove(1, col));
+    return best;
+  }
+  Shortest(best, RowMove(t.Row, row) + ColumnMove(t.Col, col));
+  return best;
+}
+
+void MoveCursor(std::string& out, Term& t, int col, int row) {
+  out += CheapestMove(t, col, row);
+  t.Col = col;
+  t.Row = row;
+  t.Pending = false;
+}
+
+// Writes a frame's changes into bytes, the terminal's state kept in term.
+class FrameWriter {
+ public:
+  FrameWriter(const std::array<CellLook, kCells>& want, const std::array<CellLook, kCells>& shown, bool monochrome,
+              bool bce, const Term& term)
+      : want_(want), shown_(shown), monochrome_(monochrome), term_(term) {
+    for (int row = 1; row <= kScreenRows; ++row) tail_[static_cast<size_t>(row)] = ErasableFrom(row, bce);
+  }
+
+  bool Changed(int col, int row) const { return !(want_[Index(col, row)] == shown_[Index(col, row)]); }
+  bool RowChanged(int row, int lo, int hi) const {
+    for (int col = lo; col <= hi; ++col)
+      if (Changed(col, row)) return true;
+    return false;
+  }
+
+  // The changed cells of columns lo to hi of a row; erasing the rest of the
+  // row only when hi is its last column.
+  void WriteRow(int row, int lo, int hi, bool may_erase) {
+    for (int col = lo; col <= hi; ++col) {
+      if (!Changed(col, row)) continue;
+      if (may_erase && hi == kScreenCols && col >= tail_[static_cast<size_t>(row)]) {
+        Reach(col, row);
+        FrameWriter rest = *this;
+        rest.bytes_.clear();
+        rest.WriteRow(row, col, hi, false);
+        const TerminalPen fill = ErasePen(row);
+        std::string erase = PenBytes(term_, fill) + "\x1b[K";
+        if (erase.size() <= rest.bytes_.size()) {
+          SetPen(bytes_, term_, fill);
+          bytes_ += "\x1b[K";
+        } else {
+          bytes_ += rest.bytes_;
+          term_ = rest.term_;
+        }
+        return;
+      }
+      Reach(col, row);
+      WriteCell(col, row);
+    }
+  }
+
+  std::string& Bytes() { return bytes_; }
+  Term& State() { return term_; }
+
+ private:
+  static size_t Index(int col, int row) { return static_cast<size_t>((row - 1) * kScreenCols + col - 1); }
+
+  // The first column from which the row is blank in one background that an
+  // erase fills in: any background with bce, else only the default one,
+  // which colour cells never have.
+  int ErasableFrom(int row, bool bce) const {
+    const CellLook& last = want_[Index(kScreenCols, row)];
+    if (!last.Plain || (!monochrome_ && !bce)) return kScreenCols + 1;
+    int col = kScreenCols;
+    while (col > 1 && want_[Index(col - 1, row)] == last) --col;
+    return col;
+  }
+
+  // The pen an erase fills with: the background of the row's end, and no
+  // reverse or underline, which an erase would not carry.
+  TerminalPen ErasePen(int row) const {
+    TerminalPen pen = term_.PenKnown ? term_.Pen : TerminalPen{};
+    pen.Bg = want_[Index(kScreenCols, row)].Pen.Bg;
+    pen.Reverse = false;
+    pen.Underline = false;
+    return pen;
+  }
+
+  void WriteCell(int col, int row) {
+    const CellLook& look = want_[Index(col, row)];
+    SetPen(bytes_, term_, PenFor(term_, look));
+    // Every byte has its glyph, so no control byte reaches the terminal.
+    AppendUtf8(bytes_, look.Plain ? U' ' : look.Ch);
+    term_.Pending = col == kScreenCols;
+    term_.Col = term_.Pending ? col : col + 1;
+  }
+
+  // Brings the cursor to a cell: by the cheapest move, or by writing again
+  // the unchanged cells before it where that costs less.
+  void Reach(int col, int row) {
+    if (term_.At(col, row)) return;
+    const CellLook& look = want_[Index(col, row)];
+    const size_t move_cost = CheapestMove(term_, col, row).size() + PenBytes(term_, PenFor(term_, look)).size();
+    const int from = term_.Col;
+    if (term_.Known() && !term_.Pending && term_.Row == row && from < col && col - from <= kLongestRewrite) {
+      FrameWriter again = *this;
+      again.bytes_.clear();
+      for (int c = from; c < col; ++c) again.WriteCell(c, row);
+      const size_t rewrite_cost = again.bytes_.size() + PenBytes(again.term_, PenFor(again.term_, look)).size();
+      if (rewrite_cost < move_cost) {
+        bytes_ += again.bytes_;
+        term_ = again.term_;
+        return;
+      }
+    }
+    MoveCursor(bytes_, term_, col, row);
+  }
+
+  const std::array<CellLook, kCells>& want_;
+  const std::array<CellLook, kCells>& shown_;
+  bool monochrome_;
+  Term term_;
+  std::string bytes_;
+  std::array<int, kScreenRows + 1> tail_{};
+};
+
+// The terminal's own move, for the size request.
+void MoveTo(std::string& out, TerminalOutput& state, int col, int row) {
+  Term t = TermOf(state);
+  MoveCursor(out, t, col, row);
+  StoreTerm(state, t);
 }
 
 void Clear(std::string& out, TerminalOutput& state) {
@@ -96,6 +323,7 @@ void Clear(std::string& out, TerminalOutput& state) {
   state.PenKnown = true;
   state.CursorCol = 1;
   state.CursorRow = 1;
+  state.WrapPending = false;
 }
 
 void SetCursorVisible(std::string& out, TerminalOutput& state, bool visible) {
@@ -116,41 +344,126 @@ void SetCursorStyle(std::string& out, TerminalOutput& state, CursorShape shape) 
   state.CursorStyle = want;
 }
 
+// No background at all: what a clear leaves where it is not known.
+constexpr int kNoBackground = -2;
+
+// The background most blank cells have, for the first frame's clear.
+int CommonBackground(const std::array<CellLook, kCells>& want) {
+  std::array<int, 8> count{};
+  for (const CellLook& look : want)
+    if (look.Plain && look.Pen.Bg >= 40 && look.Pen.Bg <= 47) ++count[static_cast<size_t>(look.Pen.Bg - 40)];
+  size_t most = 0;
+  for (size_t i = 1; i < count.size(); ++i)
+    if (count[i] > count[most]) most = i;
+  return 40 + static_cast<int>(most);
+}
+
+// The frame's changes and then the cursor, in one of the orders tried: the
+// cell under the cursor first or not, and the cursor saved (ESC 7) where it
+// must end and restored (ESC 8, with the pen of then) after the rest, or not.
+std::string WriteChanges(const std::array<CellLook, kCells>& want, const std::array<CellLook, kCells>& shown,
+                         bool monochrome, bool bce, const Screen& screen, bool cursor_first, bool save, Term& term) {
+  FrameWriter writer(want, shown, monochrome, bce, term);
+  struct Part {
+    int Row, Lo, Hi;
+  };
+  std::array<Part, kScreenRows + 1> parts{};
+  size_t count = 0;
+  int split_row = 0;
+  int split_col = 0;
+  if (cursor_first && term.At(term.Col, term.Row) && writer.Changed(term.Col, term.Row)) {
+    split_row = term.Row;
+    split_col = term.Col;
+    parts[count++] = Part{split_row, split_col, kScreenCols};
+  }
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const int hi = row == split_row ? split_col - 1 : kScreenCols;
+    if (hi >= 1 && writer.RowChanged(row, 1, hi)) parts[count++] = Part{row, 1, hi};
+  }
+  const bool visible = screen.CursorShape != CursorShape::Hidden;
+  const int col = screen.CursorCol;
+  const int row = screen.CursorRow;
+  bool saved = false;
+  Term at_save;
+  for (size_t i = 0; i < count; ++i) {
+    if (save && visible && !saved && writer.State().At(col, row)) {
+      writer.Bytes() += "\x1b" "7";
+      saved = true;
+      at_save = writer.State();
+    }
+    writer.WriteRow(parts[i].Row, parts[i].Lo, parts[i].Hi, true);
+  }
+  Term& t = writer.State();
+  if (saved && !t.At(col, row)) {
+    writer.Bytes() += "\x1b" "8";
+    t = at_save;
+  }
+  if (visible) MoveCursor(writer.Bytes(), t, col, row);
+  term = t;
+  return std::move(writer.Bytes());
+}
+
 }  // namespace
 
 void ForgetTerminal(TerminalOutput& out) {
   out.Synced = false;
   out.CursorCol = 0;
   out.CursorRow = 0;
+  out.WrapPending = false;
   out.PenKnown = false;
   out.CursorVisible = Tristate::Unknown;
   out.CursorStyle = TerminalCursorStyle::Unknown;
 }
 
 std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
+  std::array<CellLook, kCells> want;
+  std::array<CellLook, kCells> shown;
+  for (size_t i = 0; i < kCells; ++i) want[i] = LookOf(screen.Cells[i], out.Monochrome);
   std::string bytes;
-  bool full = !out.Synced;
-  if (full) Clear(bytes, out);
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell& cell = screen.At(col, row);
-      if (!full && cell == out.Shown.At(col, row)) continue;
-      Look look = out.Monochrome ? MonochromeLook(cell.Attr) : ColourLook(cell.Attr);
-      MoveTo(bytes, out, col, row);
-      ChangePen(bytes, out, look.Pen);
-      // Every byte has its glyph, so no control byte reaches the terminal.
-      AppendUtf8(bytes, look.Blank ? U' ' : Cp437ToUnicode(cell.Ch));
-      // After the last column terminals differ (pending wrap or not): move anew.
-      out.CursorCol = col < kScreenCols ? col + 1 : 0;
+  Term start = TermOf(out);
+  if (out.Synced) {
+    for (size_t i = 0; i < kCells; ++i) shown[i] = LookOf(out.Shown.Cells[i], out.Monochrome);
+  } else {
+    // The clear fills in the pen's background only where the terminal has
+    // bce; elsewhere in the default background, which no colour cell has
+    // (the PC's black is not the terminal's default) and every blank
+    // monochrome cell has.
+    CellLook fill;
+    fill.Plain = true;
+    fill.Pen.Bg = -1;
+    if (!out.Monochrome) fill.Pen.Bg = out.BackColourErase ? CommonBackground(want) : kNoBackground;
+    TerminalPen pen;
+    if (fill.Pen.Bg >= 0) pen.Bg = fill.Pen.Bg;
+    start.PenKnown = false;
+    SetPen(bytes, start, pen);
+    bytes += "\x1b[2J";
+    shown.fill(fill);
+  }
+
+  const bool visible = screen.CursorShape != CursorShape::Hidden;
+  std::string best;
+  Term best_end;
+  bool have = false;
+  for (bool cursor_first : {false, true}) {
+    for (bool save : {false, true}) {
+      if (save && !visible) continue;
+      Term end = start;
+      std::string plan = WriteChanges(want, shown, out.Monochrome, out.BackColourErase, screen, cursor_first, save, end);
+      if (!have || plan.size() < best.size()) {
+        best = std::move(plan);
+        best_end = end;
+        have = true;
+      }
     }
   }
+  bytes += best;
+  StoreTerm(out, best_end);
   out.Shown.Cells = screen.Cells;
   out.Synced = true;
 
   if (screen.CursorShape == CursorShape::Hidden) {
     SetCursorVisible(bytes, out, false);
   } else {
-    MoveTo(bytes, out, screen.CursorCol, screen.CursorRow);
     SetCursorStyle(bytes, out, screen.CursorShape);
     SetCursorVisible(bytes, out, true);
   }

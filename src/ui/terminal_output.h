@@ -26,13 +26,19 @@ enum class TerminalCursorStyle : uint8_t { Unknown, Underline, Block };
 struct TerminalOutput {
   // No colours: attributes as a monochrome monitor shows them.
   bool Monochrome = false;
+  // The terminal erases in the pen's background (terminfo's bce), not in its
+  // default one.
+  bool BackColourErase = false;
   // False until the terminal holds a frame of ours; the next frame then
   // clears it and draws every cell.
   bool Synced = false;
   Screen Shown;  // the cells the terminal shows, when synced
-  // Where the terminal's cursor is (0: unknown, as after writing the last column).
+  // Where the terminal's cursor is (0: unknown). WrapPending: just after the
+  // last column, where terminals differ (the wrap deferred, or a wider
+  // terminal's next column); the row is still known.
   int CursorCol = 0;
   int CursorRow = 0;
+  bool WrapPending = false;
   bool PenKnown = false;
   TerminalPen Pen;
   Tristate CursorVisible = Tristate::Unknown;

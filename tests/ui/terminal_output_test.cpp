@@ -4,6 +4,7 @@
 
 #include "ui/escaped_bytes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -17,25 +18,42 @@ namespace ui {
 namespace {
 
 // A small terminal that understands exactly what the encoder may send and
-// records anything else as an error. Writing the last column leaves the
-// cursor there with a wrap pending, as xterm does.
+// records anything else as an error. It behaves as xterm does: writing the
+// last column leaves the cursor there with a wrap pending (the next glyph
+// goes to the next row, CR and absolute moves clear it); erases fill with
+// the pen's background only with bce, else with the default one; ESC 7 and
+// ESC 8 save and restore the cursor with the pen. A move whose result differs
+// between terminals (relative ones, LF or BS while the wrap is pending) and a
+// line feed on the last row (it scrolls) are errors.
 struct VirtualTerminal {
   struct Glyph {
     char32_t Ch = U' ';
     TerminalPen Pen;
   };
   int Width, Height;
+  bool Bce;
   std::vector<Glyph> Cells;
   int Col = 1, Row = 1;
   bool WrapPending = false;
   TerminalPen Pen;
+  struct Saved {
+    int Col = 1, Row = 1;
+    bool WrapPending = false;
+    TerminalPen Pen;
+  } Save;
   bool CursorVisible = true;
   int CursorStyle = 0;  // the DECSCUSR number
   std::string Errors;
 
-  VirtualTerminal(int w, int h) : Width(w), Height(h), Cells(static_cast<size_t>(w * h)) {}
+  VirtualTerminal(int w, int h, bool bce = false) : Width(w), Height(h), Bce(bce), Cells(static_cast<size_t>(w * h)) {}
 
   Glyph& At(int c, int r) { return Cells[static_cast<size_t>((r - 1) * Width + c - 1)]; }
+
+  Glyph Erased() const {
+    Glyph g;
+    if (Bce) g.Pen.Bg = Pen.Bg;
+    return g;
+  }
 
   void Put(char32_t ch) {
     if (WrapPending) {
@@ -74,6 +92,28 @@ struct VirtualTerminal {
     }
   }
 
+  // A relative move: where terminals differ with a wrap pending.
+  void Relative(const char* what, int dc, int dr) {
+    if (WrapPending) Errors += std::string(what) + " with the wrap pending; ";
+    Col = std::clamp(Col + dc, 1, Width);
+    Row = std::clamp(Row + dr, 1, Height);
+    WrapPending = false;
+  }
+
+  void Control(unsigned char b) {
+    if (b == '\r') {
+      Col = 1;
+      WrapPending = false;
+    } else if (b == '\n') {
+      if (Row == Height) Errors += "scrolled; ";
+      Relative("LF", 0, 1);
+    } else if (b == '\b') {
+      Relative("BS", -1, 0);
+    } else {
+      Errors += "control byte " + std::to_string(b) + "; ";
+    }
+  }
+
   void Csi(std::string_view params, char final) {
     std::string marker, intermediate;
     std::vector<int> numbers;
@@ -97,11 +137,25 @@ struct VirtualTerminal {
       Row = std::min(arg(0, 1), Height);
       Col = std::min(arg(1, 1), Width);
       WrapPending = false;
+    } else if (key == "G" || key == "`") {
+      Col = std::min(arg(0, 1), Width);
+      WrapPending = false;
+    } else if (key == "A") {
+      Relative("CUU", 0, -arg(0, 1));
+    } else if (key == "B") {
+      Relative("CUD", 0, arg(0, 1));
     } else if (key == "C") {
-      Col = std::min(Col + arg(0, 1), Width);
+      Relative("CUF", arg(0, 1), 0);
+    } else if (key == "D") {
+      Relative("CUB", -arg(0, 1), 0);
+    } else if (key == "K" && arg(0, 0) == 0) {
+      for (int c = Col; c <= Width; ++c) At(c, Row) = Erased();
+      WrapPending = false;
+    } else if (key == "X") {
+      for (int c = Col; c < Col + arg(0, 1) && c <= Width; ++c) At(c, Row) = Erased();
       WrapPending = false;
     } else if (key == "J" && arg(0, 0) == 2) {
-      for (Glyph& g : Cells) g = Glyph{U' ', Pen};
+      for (Glyph& g : Cells) g = Erased();
     } else if (key == "m") {
       Sgr(numbers.empty() ? std::vector<int>{0} : numbers);
     } else if ((key == "?h" || key == "?l") && arg(0, 0) == 25) {
@@ -118,6 +172,18 @@ struct VirtualTerminal {
     while (i < bytes.size()) {
       auto b = static_cast<unsigned char>(bytes[i]);
       if (b == 0x1B) {
+        if (i + 1 < bytes.size() && (bytes[i + 1] == '7' || bytes[i + 1] == '8')) {
+          if (bytes[i + 1] == '7') {
+            Save = Saved{Col, Row, WrapPending, Pen};
+          } else {
+            Col = Save.Col;
+            Row = Save.Row;
+            WrapPending = Save.WrapPending;
+            Pen = Save.Pen;
+          }
+          i += 2;
+          continue;
+        }
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
           Errors += "lone ESC; ";
           ++i;
@@ -132,7 +198,7 @@ struct VirtualTerminal {
         Csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
         i = j + 1;
       } else if (b < 0x20 || b == 0x7F) {
-        Errors += "control byte " + std::to_string(b) + "; ";
+        Control(b);
         ++i;
       } else {
         int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -144,6 +210,16 @@ struct VirtualTerminal {
     }
   }
 };
+
+// What a glyph shows: where its character does not show (a blank, or a
+// colour on itself) and nothing else marks it, only its background.
+VirtualTerminal::Glyph Appearance(VirtualTerminal::Glyph g) {
+  const bool hidden = g.Ch == U' ' || (g.Pen.Fg >= 30 && g.Pen.Fg <= 37 && g.Pen.Bg == g.Pen.Fg + 10);
+  if (!hidden) return g;
+  g.Ch = U' ';
+  if (g.Pen.Reverse || g.Pen.Underline) return g;
+  return VirtualTerminal::Glyph{U' ', TerminalPen{-1, g.Pen.Bg}};
+}
 
 constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -171,10 +247,12 @@ void ExpectShows(VirtualTerminal& vt, const Screen& screen, bool monochrome) {
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) {
       VirtualTerminal::Glyph want = Expected(screen.At(c, r), monochrome);
-      const VirtualTerminal::Glyph& got = vt.At(c, r);
+      want = Appearance(want);
+      const VirtualTerminal::Glyph got = Appearance(vt.At(c, r));
       if ((got.Ch != want.Ch || !(got.Pen == want.Pen)) && ++wrong <= 3)
         ADD_FAILURE() << "cell " << c << "," << r << ": char " << static_cast<uint32_t>(got.Ch) << " want "
-                      << static_cast<uint32_t>(want.Ch) << ", fg " << got.Pen.Fg << " want " << want.Pen.Fg;
+                      << static_cast<uint32_t>(want.Ch) << ", fg " << got.Pen.Fg << " want " << want.Pen.Fg << ", bg "
+                      << got.Pen.Bg << " want " << want.Pen.Bg;
     }
   }
   bool visible = screen.CursorShape != CursorShape::Hidden;
@@ -242,25 +320,64 @@ TEST(TerminalOutput, UnchangedScreenSendsNothing) {
 }
 
 TEST(TerminalOutput, OneChangedCellWritesOnlyThatCell) {
-  Screen screen = Filled(' ', 0x17);
+  Screen screen = Filled('.', 0x17);
   TerminalOutput out = SyncedTo(screen);
   screen.At(10, 5).Ch = 'X';
   EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10HX"));
   screen.At(10, 5).Ch = 0x82;  // é
-  EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10H\xc3\xa9"));
+  EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\b\xc3\xa9"));
 }
 
+// A short run of unchanged cells is written again where that is shorter than
+// the move over it; after the last column only CR, CHA and CUP are used.
 TEST(TerminalOutput, CursorMovesOnlyWhereCellsAreSkipped) {
-  Screen screen = Filled(' ', 0x07);
+  Screen screen = Filled('.', 0x07);
   TerminalOutput out = SyncedTo(screen);
   screen.At(10, 5).Ch = 'A';
   screen.At(11, 5).Ch = 'B';
   screen.At(12, 5).Ch = 'C';
   screen.At(16, 5).Ch = 'D';
-  screen.At(1, 6).Ch = 'E';
-  screen.At(80, 7).Ch = 'F';
-  screen.At(1, 8).Ch = 'G';
-  EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes("\x1b[5;10HABC\x1b[3CD\x1b[6HE\x1b[7;80HF\x1b[8HG"));
+  screen.At(25, 5).Ch = 'E';
+  screen.At(1, 6).Ch = 'F';
+  screen.At(80, 7).Ch = 'G';
+  screen.At(1, 8).Ch = 'H';
+  screen.At(80, 9).Ch = 'I';
+  screen.At(30, 9).Ch = 'J';
+  EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)),
+            EscapedBytes("\x1b[5;10HABC...D\x1b[8CE\n\rF\n\x1b[80GG\r\nH\n\x1b[30GJ\x1b[80GI"));
+}
+
+// The cheapest move from one cell to another, as the cursor moves alone.
+TEST(TerminalOutput, CursorTakesTheCheapestMove) {
+  struct Case {
+    int FromCol, FromRow, ToCol, ToRow;
+    const char* Bytes;
+  };
+  const Case cases[] = {
+      {5, 7, 6, 7, "\x1b[C"},         {6, 7, 5, 7, "\b"},          {15, 7, 12, 7, "\x1b[3D"},
+      {10, 7, 1, 7, "\r"},            {10, 7, 1, 8, "\n\r"},      {10, 7, 10, 9, "\n\n"},
+      {10, 7, 10, 12, "\x1b[5B"},     {10, 7, 10, 3, "\x1b[4A"},   {10, 7, 30, 7, "\x1b[30G"},
+      {70, 7, 5, 7, "\x1b[5G"},       {10, 7, 50, 20, "\x1b[20;50H"}, {10, 24, 10, 25, "\n"},
+      {10, 25, 3, 1, "\x1b[;3H"},     {10, 25, 1, 1, "\x1b[H"},    {10, 7, 1, 12, "\x1b[12H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.FromCol) + "," + std::to_string(c.FromRow) + " to " + std::to_string(c.ToCol) +
+                 "," + std::to_string(c.ToRow));
+    Screen screen = Filled('.', 0x07);
+    screen.CursorShape = CursorShape::Normal;
+    screen.CursorCol = c.FromCol;
+    screen.CursorRow = c.FromRow;
+    TerminalOutput out = SyncedTo(screen);
+    screen.CursorCol = c.ToCol;
+    screen.CursorRow = c.ToRow;
+    std::string bytes = EncodeFrame(out, screen);
+    EXPECT_EQ(EscapedBytes(bytes), EscapedBytes(c.Bytes));
+    VirtualTerminal vt(80, 25);
+    vt.Feed("\x1b[" + std::to_string(c.FromRow) + ";" + std::to_string(c.FromCol) + "H" + bytes);
+    EXPECT_EQ(vt.Errors, "");
+    EXPECT_EQ(vt.Col, c.ToCol);
+    EXPECT_EQ(vt.Row, c.ToRow);
+  }
 }
 
 struct SgrCase {
@@ -276,13 +393,13 @@ TEST(TerminalOutput, SgrCarriesOnlyWhatChanged) {
   };
   const SgrCase mono_cases[] = {
       {0x07, 0x0F, "\x1b[1m"},    {0x07, 0x70, "\x1b[7m"}, {0x07, 0x01, "\x1b[4m"},  {0x07, 0x09, "\x1b[1;4m"},
-      {0x0F, 0x70, "\x1b[22;7m"}, {0x07, 0x87, "\x1b[5m"}, {0x70, 0x07, "\x1b[27m"}, {0x07, 0x02, ""},
+      {0x0F, 0x70, "\x1b[0;7m"}, {0x07, 0x87, "\x1b[5m"}, {0x70, 0x07, "\x1b[0m"},  {0x07, 0x02, ""},
   };
   for (bool monochrome : {false, true}) {
     for (const SgrCase& c : monochrome ? std::vector<SgrCase>(std::begin(mono_cases), std::end(mono_cases))
                                        : std::vector<SgrCase>(std::begin(colour_cases), std::end(colour_cases))) {
       SCOPED_TRACE(std::to_string(c.From) + " -> " + std::to_string(c.To) + (monochrome ? " mono" : ""));
-      Screen screen = Filled(' ', c.From);
+      Screen screen = Filled('.', c.From);
       TerminalOutput out = SyncedTo(screen, monochrome);
       screen.At(10, 5) = Cell{'X', c.To};
       EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(std::string("\x1b[5;10H") + c.Sgr + "X"));
@@ -295,7 +412,9 @@ TEST(TerminalOutput, NoControlByteReachesTheTerminalAsText) {
   for (int b = 0; b < 256; ++b) screen.Cells[static_cast<size_t>(b)] = Cell{static_cast<uint8_t>(b), 0x07};
   TerminalOutput out;
   std::string bytes = EncodeFrame(out, screen);
-  // Strip every escape sequence; what is left is text only.
+  // Strip every escape sequence and the moves CR, LF and BS (the virtual
+  // terminal below finds any glyph sent as one of them: its cell would be
+  // wrong); what is left is text only.
   std::string text;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
@@ -303,6 +422,7 @@ TEST(TerminalOutput, NoControlByteReachesTheTerminalAsText) {
       while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
       continue;
     }
+    if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\b') continue;
     text += bytes[i];
   }
   for (unsigned char b : text) ASSERT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int{b} << " in " << EscapedBytes(text);
@@ -389,7 +509,7 @@ TEST(TerminalOutput, ForgettingRepaintsEveryCell) {
   vt.Feed("\x1b[5;5Hgarbage\x1b[41m\x1b[30;90Hmore");  // what a resize or another program left
   ForgetTerminal(out);
   std::string bytes = EncodeFrame(out, screen);
-  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J", 0), 0u);
   vt.Feed(bytes);
   ExpectShows(vt, screen, false);
   EXPECT_EQ(vt.At(90, 30).Ch, U' ');
