@@ -16,8 +16,9 @@
 namespace ui {
 
 // The terminal's colour count from terminfo (-1: none); nothing when TERM is
-// unknown. Defined at the end of this file, after the curses headers.
-std::optional<int> TerminfoColours();
+// unknown. bce: whether it erases in the pen's background. Defined at the
+// end of this file, after the curses headers.
+std::optional<int> TerminfoColours(bool& bce);
 
 namespace {
 
@@ -61,9 +62,11 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& error) {
 bool TerminalBackend::Start(std::string& error) {
   // An unknown terminal is taken for a colour one, as nearly all are today.
   const char* no_color = std::getenv("NO_COLOR");
-  std::optional<int> colours = TerminfoColours();
+  bool bce = false;
+  std::optional<int> colours = TerminfoColours(bce);
   color_ = !(no_color && *no_color) && (!colours || *colours >= 8);
   output_.Monochrome = !color_;
+  output_.BackColourErase = bce;
   const char* colour_term = std::getenv("COLORTERM");
   true_colour_ =
       colour_term && (std::string_view(colour_term) == "truecolor" || std::string_view(colour_term) == "24bit");
@@ -119,10 +122,11 @@ void TerminalBackend::Restore() {
 #include <curses.h>
 #include <term.h>
 
-std::optional<int> ui::TerminfoColours() {
+std::optional<int> ui::TerminfoColours(bool& bce) {
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return std::nullopt;
   int colours = tigetnum("colors");
+  bce = tigetflag("bce") > 0;
   del_curterm(cur_term);
   return colours;
 }

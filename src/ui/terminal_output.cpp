@@ -434,6 +434,12 @@ std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
     if (!out.Monochrome) fill.Pen.Bg = out.BackColourErase ? CommonBackground(want) : kNoBackground;
     TerminalPen pen;
     if (fill.Pen.Bg >= 0) pen.Bg = fill.Pen.Bg;
+    // The first glyph's colour comes with it, in the same SGR.
+    for (size_t i = 0; i < kCells && !out.Monochrome; ++i) {
+      if (want[i].Plain) continue;
+      pen.Fg = want[i].Pen.Fg;
+      break;
+    }
     start.PenKnown = false;
     SetPen(bytes, start, pen);
     bytes += "\x1b[2J";

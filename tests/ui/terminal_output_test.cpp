@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/escaped_bytes.h"
+#include "ui/virtual_terminal.h"
 
 #include <algorithm>
 #include <array>
@@ -17,252 +18,8 @@
 namespace ui {
 namespace {
 
-// A small terminal that understands exactly what the encoder may send and
-// records anything else as an error. It behaves as xterm does: writing the
-// last column leaves the cursor there with a wrap pending (the next glyph
-// goes to the next row, CR and absolute moves clear it); erases fill with
-// the pen's background only with bce, else with the default one; ESC 7 and
-// ESC 8 save and restore the cursor with the pen. A move whose result differs
-// between terminals (relative ones, LF or BS while the wrap is pending) and a
-// line feed on the last row (it scrolls) are errors.
-struct VirtualTerminal {
-  struct Glyph {
-    char32_t Ch = U' ';
-    TerminalPen Pen;
-  };
-  int Width, Height;
-  bool Bce;
-  std::vector<Glyph> Cells;
-  int Col = 1, Row = 1;
-  bool WrapPending = false;
-  TerminalPen Pen;
-  struct Saved {
-    int Col = 1, Row = 1;
-    bool WrapPending = false;
-    TerminalPen Pen;
-  } Save;
-  bool CursorVisible = true;
-  int CursorStyle = 0;  // the DECSCUSR number
-  std::string Errors;
-
-  VirtualTerminal(int w, int h, bool bce = false) : Width(w), Height(h), Bce(bce), Cells(static_cast<size_t>(w * h)) {}
-
-  Glyph& At(int c, int r) { return Cells[static_cast<size_t>((r - 1) * Width + c - 1)]; }
-
-  Glyph Erased() const {
-    Glyph g;
-    if (Bce) g.Pen.Bg = Pen.Bg;
-    return g;
-  }
-
-  void Put(char32_t ch) {
-    if (WrapPending) {
-      Col = 1;
-      ++Row;
-      WrapPending = false;
-    }
-    if (Row > Height) {
-      Errors += "scrolled; ";
-      Row = Height;
-    }
-    At(Col, Row) = Glyph{ch, Pen};
-    if (Col == Width) {
-      WrapPending = true;
-    } else {
-      ++Col;
-    }
-  }
-
-  void Sgr(const std::vector<int>& codes) {
-    for (int code : codes) {
-      if (code == 0) Pen = TerminalPen{};
-      else if (code == 1) Pen.Bold = true;
-      else if (code == 22) Pen.Bold = false;
-      else if (code == 4) Pen.Underline = true;
-      else if (code == 24) Pen.Underline = false;
-      else if (code == 5) Pen.Blink = true;
-      else if (code == 25) Pen.Blink = false;
-      else if (code == 7) Pen.Reverse = true;
-      else if (code == 27) Pen.Reverse = false;
-      else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) Pen.Fg = code;
-      else if (code == 39) Pen.Fg = -1;
-      else if (code >= 40 && code <= 47) Pen.Bg = code;
-      else if (code == 49) Pen.Bg = -1;
-      else Errors += "SGR " + std::to_string(code) + "; ";
-    }
-  }
-
-  // A relative move: where terminals differ with a wrap pending.
-  void Relative(const char* what, int dc, int dr) {
-    if (WrapPending) Errors += std::string(what) + " with the wrap pending; ";
-    Col = std::clamp(Col + dc, 1, Width);
-    Row = std::clamp(Row + dr, 1, Height);
-    WrapPending = false;
-  }
-
-  void Control(unsigned char b) {
-    if (b == '\r') {
-      Col = 1;
-      WrapPending = false;
-    } else if (b == '\n') {
-      if (Row == Height) Errors += "scrolled; ";
-      Relative("LF", 0, 1);
-    } else if (b == '\b') {
-      Relative("BS", -1, 0);
-    } else {
-      Errors += "control byte " + std::to_string(b) + "; ";
-    }
-  }
-
-  void Csi(std::string_view params, char final) {
-    std::string marker, intermediate;
-    std::vector<int> numbers;
-    std::string number;
-    for (char c : params) {
-      if (c >= '0' && c <= '9') {
-        number += c;
-      } else if (c == ';') {
-        numbers.push_back(number.empty() ? 0 : std::stoi(number));
-        number.clear();
-      } else if (c == '?') {
-        marker += c;
-      } else {
-        intermediate += c;
-      }
-    }
-    if (!number.empty() || !numbers.empty()) numbers.push_back(number.empty() ? 0 : std::stoi(number));
-    auto arg = [&](size_t i, int fallback) { return i < numbers.size() && numbers[i] ? numbers[i] : fallback; };
-    std::string key = marker + intermediate + final;
-    if (key == "H") {
-      Row = std::min(arg(0, 1), Height);
-      Col = std::min(arg(1, 1), Width);
-      WrapPending = false;
-    } else if (key == "G" || key == "`") {
-      Col = std::min(arg(0, 1), Width);
-      WrapPending = false;
-    } else if (key == "A") {
-      Relative("CUU", 0, -arg(0, 1));
-    } else if (key == "B") {
-      Relative("CUD", 0, arg(0, 1));
-    } else if (key == "C") {
-      Relative("CUF", arg(0, 1), 0);
-    } else if (key == "D") {
-      Relative("CUB", -arg(0, 1), 0);
-    } else if (key == "K" && arg(0, 0) == 0) {
-      for (int c = Col; c <= Width; ++c) At(c, Row) = Erased();
-      WrapPending = false;
-    } else if (key == "X") {
-      for (int c = Col; c < Col + arg(0, 1) && c <= Width; ++c) At(c, Row) = Erased();
-      WrapPending = false;
-    } else if (key == "J" && arg(0, 0) == 2) {
-      for (Glyph& g : Cells) g = Erased();
-    } else if (key == "m") {
-      Sgr(numbers.empty() ? std::vector<int>{0} : numbers);
-    } else if ((key == "?h" || key == "?l") && arg(0, 0) == 25) {
-      CursorVisible = final == 'h';
-    } else if (key == " q") {
-      CursorStyle = arg(0, 0);
-    } else {
-      Errors += "CSI " + std::string(params) + final + "; ";
-    }
-  }
-
-  void Feed(std::string_view bytes) {
-    size_t i = 0;
-    while (i < bytes.size()) {
-      auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B) {
-        if (i + 1 < bytes.size() && (bytes[i + 1] == '7' || bytes[i + 1] == '8')) {
-          if (bytes[i + 1] == '7') {
-            Save = Saved{Col, Row, WrapPending, Pen};
-          } else {
-            Col = Save.Col;
-            Row = Save.Row;
-            WrapPending = Save.WrapPending;
-            Pen = Save.Pen;
-          }
-          i += 2;
-          continue;
-        }
-        if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-          Errors += "lone ESC; ";
-          ++i;
-          continue;
-        }
-        size_t j = i + 2;
-        while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
-        if (j >= bytes.size()) {
-          Errors += "unfinished CSI; ";
-          return;
-        }
-        Csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
-        i = j + 1;
-      } else if (b < 0x20 || b == 0x7F) {
-        Control(b);
-        ++i;
-      } else {
-        int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        Put(cp);
-        i += static_cast<size_t>(length);
-      }
-    }
-  }
-};
-
-// What a glyph shows: where its character does not show (a blank, or a
-// colour on itself) and nothing else marks it, only its background.
-VirtualTerminal::Glyph Appearance(VirtualTerminal::Glyph g) {
-  const bool hidden = g.Ch == U' ' || (g.Pen.Fg >= 30 && g.Pen.Fg <= 37 && g.Pen.Bg == g.Pen.Fg + 10);
-  if (!hidden) return g;
-  g.Ch = U' ';
-  if (g.Pen.Reverse || g.Pen.Underline) return g;
-  return VirtualTerminal::Glyph{U' ', TerminalPen{-1, g.Pen.Bg}};
-}
-
-constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// What a cell must look like, straight from the rules: 16 colours with blink,
-// or a monochrome monitor's reverse, underline, bold, blank and blink.
-VirtualTerminal::Glyph Expected(const Cell& cell, bool monochrome) {
-  VirtualTerminal::Glyph g{Cp437ToUnicode(cell.Ch), {}};
-  int fg = cell.Attr & 0x0F, bg = (cell.Attr >> 4) & 7;
-  g.Pen.Blink = (cell.Attr & 0x80) != 0;
-  if (!monochrome) {
-    g.Pen.Fg = (fg & 8 ? 90 : 30) + kAnsi[static_cast<size_t>(fg & 7)];
-    g.Pen.Bg = 40 + kAnsi[static_cast<size_t>(bg)];
-    return g;
-  }
-  if ((fg & 7) == 0 && bg == 0) return VirtualTerminal::Glyph{U' ', {}};
-  g.Pen.Reverse = bg != 0;
-  g.Pen.Underline = bg == 0 && (fg & 7) == 1;
-  g.Pen.Bold = (fg & 8) != 0;
-  return g;
-}
-
 void ExpectShows(VirtualTerminal& vt, const Screen& screen, bool monochrome) {
-  EXPECT_EQ(vt.Errors, "");
-  int wrong = 0;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= kScreenCols; ++c) {
-      VirtualTerminal::Glyph want = Expected(screen.At(c, r), monochrome);
-      want = Appearance(want);
-      const VirtualTerminal::Glyph got = Appearance(vt.At(c, r));
-      if ((got.Ch != want.Ch || !(got.Pen == want.Pen)) && ++wrong <= 3)
-        ADD_FAILURE() << "cell " << c << "," << r << ": char " << static_cast<uint32_t>(got.Ch) << " want "
-                      << static_cast<uint32_t>(want.Ch) << ", fg " << got.Pen.Fg << " want " << want.Pen.Fg << ", bg "
-                      << got.Pen.Bg << " want " << want.Pen.Bg;
-    }
-  }
-  bool visible = screen.CursorShape != CursorShape::Hidden;
-  EXPECT_EQ(vt.CursorVisible, visible);
-  if (visible) {
-    EXPECT_EQ(vt.Col, screen.CursorCol);
-    EXPECT_EQ(vt.Row, screen.CursorRow);
-    const bool large = screen.CursorShape == CursorShape::Block || screen.CursorShape == CursorShape::Thick;
-    EXPECT_EQ(vt.CursorStyle, large ? 1 : 3);
-  }
+  EXPECT_EQ(ScreenDifferences(vt, screen, monochrome), "");
 }
 
 Screen Filled(uint8_t ch, uint8_t attr) {
@@ -282,12 +39,15 @@ TerminalOutput SyncedTo(const Screen& screen, bool monochrome = false) {
 
 TEST(TerminalOutput, FramesAfterRandomChangesShowExactlyTheScreen) {
   std::mt19937 random(7);
-  for (bool monochrome : {false, true}) {
+  for (auto [monochrome, bce] : {std::pair{false, false}, std::pair{false, true}, std::pair{true, false},
+                                 std::pair{true, true}}) {
     for (auto [width, height] : {std::pair{80, 25}, std::pair{100, 30}}) {
-      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (monochrome ? " mono" : " colour"));
-      VirtualTerminal vt(width, height);
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (monochrome ? " mono" : " colour") +
+                   (bce ? " bce" : ""));
+      VirtualTerminal vt(width, height, bce);
       TerminalOutput out;
       out.Monochrome = monochrome;
+      out.BackColourErase = bce;
       Screen screen;
       for (Cell& cell : screen.Cells) cell = Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
       for (int frame = 0; frame < 40; ++frame) {
@@ -296,6 +56,13 @@ TEST(TerminalOutput, FramesAfterRandomChangesShowExactlyTheScreen) {
           Cell& cell = screen.Cells[random() % screen.Cells.size()];
           if (random() % 2) cell.Ch = static_cast<uint8_t>(random());
           if (random() % 2) cell.Attr = static_cast<uint8_t>(random());
+        }
+        if (frame % 5 == 2) {  // a row's end and a run blanked, as text cut short
+          int r = static_cast<int>(random() % kScreenRows) + 1;
+          int from = static_cast<int>(random() % kScreenCols) + 1;
+          auto bg = static_cast<uint8_t>(random() % 8 << 4);
+          for (int c = from; c <= kScreenCols; ++c) screen.At(c, r) = Cell{' ', static_cast<uint8_t>(bg | (c & 15))};
+          for (int c = 1; c < from; c += 1 + static_cast<int>(random() % 3)) screen.At(c, r) = Cell{0, bg};
         }
         if (frame % 5 == 4) {  // a whole row, as a window edge
           int r = static_cast<int>(random() % kScreenRows) + 1;
@@ -501,6 +268,140 @@ TEST(TerminalOutput, CursorIsSentOnlyWhenItChanges) {
   }
 }
 
+// Cells whose character does not show are equal by background alone, and
+// the foreground of the pen does not matter for writing them.
+TEST(TerminalOutput, BlanksCompareByBackgroundOnly) {
+  struct Case {
+    bool Monochrome;
+    Cell From, To;
+    bool Sent;
+  };
+  const Case cases[] = {
+      {false, {' ', 0x17}, {' ', 0x1E}, false},  {false, {' ', 0x17}, {0, 0x9C}, false},
+      {false, {'x', 0x11}, {' ', 0x14}, false},  {false, {0xFF, 0x47}, {'#', 0x44}, false},
+      {false, {' ', 0x17}, {' ', 0x27}, true},   {false, {' ', 0x17}, {'x', 0x19}, true},
+      {true, {' ', 0x07}, {' ', 0x0F}, false},   {true, {'x', 0x00}, {' ', 0x87}, false},
+      {true, {' ', 0x07}, {' ', 0x01}, true},    {true, {' ', 0x07}, {' ', 0x70}, true},
+      {true, {'x', 0x00}, {'x', 0x08}, false},   {true, {' ', 0x70}, {' ', 0x78}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.From.Ch) + "/" + std::to_string(c.From.Attr) + " to " + std::to_string(c.To.Ch) +
+                 "/" + std::to_string(c.To.Attr) + (c.Monochrome ? " mono" : ""));
+    Screen screen = Filled('.', 0x07);
+    screen.At(10, 5) = c.From;
+    TerminalOutput out;
+    out.Monochrome = c.Monochrome;
+    VirtualTerminal vt(80, 25);
+    vt.Feed(EncodeFrame(out, screen));
+    screen.At(10, 5) = c.To;
+    std::string bytes = EncodeFrame(out, screen);
+    EXPECT_EQ(!bytes.empty(), c.Sent) << EscapedBytes(bytes);
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, c.Monochrome);
+  }
+}
+
+// The rest of a row blank in one background is erased, in a colour only
+// where the terminal erases in the pen's background; a lone blank is not.
+TEST(TerminalOutput, RestOfARowIsErasedWhereTheTerminalFillsItRight) {
+  struct Case {
+    bool Monochrome, Bce;
+    uint8_t Blank;
+    const char* Bytes;
+  };
+  const Case cases[] = {
+      {false, true, 0x17, "\x1b[4;21H\x1b[K"},
+      {false, true, 0x47, "\x1b[4;21H\x1b[41m\x1b[K"},
+      {false, false, 0x17, nullptr},  // spaces, every one
+      {true, false, 0x07, "\x1b[4;21H\x1b[0m\x1b[K"},  // no reverse video in an erase
+      {true, true, 0x70, nullptr},  // an erase has no reverse video
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Blank) + (c.Monochrome ? " mono" : "") + (c.Bce ? " bce" : ""));
+    Screen screen = Filled('.', 0x17);
+    for (int col = 1; col <= 40; ++col) screen.At(col, 4) = Cell{'t', 0x17};
+    TerminalOutput out;
+    out.Monochrome = c.Monochrome;
+    out.BackColourErase = c.Bce;
+    VirtualTerminal vt(80, 25, c.Bce);
+    vt.Feed(EncodeFrame(out, screen));
+    for (int col = 21; col <= 80; ++col) screen.At(col, 4) = Cell{' ', c.Blank};
+    std::string bytes = EncodeFrame(out, screen);
+    if (c.Bytes) {
+      EXPECT_EQ(EscapedBytes(bytes), EscapedBytes(c.Bytes));
+    } else {
+      EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos) << EscapedBytes(bytes);
+    }
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, c.Monochrome);
+    // A single blank costs less written than erased.
+    screen.At(80, 4) = Cell{'e', 0x17};
+    vt.Feed(EncodeFrame(out, screen));
+    screen.At(80, 4) = Cell{' ', 0x17};
+    bytes = EncodeFrame(out, screen);
+    EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos) << EscapedBytes(bytes);
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, c.Monochrome);
+  }
+}
+
+// The first frame clears the screen in the pen of most blanks where the
+// terminal has bce, and then leaves those blanks alone; without bce a colour
+// screen is written whole, for the cleared cells have the terminal's default
+// background, which need not be black.
+TEST(TerminalOutput, FirstFrameReliesOnTheClearOnlyWhereItFillsRight) {
+  Screen screen = Filled(' ', 0x0A);
+  for (int col = 1; col <= 10; ++col) screen.At(col, 3) = Cell{'a', 0x1F};
+  for (auto [monochrome, bce] : {std::pair{false, true}, std::pair{false, false}, std::pair{true, false}}) {
+    SCOPED_TRACE(std::string(monochrome ? "mono" : "colour") + (bce ? " bce" : ""));
+    TerminalOutput out;
+    out.Monochrome = monochrome;
+    out.BackColourErase = bce;
+    std::string bytes = EncodeFrame(out, screen);
+    VirtualTerminal vt(80, 25, bce);
+    vt.Feed("\x1b[44m\x1b[2Jgarbage");
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, monochrome);
+    if (monochrome) {
+      EXPECT_EQ(EscapedBytes(bytes), EscapedBytes("\x1b[0m\x1b[2J\x1b[3H\x1b[1;7maaaaaaaaaa\x1b[?25l"));
+    } else if (bce) {
+      EXPECT_EQ(EscapedBytes(bytes), EscapedBytes("\x1b[0;97;40m\x1b[2J\x1b[3H\x1b[44maaaaaaaaaa\x1b[?25l"));
+    } else {
+      EXPECT_GT(bytes.size(), 2000u);
+    }
+  }
+}
+
+// A typed character: the cell under the cursor first, the cursor saved
+// there with the text's pen, the status line's digit, and both restored.
+TEST(TerminalOutput, TypedCharacterIsWrittenFirstAndTheCursorRestored) {
+  Screen screen = Filled(' ', 0x0A);
+  for (int col = 1; col <= 80; ++col) screen.At(col, 3) = Cell{' ', 0x1F};
+  const std::string status = "Line:1     Col:2";
+  for (size_t i = 0; i < status.size(); ++i) screen.At(static_cast<int>(i) + 1, 3).Ch = static_cast<uint8_t>(status[i]);
+  screen.At(1, 4) = Cell{'D', 0x0A};
+  screen.CursorCol = 2;
+  screen.CursorRow = 4;
+  screen.CursorShape = CursorShape::Thick;
+  TerminalOutput out;
+  out.BackColourErase = true;
+  VirtualTerminal vt(80, 25, true);
+  vt.Feed(EncodeFrame(out, screen));
+  ExpectShows(vt, screen, false);
+  const char* const want[] = {"e\x1b" "7\x1b[3;16H\x1b[97;44m3\x1b" "8", "a\x1b" "7\x1b[3;16H\x1b[97;44m4\x1b" "8"};
+  const char typed[] = {'e', 'a'};
+  for (int i = 0; i < 2; ++i) {
+    screen.At(screen.CursorCol, 4).Ch = static_cast<uint8_t>(typed[i]);
+    ++screen.CursorCol;
+    screen.At(16, 3).Ch = static_cast<uint8_t>('0' + screen.CursorCol);
+    std::string bytes = EncodeFrame(out, screen);
+    EXPECT_EQ(EscapedBytes(bytes), EscapedBytes(want[i]));
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, false);
+    EXPECT_EQ(vt.Pen.Fg, 92);  // the text's pen again, for the next key
+  }
+}
+
 TEST(TerminalOutput, ForgettingRepaintsEveryCell) {
   Screen screen = Filled('a', 0x1F);
   screen.At(3, 3) = Cell{'b', 0x4E};
@@ -509,7 +410,7 @@ TEST(TerminalOutput, ForgettingRepaintsEveryCell) {
   vt.Feed("\x1b[5;5Hgarbage\x1b[41m\x1b[30;90Hmore");  // what a resize or another program left
   ForgetTerminal(out);
   std::string bytes = EncodeFrame(out, screen);
-  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_EQ(bytes.rfind("\x1b[0;97m\x1b[2J", 0), 0u);
   vt.Feed(bytes);
   ExpectShows(vt, screen, false);
   EXPECT_EQ(vt.At(90, 30).Ch, U' ');
