@@ -450,9 +450,14 @@ std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
   std::string best;
   Term best_end;
   bool have = false;
+  // The other orders only where they can differ: a changed cell under the
+  // cursor, a cursor to show.
+  const bool cursor_cell = start.At(start.Col, start.Row) &&
+                           !(want[static_cast<size_t>((start.Row - 1) * kScreenCols + start.Col - 1)] ==
+                             shown[static_cast<size_t>((start.Row - 1) * kScreenCols + start.Col - 1)]);
   for (bool cursor_first : {false, true}) {
     for (bool save : {false, true}) {
-      if (save && !visible) continue;
+      if ((save && !visible) || (cursor_first && !cursor_cell)) continue;
       Term end = start;
       std::string plan = WriteChanges(want, shown, out.Monochrome, out.BackColourErase, screen, cursor_first, save, end);
       if (!have || plan.size() < best.size()) {
