@@ -10,7 +10,6 @@ namespace {
 
 // The PC numbers its colours blue-green-red, ANSI red-green-blue.
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr size_t kCells = static_cast<size_t>(kScreenCols * kScreenRows);
 // Writing again more cells than this never beats the longest absolute move.
 constexpr int kLongestRewrite = 8;
 
@@ -206,13 +205,17 @@ void MoveCursor(std::string& out, Term& t, int col, int row) {
 // Writes a frame's changes into bytes, the terminal's state kept in term.
 class FrameWriter {
  public:
-  FrameWriter(const std::array<CellLook, kCells>& want, const std::array<CellLook, kCells>& shown, bool monochrome,
-              bool bce, const Term& term)
-      : want_(want), shown_(shown), monochrome_(monochrome), term_(term) {
-    for (int row = 1; row <= kScreenRows; ++row) tail_[static_cast<size_t>(row)] = ErasableFrom(row, bce);
-  }
+  // shown: what the terminal shows, or with fill every cell as fill.
+  FrameWriter(const Screen& screen, const Screen& shown, const CellLook* fill, bool monochrome, bool bce,
+              const Term& term)
+      : screen_(screen), shown_(shown), fill_(fill), monochrome_(monochrome), bce_(bce), term_(term) {}
 
-  bool Changed(int col, int row) const { return !(want_[Index(col, row)] == shown_[Index(col, row)]); }
+  bool Changed(int col, int row) const {
+    const Cell& cell = screen_.At(col, row);
+    if (fill_) return !(LookOf(cell, monochrome_) == *fill_);
+    const Cell& old = shown_.At(col, row);
+    return !(cell == old) && !(LookOf(cell, monochrome_) == LookOf(old, monochrome_));
+  }
   bool RowChanged(int row, int lo, int hi) const {
     for (int col = lo; col <= hi; ++col)
       if (Changed(col, row)) return true;
@@ -222,12 +225,12 @@ class FrameWriter {
   // The changed cells of columns lo to hi of a row; erasing the rest of the
   // row only when hi is its last column.
   void WriteRow(int row, int lo, int hi, bool may_erase) {
+    const int tail = may_erase && hi == kScreenCols ? ErasableFrom(row) : kScreenCols + 1;
     for (int col = lo; col <= hi; ++col) {
       if (!Changed(col, row)) continue;
-      if (may_erase && hi == kScreenCols && col >= tail_[static_cast<size_t>(row)]) {
+      if (col >= tail) {
         Reach(col, row);
-        FrameWriter rest = *this;
-        rest.bytes_.clear();
+        FrameWriter rest = Fork();
         rest.WriteRow(row, col, hi, false);
         const TerminalPen fill = ErasePen(row);
         std::string erase = PenBytes(term_, fill) + "\x1b[K";
@@ -249,16 +252,25 @@ class FrameWriter {
   Term& State() { return term_; }
 
  private:
-  static size_t Index(int col, int row) { return static_cast<size_t>((row - 1) * kScreenCols + col - 1); }
+  CellLook Want(int col, int row) const { return LookOf(screen_.At(col, row), monochrome_); }
+
+  // A copy to try another way on, without the bytes written so far.
+  FrameWriter Fork() {
+    std::string bytes;
+    bytes.swap(bytes_);
+    FrameWriter fork = *this;
+    bytes_.swap(bytes);
+    return fork;
+  }
 
   // The first column from which the row is blank in one background that an
   // erase fills in: any background with bce, else only the default one,
   // which colour cells never have.
-  int ErasableFrom(int row, bool bce) const {
-    const CellLook& last = want_[Index(kScreenCols, row)];
-    if (!last.Plain || (!monochrome_ && !bce)) return kScreenCols + 1;
+  int ErasableFrom(int row) const {
+    const CellLook last = Want(kScreenCols, row);
+    if (!last.Plain || (!monochrome_ && !bce_)) return kScreenCols + 1;
     int col = kScreenCols;
-    while (col > 1 && want_[Index(col - 1, row)] == last) --col;
+    while (col > 1 && Want(col - 1, row) == last) --col;
     return col;
   }
 
@@ -266,14 +278,14 @@ class FrameWriter {
   // reverse or underline, which an erase would not carry.
   TerminalPen ErasePen(int row) const {
     TerminalPen pen = term_.PenKnown ? term_.Pen : TerminalPen{};
-    pen.Bg = want_[Index(kScreenCols, row)].Pen.Bg;
+    pen.Bg = Want(kScreenCols, row).Pen.Bg;
     pen.Reverse = false;
     pen.Underline = false;
     return pen;
   }
 
   void WriteCell(int col, int row) {
-    const CellLook& look = want_[Index(col, row)];
+    const CellLook look = Want(col, row);
     SetPen(bytes_, term_, PenFor(term_, look));
     // Every byte has its glyph, so no control byte reaches the terminal.
     AppendUtf8(bytes_, look.Plain ? U' ' : look.Ch);
@@ -285,12 +297,11 @@ class FrameWriter {
   // the unchanged cells before it where that costs less.
   void Reach(int col, int row) {
     if (term_.At(col, row)) return;
-    const CellLook& look = want_[Index(col, row)];
+    const CellLook look = Want(col, row);
     const size_t move_cost = CheapestMove(term_, col, row).size() + PenBytes(term_, PenFor(term_, look)).size();
     const int from = term_.Col;
     if (term_.Known() && !term_.Pending && term_.Row == row && from < col && col - from <= kLongestRewrite) {
-      FrameWriter again = *this;
-      again.bytes_.clear();
+      FrameWriter again = Fork();
       for (int c = from; c < col; ++c) again.WriteCell(c, row);
       const size_t rewrite_cost = again.bytes_.size() + PenBytes(again.term_, PenFor(again.term_, look)).size();
       if (rewrite_cost < move_cost) {
@@ -302,12 +313,13 @@ class FrameWriter {
     MoveCursor(bytes_, term_, col, row);
   }
 
-  const std::array<CellLook, kCells>& want_;
-  const std::array<CellLook, kCells>& shown_;
+  const Screen& screen_;
+  const Screen& shown_;
+  const CellLook* fill_;
   bool monochrome_;
+  bool bce_;
   Term term_;
   std::string bytes_;
-  std::array<int, kScreenRows + 1> tail_{};
 };
 
 // The terminal's own move, for the size request.
@@ -348,10 +360,12 @@ void SetCursorStyle(std::string& out, TerminalOutput& state, CursorShape shape) 
 constexpr int kNoBackground = -2;
 
 // The background most blank cells have, for the first frame's clear.
-int CommonBackground(const std::array<CellLook, kCells>& want) {
+int CommonBackground(const Screen& screen) {
   std::array<int, 8> count{};
-  for (const CellLook& look : want)
-    if (look.Plain && look.Pen.Bg >= 40 && look.Pen.Bg <= 47) ++count[static_cast<size_t>(look.Pen.Bg - 40)];
+  for (const Cell& cell : screen.Cells) {
+    const CellLook look = LookOf(cell, false);
+    if (look.Plain) ++count[static_cast<size_t>(look.Pen.Bg - 40)];
+  }
   size_t most = 0;
   for (size_t i = 1; i < count.size(); ++i)
     if (count[i] > count[most]) most = i;
@@ -361,9 +375,7 @@ int CommonBackground(const std::array<CellLook, kCells>& want) {
 // The frame's changes and then the cursor, in one of the orders tried: the
 // cell under the cursor first or not, and the cursor saved (ESC 7) where it
 // must end and restored (ESC 8, with the pen of then) after the rest, or not.
-std::string WriteChanges(const std::array<CellLook, kCells>& want, const std::array<CellLook, kCells>& shown,
-                         bool monochrome, bool bce, const Screen& screen, bool cursor_first, bool save, Term& term) {
-  FrameWriter writer(want, shown, monochrome, bce, term);
+std::string WriteChanges(FrameWriter writer, const Screen& screen, bool cursor_first, bool save, Term& term) {
   struct Part {
     int Row, Lo, Hi;
   };
@@ -371,9 +383,10 @@ std::string WriteChanges(const std::array<CellLook, kCells>& want, const std::ar
   size_t count = 0;
   int split_row = 0;
   int split_col = 0;
-  if (cursor_first && term.At(term.Col, term.Row) && writer.Changed(term.Col, term.Row)) {
-    split_row = term.Row;
-    split_col = term.Col;
+  const Term start = writer.State();
+  if (cursor_first && start.At(start.Col, start.Row) && writer.Changed(start.Col, start.Row)) {
+    split_row = start.Row;
+    split_col = start.Col;
     parts[count++] = Part{split_row, split_col, kScreenCols};
   }
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -387,7 +400,9 @@ std::string WriteChanges(const std::array<CellLook, kCells>& want, const std::ar
   Term at_save;
   for (size_t i = 0; i < count; ++i) {
     if (save && visible && !saved && writer.State().At(col, row)) {
-      writer.Bytes() += "\x1b" "7";
+      writer.Bytes() +=
+          "\x1b"
+          "7";
       saved = true;
       at_save = writer.State();
     }
@@ -395,7 +410,9 @@ std::string WriteChanges(const std::array<CellLook, kCells>& want, const std::ar
   }
   Term& t = writer.State();
   if (saved && !t.At(col, row)) {
-    writer.Bytes() += "\x1b" "8";
+    writer.Bytes() +=
+        "\x1b"
+        "8";
     t = at_save;
   }
   if (visible) MoveCursor(writer.Bytes(), t, col, row);
@@ -416,50 +433,44 @@ void ForgetTerminal(TerminalOutput& out) {
 }
 
 std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
-  std::array<CellLook, kCells> want;
-  std::array<CellLook, kCells> shown;
-  for (size_t i = 0; i < kCells; ++i) want[i] = LookOf(screen.Cells[i], out.Monochrome);
   std::string bytes;
   Term start = TermOf(out);
-  if (out.Synced) {
-    for (size_t i = 0; i < kCells; ++i) shown[i] = LookOf(out.Shown.Cells[i], out.Monochrome);
-  } else {
+  CellLook fill;
+  if (!out.Synced) {
     // The clear fills in the pen's background only where the terminal has
     // bce; elsewhere in the default background, which no colour cell has
     // (the PC's black is not the terminal's default) and every blank
     // monochrome cell has.
-    CellLook fill;
     fill.Plain = true;
     fill.Pen.Bg = -1;
-    if (!out.Monochrome) fill.Pen.Bg = out.BackColourErase ? CommonBackground(want) : kNoBackground;
+    if (!out.Monochrome) fill.Pen.Bg = out.BackColourErase ? CommonBackground(screen) : kNoBackground;
     TerminalPen pen;
     if (fill.Pen.Bg >= 0) pen.Bg = fill.Pen.Bg;
     // The first glyph's colour comes with it, in the same SGR.
-    for (size_t i = 0; i < kCells && !out.Monochrome; ++i) {
-      if (want[i].Plain) continue;
-      pen.Fg = want[i].Pen.Fg;
+    for (size_t i = 0; i < screen.Cells.size() && !out.Monochrome; ++i) {
+      const CellLook look = LookOf(screen.Cells[i], false);
+      if (look.Plain) continue;
+      pen.Fg = look.Pen.Fg;
       break;
     }
     start.PenKnown = false;
     SetPen(bytes, start, pen);
     bytes += "\x1b[2J";
-    shown.fill(fill);
   }
+  const FrameWriter writer(screen, out.Shown, out.Synced ? nullptr : &fill, out.Monochrome, out.BackColourErase, start);
 
   const bool visible = screen.CursorShape != CursorShape::Hidden;
+  // The other orders only where they can differ: a changed cell under the
+  // cursor, a cursor to show.
+  const bool cursor_cell = start.At(start.Col, start.Row) && writer.Changed(start.Col, start.Row);
   std::string best;
   Term best_end;
   bool have = false;
-  // The other orders only where they can differ: a changed cell under the
-  // cursor, a cursor to show.
-  const bool cursor_cell = start.At(start.Col, start.Row) &&
-                           !(want[static_cast<size_t>((start.Row - 1) * kScreenCols + start.Col - 1)] ==
-                             shown[static_cast<size_t>((start.Row - 1) * kScreenCols + start.Col - 1)]);
   for (bool cursor_first : {false, true}) {
     for (bool save : {false, true}) {
       if ((save && !visible) || (cursor_first && !cursor_cell)) continue;
       Term end = start;
-      std::string plan = WriteChanges(want, shown, out.Monochrome, out.BackColourErase, screen, cursor_first, save, end);
+      std::string plan = WriteChanges(writer, screen, cursor_first, save, end);
       if (!have || plan.size() < best.size()) {
         best = std::move(plan);
         best_end = end;

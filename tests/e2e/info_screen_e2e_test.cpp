@@ -63,8 +63,9 @@ void ExpectTextLayout(const Screen& s) {
   }
 }
 
-int AttrAt(const AttrScreen& a, int row, int col) {
-  return PcAttr(a[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)]);
+// The attribute a cell shows, as ShownAttr tells it against want.
+int AttrAt(const AttrScreen& a, int row, int col, int want) {
+  return ShownAttr(a[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)], want);
 }
 
 // Opens the Quit sub-menu and highlights Orvan info; returns that screen.
@@ -89,10 +90,10 @@ TEST(InfoScreen, ShowsFramedTextAndAnyKeyClosesItWithoutReachingTheMenu) {
   ExpectTextLayout(shown);
   const AttrScreen a = s.CaptureAttrs();
   for (const auto& [row, col] : {std::pair{3, 1}, {3, 80}, {24, 1}, {24, 80}, {12, 1}, {3, 34}})
-    EXPECT_EQ(AttrAt(a, row, col), 0x0E) << "frame at row " << row << ", column " << col;
-  for (int col = 35; col <= 46; ++col) EXPECT_EQ(AttrAt(a, 3, col), 0x02) << "header, column " << col;
-  EXPECT_EQ(AttrAt(a, 4, 5), 0x0F) << "text";
-  EXPECT_EQ(AttrAt(a, 14, 40), 0x0F) << "blank inside";
+    EXPECT_EQ(AttrAt(a, row, col, 0x0E), 0x0E) << "frame at row " << row << ", column " << col;
+  for (int col = 35; col <= 46; ++col) EXPECT_EQ(AttrAt(a, 3, col, 0x02), 0x02) << "header, column " << col;
+  EXPECT_EQ(AttrAt(a, 4, 5, 0x0F), 0x0F) << "text";
+  EXPECT_EQ(AttrAt(a, 14, 40, 0x0F), 0x0F) << "blank inside";
 
   // A mouse click does not close it; had it done so, the 'q' that follows would reach the
   // menu and end the program.

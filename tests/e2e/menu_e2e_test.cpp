@@ -133,8 +133,9 @@ std::string DescribeSubMenu(const SubMenu& m, size_t highlighted) {
       "the bar alone with \"" + help + "\" on row 1 and rows 2-25 as at start-up");
 }
 
-int AttrAt(const AttrScreen& a, int row, int col) {
-  return PcAttr(a[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)]);
+// The attribute a cell shows, as ShownAttr tells it against want.
+int AttrAt(const AttrScreen& a, int row, int col, int want) {
+  return ShownAttr(a[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)], want);
 }
 
 // Colours of an open sub-menu with its first item highlighted.
@@ -142,7 +143,7 @@ void ExpectSubMenuColours(TmuxSession& s, const SubMenu& m) {
   const AttrScreen a = s.CaptureAttrs();
   for (const auto& [row, col] :
        {std::pair{3, m.Left}, {3, m.Right}, {m.Bottom, m.Left}, {m.Bottom, m.Right}, {4, m.Left}, {4, m.Right}})
-    EXPECT_EQ(AttrAt(a, row, col), 0x0E) << m.Name << " frame at row " << row << ", column " << col;
+    EXPECT_EQ(AttrAt(a, row, col, 0x0E), 0x0E) << m.Name << " frame at row " << row << ", column " << col;
   for (size_t i = 0; i < m.Items.size(); ++i) {
     const int row = 4 + static_cast<int>(i);
     const int text_col = m.Left + 2;
@@ -150,11 +151,11 @@ void ExpectSubMenuColours(TmuxSession& s, const SubMenu& m) {
     for (int col = text_col; col < text_col + len; ++col) {
       const bool select = col == text_col + m.Select[i] - 1;
       const int expected = i == 0 ? 0x0F : select ? 0x0E : 0x01;
-      EXPECT_EQ(AttrAt(a, row, col), expected)
+      EXPECT_EQ(AttrAt(a, row, col, expected), expected)
           << m.Name << " item \"" << m.Items[i] << "\" at column " << col << "\nrow attributes: " << DumpAttrs(a, row);
     }
     if (i != 0) {
-      EXPECT_EQ(AttrAt(a, row, m.Left + 1), 0x01) << m.Name << " body, row " << row;
+      EXPECT_EQ(AttrAt(a, row, m.Left + 1, 0x01), 0x01) << m.Name << " body, row " << row;
     }
   }
 }
@@ -236,7 +237,7 @@ TEST(Menu, F1ShowsTheItemsTopicAndLeavesTheMenuWhereItWas) {
   ASSERT_TRUE(s.WaitForText(10, 10, "╒"));
   EXPECT_NE(s.Capture()[9].find(" Address "), std::string::npos);
   const AttrScreen a = s.CaptureAttrs();
-  for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(a, 1, col), 0x4E) << "help key line, column " << col;
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(a, 1, col, 0x4E), 0x4E) << "help key line, column " << col;
   // Esc leaves help: everything below row 1 is as it was.
   ASSERT_TRUE(s.SendKey("Escape"));
   ASSERT_TRUE(WaitForRowsBelowTheTop(s, base, "the screen below row 1 as before help"));

@@ -41,7 +41,7 @@ bool SameAttrs(const AttrScreen& a, const AttrScreen& b) {
   for (size_t row = 0; row < a.size(); ++row) {
     if (a[row].size() != b[row].size()) return false;
     for (size_t col = 0; col < a[row].size(); ++col)
-      if (PcAttr(a[row][col]) != PcAttr(b[row][col])) return false;
+      if (!SameLook(a[row][col], b[row][col])) return false;
   }
   return true;
 }

@@ -9,7 +9,7 @@ namespace {
 // Rows and columns are 1-based throughout, like the screen they describe.
 void ExpectAttrs(const AttrScreen& attrs, int row, int first_col, int last_col, int attr, const char* what) {
   for (int col = first_col; col <= last_col; ++col) {
-    EXPECT_EQ(PcAttr(attrs[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)]), attr)
+    EXPECT_EQ(ShownAttr(attrs[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)], attr), attr)
         << what << ": row " << row << ", column " << col << "\nrow attributes: " << DumpAttrs(attrs, row);
   }
 }

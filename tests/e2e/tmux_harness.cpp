@@ -174,6 +174,17 @@ int PcAttr(const Cell& cell) {
   return (fg & 0xFF) | ((bg & 0x0F) << 4) | (cell.Blink ? 0x80 : 0);
 }
 
+int ShownAttr(const Cell& cell, int want) {
+  const int attr = PcAttr(cell);
+  if (cell.Blank && ((attr >> 4) & 7) == ((want >> 4) & 7)) return want;
+  return attr;
+}
+
+bool SameLook(const Cell& a, const Cell& b) {
+  if (a.Blank && b.Blank) return ((PcAttr(a) >> 4) & 7) == ((PcAttr(b) >> 4) & 7);
+  return PcAttr(a) == PcAttr(b);
+}
+
 int ColumnCount(std::string_view text) { return static_cast<int>(SplitGlyphs(text).size()); }
 
 std::string Columns(const std::string& row, int col, int len) {
@@ -483,13 +494,16 @@ AttrScreen TmuxSession::CaptureAttrs() {
       i += 2;  // other escapes carry no cell
     } else {
       row.push_back(state);
+      row.back().Blank = b == ' ';
       i += Utf8Length(b);
     }
   }
   if (!row.empty()) attrs.push_back(row);
   // Cells never written read as the defaults.
   attrs.resize(static_cast<size_t>(rows_));
-  for (auto& cells : attrs) cells.resize(static_cast<size_t>(cols_), Cell{});
+  Cell blank;
+  blank.Blank = true;
+  for (auto& cells : attrs) cells.resize(static_cast<size_t>(cols_), blank);
   return attrs;
 }
 

@@ -23,12 +23,18 @@ struct Cell {
   bool Blink = false;
   bool Bold = false;
   bool Reverse = false;
+  bool Blank = false;  // a space: only its background shows (its foreground, reversed)
 };
 using AttrScreen = std::vector<std::vector<Cell>>;
 
 // The PC attribute byte of a cell (default foreground 7, default background 0, bold as the
 // bright foreground, reverse as swapped colours, blink 0x80).
 int PcAttr(const Cell& cell);
+// want where the cell looks as that attribute shows (a blank by its background alone, as the
+// program sends it), else the cell's own PcAttr: for comparisons with a wanted attribute.
+int ShownAttr(const Cell& cell, int want);
+// Whether two cells look alike: blanks by their backgrounds, other cells by their attributes.
+bool SameLook(const Cell& a, const Cell& b);
 
 // Cursor position, 1-based like the screen columns and rows, and whether it is shown.
 struct CursorState {

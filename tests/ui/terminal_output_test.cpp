@@ -39,8 +39,8 @@ TerminalOutput SyncedTo(const Screen& screen, bool monochrome = false) {
 
 TEST(TerminalOutput, FramesAfterRandomChangesShowExactlyTheScreen) {
   std::mt19937 random(7);
-  for (auto [monochrome, bce] : {std::pair{false, false}, std::pair{false, true}, std::pair{true, false},
-                                 std::pair{true, true}}) {
+  for (auto [monochrome, bce] :
+       {std::pair{false, false}, std::pair{false, true}, std::pair{true, false}, std::pair{true, true}}) {
     for (auto [width, height] : {std::pair{80, 25}, std::pair{100, 30}}) {
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (monochrome ? " mono" : " colour") +
                    (bce ? " bce" : ""));
@@ -121,15 +121,14 @@ TEST(TerminalOutput, CursorTakesTheCheapestMove) {
     const char* Bytes;
   };
   const Case cases[] = {
-      {5, 7, 6, 7, "\x1b[C"},         {6, 7, 5, 7, "\b"},          {15, 7, 12, 7, "\x1b[3D"},
-      {10, 7, 1, 7, "\r"},            {10, 7, 1, 8, "\n\r"},      {10, 7, 10, 9, "\n\n"},
-      {10, 7, 10, 12, "\x1b[5B"},     {10, 7, 10, 3, "\x1b[4A"},   {10, 7, 30, 7, "\x1b[30G"},
-      {70, 7, 5, 7, "\x1b[5G"},       {10, 7, 50, 20, "\x1b[20;50H"}, {10, 24, 10, 25, "\n"},
-      {10, 25, 3, 1, "\x1b[;3H"},     {10, 25, 1, 1, "\x1b[H"},    {10, 7, 1, 12, "\x1b[12H"},
+      {5, 7, 6, 7, "\x1b[C"},     {6, 7, 5, 7, "\b"},       {15, 7, 12, 7, "\x1b[3D"},      {10, 7, 1, 7, "\r"},
+      {10, 7, 1, 8, "\n\r"},      {10, 7, 10, 9, "\n\n"},   {10, 7, 10, 12, "\x1b[5B"},     {10, 7, 10, 3, "\x1b[4A"},
+      {10, 7, 30, 7, "\x1b[30G"}, {70, 7, 5, 7, "\x1b[5G"}, {10, 7, 50, 20, "\x1b[20;50H"}, {10, 24, 10, 25, "\n"},
+      {10, 25, 3, 1, "\x1b[;3H"}, {10, 25, 1, 1, "\x1b[H"}, {10, 7, 1, 12, "\x1b[12H"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.FromCol) + "," + std::to_string(c.FromRow) + " to " + std::to_string(c.ToCol) +
-                 "," + std::to_string(c.ToRow));
+    SCOPED_TRACE(std::to_string(c.FromCol) + "," + std::to_string(c.FromRow) + " to " + std::to_string(c.ToCol) + "," +
+                 std::to_string(c.ToRow));
     Screen screen = Filled('.', 0x07);
     screen.CursorShape = CursorShape::Normal;
     screen.CursorCol = c.FromCol;
@@ -159,8 +158,8 @@ TEST(TerminalOutput, SgrCarriesOnlyWhatChanged) {
       {0x0C, 0x09, "\x1b[94m"},
   };
   const SgrCase mono_cases[] = {
-      {0x07, 0x0F, "\x1b[1m"},    {0x07, 0x70, "\x1b[7m"}, {0x07, 0x01, "\x1b[4m"},  {0x07, 0x09, "\x1b[1;4m"},
-      {0x0F, 0x70, "\x1b[0;7m"}, {0x07, 0x87, "\x1b[5m"}, {0x70, 0x07, "\x1b[0m"},  {0x07, 0x02, ""},
+      {0x07, 0x0F, "\x1b[1m"},   {0x07, 0x70, "\x1b[7m"}, {0x07, 0x01, "\x1b[4m"}, {0x07, 0x09, "\x1b[1;4m"},
+      {0x0F, 0x70, "\x1b[0;7m"}, {0x07, 0x87, "\x1b[5m"}, {0x70, 0x07, "\x1b[0m"}, {0x07, 0x02, ""},
   };
   for (bool monochrome : {false, true}) {
     for (const SgrCase& c : monochrome ? std::vector<SgrCase>(std::begin(mono_cases), std::end(mono_cases))
@@ -277,12 +276,12 @@ TEST(TerminalOutput, BlanksCompareByBackgroundOnly) {
     bool Sent;
   };
   const Case cases[] = {
-      {false, {' ', 0x17}, {' ', 0x1E}, false},  {false, {' ', 0x17}, {0, 0x9C}, false},
-      {false, {'x', 0x11}, {' ', 0x14}, false},  {false, {0xFF, 0x47}, {'#', 0x44}, false},
-      {false, {' ', 0x17}, {' ', 0x27}, true},   {false, {' ', 0x17}, {'x', 0x19}, true},
-      {true, {' ', 0x07}, {' ', 0x0F}, false},   {true, {'x', 0x00}, {' ', 0x87}, false},
-      {true, {' ', 0x07}, {' ', 0x01}, true},    {true, {' ', 0x07}, {' ', 0x70}, true},
-      {true, {'x', 0x00}, {'x', 0x08}, false},   {true, {' ', 0x70}, {' ', 0x78}, true},
+      {false, {' ', 0x17}, {' ', 0x1E}, false}, {false, {' ', 0x17}, {0, 0x9C}, false},
+      {false, {'x', 0x11}, {' ', 0x14}, false}, {false, {0xFF, 0x47}, {'#', 0x44}, false},
+      {false, {' ', 0x17}, {' ', 0x27}, true},  {false, {' ', 0x17}, {'x', 0x19}, true},
+      {true, {' ', 0x07}, {' ', 0x0F}, false},  {true, {'x', 0x00}, {' ', 0x87}, false},
+      {true, {' ', 0x07}, {' ', 0x01}, true},   {true, {' ', 0x07}, {' ', 0x70}, true},
+      {true, {'x', 0x00}, {'x', 0x08}, false},  {true, {' ', 0x70}, {' ', 0x78}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.From.Ch) + "/" + std::to_string(c.From.Attr) + " to " + std::to_string(c.To.Ch) +
@@ -312,9 +311,9 @@ TEST(TerminalOutput, RestOfARowIsErasedWhereTheTerminalFillsItRight) {
   const Case cases[] = {
       {false, true, 0x17, "\x1b[4;21H\x1b[K"},
       {false, true, 0x47, "\x1b[4;21H\x1b[41m\x1b[K"},
-      {false, false, 0x17, nullptr},  // spaces, every one
+      {false, false, 0x17, nullptr},                   // spaces, every one
       {true, false, 0x07, "\x1b[4;21H\x1b[0m\x1b[K"},  // no reverse video in an erase
-      {true, true, 0x70, nullptr},  // an erase has no reverse video
+      {true, true, 0x70, nullptr},                     // an erase has no reverse video
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Blank) + (c.Monochrome ? " mono" : "") + (c.Bce ? " bce" : ""));
@@ -388,7 +387,13 @@ TEST(TerminalOutput, TypedCharacterIsWrittenFirstAndTheCursorRestored) {
   VirtualTerminal vt(80, 25, true);
   vt.Feed(EncodeFrame(out, screen));
   ExpectShows(vt, screen, false);
-  const char* const want[] = {"e\x1b" "7\x1b[3;16H\x1b[97;44m3\x1b" "8", "a\x1b" "7\x1b[3;16H\x1b[97;44m4\x1b" "8"};
+  const char* const want[] = {
+      "e\x1b"
+      "7\x1b[3;16H\x1b[97;44m3\x1b"
+      "8",
+      "a\x1b"
+      "7\x1b[3;16H\x1b[97;44m4\x1b"
+      "8"};
   const char typed[] = {'e', 'a'};
   for (int i = 0; i < 2; ++i) {
     screen.At(screen.CursorCol, 4).Ch = static_cast<uint8_t>(typed[i]);
