@@ -1,7 +1,10 @@
 #include "ui/terminal_output.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ui/cp437.h"
 
@@ -202,19 +205,40 @@ void MoveCursor(std::string& out, Term& t, int col, int row) {
   t.Pending = false;
 }
 
+// A foreground not known: what an erase leaves.
+constexpr int8_t kUnknownFg = -2;
+
 // Writes a frame's changes into bytes, the terminal's state kept in term.
+// The cell under a visible cursor is written in its own foreground, which
+// colours the cursor, even where its character does not show.
 class FrameWriter {
  public:
+  struct Options {
+    int CursorCol = 0;  // 0: the cursor is hidden
+    int CursorRow = 0;
+    bool Save = false;  // ESC 7 where the cursor passes where it must end
+  };
   // shown: what the terminal shows, or with fill every cell as fill.
-  FrameWriter(const Screen& screen, const Screen& shown, const CellLook* fill, bool monochrome, bool bce,
-              const Term& term)
-      : screen_(screen), shown_(shown), fill_(fill), monochrome_(monochrome), bce_(bce), term_(term) {}
+  FrameWriter(const Screen& screen, const TerminalOutput& out, const CellLook* fill, const Term& term)
+      : screen_(screen),
+        shown_(out.Shown),
+        shown_fg_(out.ShownFg),
+        fill_(fill),
+        monochrome_(out.Monochrome),
+        bce_(out.BackColourErase),
+        term_(term) {}
+
+  void SetOptions(const Options& options) { options_ = options; }
 
   bool Changed(int col, int row) const {
     const Cell& cell = screen_.At(col, row);
-    if (fill_) return !(LookOf(cell, monochrome_) == *fill_);
+    const CellLook want = Want(col, row);
+    if (fill_) return !(want == *fill_);
     const Cell& old = shown_.At(col, row);
-    return !(cell == old) && !(LookOf(cell, monochrome_) == LookOf(old, monochrome_));
+    if (IsCursor(col, row)) {
+      return !(LookOf(cell, monochrome_) == LookOf(old, monochrome_)) || shown_fg_[Index(col, row)] != want.Pen.Fg;
+    }
+    return !(cell == old) && !(want == LookOf(old, monochrome_));
   }
   bool RowChanged(int row, int lo, int hi) const {
     for (int col = lo; col <= hi; ++col)
@@ -228,8 +252,11 @@ class FrameWriter {
     const int tail = may_erase && hi == kScreenCols ? ErasableFrom(row) : kScreenCols + 1;
     for (int col = lo; col <= hi; ++col) {
       if (!Changed(col, row)) continue;
+      // Saved where the cursor stands on its way, before it moves on.
+      MaybeSave();
+      Reach(col, row);
+      MaybeSave();
       if (col >= tail) {
-        Reach(col, row);
         FrameWriter rest = Fork();
         rest.WriteRow(row, col, hi, false);
         const TerminalPen fill = ErasePen(row);
@@ -237,30 +264,73 @@ class FrameWriter {
         if (erase.size() <= rest.bytes_.size()) {
           SetPen(bytes_, term_, fill);
           bytes_ += "\x1b[K";
+          for (int c = col; c <= kScreenCols; ++c) fgs_.emplace_back(Index(c, row), kUnknownFg);
         } else {
-          bytes_ += rest.bytes_;
-          term_ = rest.term_;
+          Accept(std::move(rest));
         }
         return;
       }
-      Reach(col, row);
       WriteCell(col, row);
     }
   }
 
+  // The cursor where the screen has it, restored if it was saved there.
+  void Finish() {
+    const int col = options_.CursorCol;
+    const int row = options_.CursorRow;
+    if (saved_ && !term_.At(col, row)) {
+      bytes_ +=
+          "\x1b"
+          "8";
+      term_ = at_save_;
+    }
+    if (row > 0) MoveCursor(bytes_, term_, col, row);
+  }
+
   std::string& Bytes() { return bytes_; }
-  Term& State() { return term_; }
+  const std::string& Bytes() const { return bytes_; }
+  const Term& State() const { return term_; }
+  bool Monochrome() const { return monochrome_; }
+  // The foreground each cell written was written in, in order.
+  const std::vector<std::pair<size_t, int8_t>>& Foregrounds() const { return fgs_; }
 
  private:
-  CellLook Want(int col, int row) const { return LookOf(screen_.At(col, row), monochrome_); }
+  static size_t Index(int col, int row) { return static_cast<size_t>((row - 1) * kScreenCols + col - 1); }
+  bool IsCursor(int col, int row) const { return col == options_.CursorCol && row == options_.CursorRow; }
+
+  CellLook Want(int col, int row) const {
+    CellLook look = LookOf(screen_.At(col, row), monochrome_);
+    if (IsCursor(col, row)) look.Plain = false;
+    return look;
+  }
 
   // A copy to try another way on, without the bytes written so far.
   FrameWriter Fork() {
     std::string bytes;
+    std::vector<std::pair<size_t, int8_t>> fgs;
     bytes.swap(bytes_);
+    fgs.swap(fgs_);
     FrameWriter fork = *this;
     bytes_.swap(bytes);
+    fgs_.swap(fgs);
     return fork;
+  }
+
+  void Accept(FrameWriter&& fork) {
+    bytes_ += fork.bytes_;
+    fgs_.insert(fgs_.end(), fork.fgs_.begin(), fork.fgs_.end());
+    term_ = fork.term_;
+    saved_ = fork.saved_;
+    at_save_ = fork.at_save_;
+  }
+
+  void MaybeSave() {
+    if (!options_.Save || saved_ || !term_.At(options_.CursorCol, options_.CursorRow)) return;
+    bytes_ +=
+        "\x1b"
+        "7";
+    saved_ = true;
+    at_save_ = term_;
   }
 
   // The first column from which the row is blank in one background that an
@@ -289,6 +359,7 @@ class FrameWriter {
     SetPen(bytes_, term_, PenFor(term_, look));
     // Every byte has its glyph, so no control byte reaches the terminal.
     AppendUtf8(bytes_, look.Plain ? U' ' : look.Ch);
+    fgs_.emplace_back(Index(col, row), static_cast<int8_t>(term_.Pen.Fg));
     term_.Pending = col == kScreenCols;
     term_.Col = term_.Pending ? col : col + 1;
   }
@@ -305,8 +376,7 @@ class FrameWriter {
       for (int c = from; c < col; ++c) again.WriteCell(c, row);
       const size_t rewrite_cost = again.bytes_.size() + PenBytes(again.term_, PenFor(again.term_, look)).size();
       if (rewrite_cost < move_cost) {
-        bytes_ += again.bytes_;
-        term_ = again.term_;
+        Accept(std::move(again));
         return;
       }
     }
@@ -315,11 +385,16 @@ class FrameWriter {
 
   const Screen& screen_;
   const Screen& shown_;
+  const std::array<int8_t, kScreenCols * kScreenRows>& shown_fg_;
   const CellLook* fill_;
   bool monochrome_;
   bool bce_;
+  Options options_;
   Term term_;
   std::string bytes_;
+  std::vector<std::pair<size_t, int8_t>> fgs_;
+  bool saved_ = false;
+  Term at_save_;
 };
 
 // The terminal's own move, for the size request.
@@ -372,10 +447,20 @@ int CommonBackground(const Screen& screen) {
   return 40 + static_cast<int>(most);
 }
 
+// Fewer bytes; of as many, the plan that leaves the pen of the cell under the
+// cursor, where the next key is likely to write.
+bool Better(const FrameWriter& plan, const FrameWriter& than, const Screen& screen) {
+  if (plan.Bytes().size() != than.Bytes().size()) return plan.Bytes().size() < than.Bytes().size();
+  if (screen.CursorShape == CursorShape::Hidden) return false;
+  const TerminalPen next = LookOf(screen.At(screen.CursorCol, screen.CursorRow), plan.Monochrome()).Pen;
+  const auto pen_fits = [&next](const Term& t) { return t.PenKnown && t.Pen == next; };
+  return pen_fits(plan.State()) && !pen_fits(than.State());
+}
+
 // The frame's changes and then the cursor, in one of the orders tried: the
-// cell under the cursor first or not, and the cursor saved (ESC 7) where it
+// row from the cell under the cursor first or not, and the cursor saved (ESC 7) where it
 // must end and restored (ESC 8, with the pen of then) after the rest, or not.
-std::string WriteChanges(FrameWriter writer, const Screen& screen, bool cursor_first, bool save, Term& term) {
+void WriteChanges(FrameWriter& writer, bool cursor_first) {
   struct Part {
     int Row, Lo, Hi;
   };
@@ -384,7 +469,7 @@ std::string WriteChanges(FrameWriter writer, const Screen& screen, bool cursor_f
   int split_row = 0;
   int split_col = 0;
   const Term start = writer.State();
-  if (cursor_first && start.At(start.Col, start.Row) && writer.Changed(start.Col, start.Row)) {
+  if (cursor_first && start.At(start.Col, start.Row) && writer.RowChanged(start.Row, start.Col, kScreenCols)) {
     split_row = start.Row;
     split_col = start.Col;
     parts[count++] = Part{split_row, split_col, kScreenCols};
@@ -393,31 +478,8 @@ std::string WriteChanges(FrameWriter writer, const Screen& screen, bool cursor_f
     const int hi = row == split_row ? split_col - 1 : kScreenCols;
     if (hi >= 1 && writer.RowChanged(row, 1, hi)) parts[count++] = Part{row, 1, hi};
   }
-  const bool visible = screen.CursorShape != CursorShape::Hidden;
-  const int col = screen.CursorCol;
-  const int row = screen.CursorRow;
-  bool saved = false;
-  Term at_save;
-  for (size_t i = 0; i < count; ++i) {
-    if (save && visible && !saved && writer.State().At(col, row)) {
-      writer.Bytes() +=
-          "\x1b"
-          "7";
-      saved = true;
-      at_save = writer.State();
-    }
-    writer.WriteRow(parts[i].Row, parts[i].Lo, parts[i].Hi, true);
-  }
-  Term& t = writer.State();
-  if (saved && !t.At(col, row)) {
-    writer.Bytes() +=
-        "\x1b"
-        "8";
-    t = at_save;
-  }
-  if (visible) MoveCursor(writer.Bytes(), t, col, row);
-  term = t;
-  return std::move(writer.Bytes());
+  for (size_t i = 0; i < count; ++i) writer.WriteRow(parts[i].Row, parts[i].Lo, parts[i].Hi, true);
+  writer.Finish();
 }
 
 }  // namespace
@@ -457,29 +519,33 @@ std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
     SetPen(bytes, start, pen);
     bytes += "\x1b[2J";
   }
-  const FrameWriter writer(screen, out.Shown, out.Synced ? nullptr : &fill, out.Monochrome, out.BackColourErase, start);
+  if (!out.Synced) out.ShownFg.fill(kUnknownFg);
+  const FrameWriter writer(screen, out, out.Synced ? nullptr : &fill, start);
 
-  const bool visible = screen.CursorShape != CursorShape::Hidden;
-  // The other orders only where they can differ: a changed cell under the
-  // cursor, a cursor to show.
-  const bool cursor_cell = start.At(start.Col, start.Row) && writer.Changed(start.Col, start.Row);
-  std::string best;
-  Term best_end;
-  bool have = false;
+  FrameWriter::Options options;
+  if (screen.CursorShape != CursorShape::Hidden) {
+    options.CursorCol = screen.CursorCol;
+    options.CursorRow = screen.CursorRow;
+  }
+  // The other orders only where they can differ: a change on the cursor's
+  // row from the cursor on, a cursor to show.
+  FrameWriter probe = writer;
+  probe.SetOptions(options);
+  const bool cursor_cell = start.At(start.Col, start.Row) && probe.RowChanged(start.Row, start.Col, kScreenCols);
+  std::optional<FrameWriter> best;
   for (bool cursor_first : {false, true}) {
     for (bool save : {false, true}) {
-      if ((save && !visible) || (cursor_first && !cursor_cell)) continue;
-      Term end = start;
-      std::string plan = WriteChanges(writer, screen, cursor_first, save, end);
-      if (!have || plan.size() < best.size()) {
-        best = std::move(plan);
-        best_end = end;
-        have = true;
-      }
+      if ((save && options.CursorRow == 0) || (cursor_first && !cursor_cell)) continue;
+      FrameWriter plan = writer;
+      options.Save = save;
+      plan.SetOptions(options);
+      WriteChanges(plan, cursor_first);
+      if (!best || Better(plan, *best, screen)) best.emplace(std::move(plan));
     }
   }
-  bytes += best;
-  StoreTerm(out, best_end);
+  bytes += best->Bytes();
+  StoreTerm(out, best->State());
+  for (const auto& [index, fg] : best->Foregrounds()) out.ShownFg[index] = fg;
   out.Shown.Cells = screen.Cells;
   out.Synced = true;
 

@@ -256,7 +256,7 @@ TEST(TerminalOutput, CursorIsSentOnlyWhenItChanges) {
       {CursorShape::Block, 6, 7, "\x1b[?25h"},
       {CursorShape::Normal, 1, 1, "\x1b[H\x1b[3 q"},
   };
-  Screen screen = Filled(' ', 0x07);
+  Screen screen = Filled('.', 0x07);
   TerminalOutput out = SyncedTo(screen);
   for (const Step& step : steps) {
     SCOPED_TRACE(EscapedBytes(step.Bytes));
@@ -387,12 +387,13 @@ TEST(TerminalOutput, TypedCharacterIsWrittenFirstAndTheCursorRestored) {
   VirtualTerminal vt(80, 25, true);
   vt.Feed(EncodeFrame(out, screen));
   ExpectShows(vt, screen, false);
+  // The blank the cursor comes to is written too: the cursor takes its colour.
   const char* const want[] = {
       "e\x1b"
-      "7\x1b[3;16H\x1b[97;44m3\x1b"
+      "7 \x1b[3;16H\x1b[97;44m3\x1b"
       "8",
       "a\x1b"
-      "7\x1b[3;16H\x1b[97;44m4\x1b"
+      "7 \x1b[3;16H\x1b[97;44m4\x1b"
       "8"};
   const char typed[] = {'e', 'a'};
   for (int i = 0; i < 2; ++i) {
@@ -404,6 +405,38 @@ TEST(TerminalOutput, TypedCharacterIsWrittenFirstAndTheCursorRestored) {
     vt.Feed(bytes);
     ExpectShows(vt, screen, false);
     EXPECT_EQ(vt.Pen.Fg, 92);  // the text's pen again, for the next key
+  }
+}
+
+// The cursor takes the colour of the cell under it, so a blank there is
+// written in its own foreground where the terminal may have another: after
+// an erase, or where it was written in another pen. Once is enough.
+TEST(TerminalOutput, BlankUnderTheCursorHasItsOwnForeground) {
+  Screen screen = Filled(' ', 0x1E);
+  screen.At(5, 7) = Cell{'x', 0x1C};
+  screen.At(7, 7) = Cell{' ', 0x1A};
+  TerminalOutput out;
+  out.BackColourErase = true;
+  VirtualTerminal vt(80, 25, true);
+  vt.Feed(EncodeFrame(out, screen));  // the blanks erased: their foreground not known
+  const struct {
+    int Col;
+    const char* Bytes;
+  } steps[] = {
+      {6, "\x1b[93m \b\x1b[3 q\x1b[?25h"},  // after the red x: in the blank's yellow
+      {7, " \x1b[92m \b"},                  // the next blank is green
+      {6, "\b"},                            // written already
+      {9, "   \x1b[93m \b"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Col);
+    screen.CursorShape = CursorShape::Normal;
+    screen.CursorCol = step.Col;
+    screen.CursorRow = 7;
+    std::string bytes = EncodeFrame(out, screen);
+    EXPECT_EQ(EscapedBytes(bytes), EscapedBytes(step.Bytes));
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, false);
   }
 }
 

@@ -261,6 +261,12 @@ inline std::string ScreenDifferences(VirtualTerminal& vt, const Screen& screen, 
   if (visible) {
     if (vt.Col != screen.CursorCol || vt.Row != screen.CursorRow)
       report += "cursor at " + std::to_string(vt.Col) + "," + std::to_string(vt.Row) + "; ";
+    // The cursor takes the colour of the character under it, shown or not.
+    if (vt.Col <= vt.Width && vt.Row <= vt.Height) {
+      const int fg = vt.At(vt.Col, vt.Row).Pen.Fg;
+      const int want = Expected(screen.At(screen.CursorCol, screen.CursorRow), monochrome).Pen.Fg;
+      if (fg != want) report += "cursor on foreground " + std::to_string(fg) + " want " + std::to_string(want) + "; ";
+    }
     const bool large = screen.CursorShape == CursorShape::Block || screen.CursorShape == CursorShape::Thick;
     if (vt.CursorStyle != (large ? 1 : 3)) report += "cursor style " + std::to_string(vt.CursorStyle) + "; ";
   }
