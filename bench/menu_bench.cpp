@@ -22,9 +22,9 @@ TerminalOutput XtermOutput() {
   return out;
 }
 
-// Bytes sent to the terminal for the last key of keys and text, after the
-// frames for all the keys before it.
-size_t BytesForLastKey(const std::vector<KeyCode>& keys, std::string_view text = "") {
+// Bytes sent to the terminal for each key of keys and then text, after the
+// first frame.
+std::vector<size_t> BytesPerKey(const std::vector<KeyCode>& keys, std::string_view text = "") {
   MemoryBackend backend;
   Program program;
   StartUp(program, backend);
@@ -33,11 +33,15 @@ size_t BytesForLastKey(const std::vector<KeyCode>& keys, std::string_view text =
   try {
     MainLoop(program);
   } catch (const ScriptExhausted&) {}
-  const auto& frames = backend.ShownAtWaits();
   TerminalOutput out = XtermOutput();
-  size_t bytes = 0;
-  for (const Screen& frame : frames) bytes = EncodeFrame(out, frame).size();
+  std::vector<size_t> bytes;
+  for (const Screen& frame : backend.ShownAtWaits()) bytes.push_back(EncodeFrame(out, frame).size());
+  bytes.erase(bytes.begin());
   return bytes;
+}
+
+size_t BytesForLastKey(const std::vector<KeyCode>& keys, std::string_view text = "") {
+  return BytesPerKey(keys, text).back();
 }
 
 void BM_BytesForBarMove(benchmark::State& state) {
@@ -62,11 +66,19 @@ void BM_BytesForSubMenuOpen(benchmark::State& state) {
 BENCHMARK(BM_BytesForSubMenuOpen)->Unit(benchmark::kMicrosecond);
 
 // A character typed inside a line of the letter editor (Write opens it):
-// the character and the status line's column.
+// the character and the status line's column, here one digit of it (where
+// both digits change, 9 to 10, one byte more); and the whole line typed.
 void BM_BytesForTypedCharacter(benchmark::State& state) {
   size_t bytes = 0;
-  for (auto _ : state) bytes = BytesForLastKey({'w'}, "Dear Senator Smith,");
+  size_t line = 0;
+  for (auto _ : state) {
+    std::vector<size_t> keys = BytesPerKey({'w'}, "Dear Senator Smith,");
+    bytes = keys[keys.size() - 2];  // the h
+    line = 0;
+    for (size_t i = 1; i < keys.size(); ++i) line += keys[i];
+  }
   state.counters["bytes_per_key"] = static_cast<double>(bytes);
+  state.counters["line_bytes"] = static_cast<double>(line);
 }
 BENCHMARK(BM_BytesForTypedCharacter)->Unit(benchmark::kMicrosecond);
 
