@@ -718,7 +718,9 @@ void EndUndoWatch(Memo& m, const MemoCursor& before, MemoEditKind kind) {
     step.Pos = static_cast<uint32_t>(head + pre);
     step.Removed.assign(was.substr(pre, was.size() - pre - suf));
     step.Inserted.assign(now, pre, now.size() - pre - suf);
-    step.Before = before;
+    // A run that began with keys that changed nothing (a blank typed at
+    // the line's end) began where they did.
+    step.Before = kind != MemoEditKind::Other && m.UndoStartKind == kind ? m.UndoStart : before;
     step.After = CursorOf(m);
     step.Kind = kind;
     if (kind == MemoEditKind::Other && step.Inserted.empty() && AllBlanks(step.Removed)) {
@@ -731,6 +733,10 @@ void EndUndoWatch(Memo& m, const MemoCursor& before, MemoEditKind kind) {
     const size_t removed = step.Removed.size();
     RecordMemoUndo(m.Undo, m.UndoText, std::move(step));
     m.UndoText.replace(pos, removed, now, pre, now.size() - pre - suf);
+    m.UndoStartKind = MemoEditKind::Other;
+  } else if (kind != m.UndoStartKind) {
+    m.UndoStart = before;
+    m.UndoStartKind = kind;
   }
   if (kind == MemoEditKind::Other) m.Undo.RunOpen = false;
   m.Modified = MemoUndoState(m.Undo) != m.Undo.SavedId;
@@ -759,6 +765,10 @@ void UndoOrRedo(Crt& crt, Memo& m, bool redo) {
     Bell(crt);
     return;
   }
+  // The block must be the text the history has: a line seen as stored is
+  // dropped, not stored, as storing would drop its trailing blanks.
+  if (m.LineLoaded && LinePiece(m).data() == reinterpret_cast<const char*>(m.Buffer + m.CurrentPos))
+    m.LineLoaded = false;
   StoreMemoLine(m);
   const int row = std::clamp(m.CurrentLine - m.TopLine, 0, WindowHeight(m) - 1);
   MemoCursor cursor = CursorOf(m);

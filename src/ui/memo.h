@@ -159,6 +159,9 @@ struct Memo {
   bool UndoLineLoaded = false;
   uint32_t UndoLinePos = 0;
   uint32_t UndoLineTail = 0;
+  // Where keys of a kind that changed nothing yet began.
+  MemoCursor UndoStart;
+  MemoEditKind UndoStartKind = MemoEditKind::Other;
 };
 
 // Fills the settings and the default command table. right_margin 0 means the
