@@ -758,7 +758,7 @@ MemoCursor BeginUndoWatch(Memo& m) {
 }
 
 // Alt-U and Alt-E: a step and those taken with it; the cursor goes where
-// the change was, on the window row it was on. Nothing to take: a beep.
+// the change was. Nothing to take: a beep.
 void UndoOrRedo(Crt& crt, Memo& m, bool redo) {
   if (m.ReadOnly) return;
   if (!(redo ? CanRedoMemo(m.Undo) : CanUndoMemo(m.Undo))) {
@@ -770,7 +770,6 @@ void UndoOrRedo(Crt& crt, Memo& m, bool redo) {
   if (m.LineLoaded && LinePiece(m).data() == reinterpret_cast<const char*>(m.Buffer + m.CurrentPos))
     m.LineLoaded = false;
   StoreMemoLine(m);
-  const int row = std::clamp(m.CurrentLine - m.TopLine, 0, WindowHeight(m) - 1);
   MemoCursor cursor = CursorOf(m);
   for (;;) {
     const MemoUndoStep* step = redo ? TakeMemoRedo(m.Undo) : TakeMemoUndo(m.Undo);
@@ -799,9 +798,12 @@ void UndoOrRedo(Crt& crt, Memo& m, bool redo) {
   m.CurrentLine = cursor.Line;
   m.CurrentPos = cursor.LinePos;
   m.CurrentColumn = std::clamp(cursor.Column, 1, kMaxColumn);
+  // The window stays where it was when the cursor's line is in it; its top
+  // is found again from the cursor, as the text above may have changed.
+  const int top = std::clamp(m.TopLine, std::max(1, m.CurrentLine - WindowHeight(m) + 1), m.CurrentLine);
   m.TopLine = m.CurrentLine;
   m.TopPos = m.CurrentPos;
-  WalkUp(m, m.TopLine, m.TopPos, row);
+  WalkUp(m, m.TopLine, m.TopPos, m.CurrentLine - top);
   LoadLine(crt, m);
   m.Redraw = MemoRedraw::Window;
 }

@@ -192,6 +192,10 @@ TEST(MemoUndo, AltRAndCtrlYAsAUserTriesThem) {
   ASSERT_EQ(f.Text(), "Dear Senator, Thank you.");
   f.Undo();
   EXPECT_EQ(f.Text(), "Dear Senator,\r\nThank you.");
+  // Both lines in sight, where they were.
+  RefreshMemo(f.Crt, f.Memo, "LETTER.TXT");
+  EXPECT_EQ(f.Crt.Screen.RowText(kTop).substr(0, 13), "Dear Senator,");
+  EXPECT_EQ(f.Crt.Screen.RowText(kTop + 1).substr(0, 10), "Thank you.");
   f.Redo();
   EXPECT_EQ(f.Text(), "Dear Senator, Thank you.");
   f.Keys({C('y')});
@@ -200,6 +204,26 @@ TEST(MemoUndo, AltRAndCtrlYAsAUserTriesThem) {
   EXPECT_EQ(f.Text(), "Dear Senator, Thank you.");
   f.Undo();
   EXPECT_EQ(f.Text(), "Dear Senator,\r\nThank you.");
+}
+
+// The window stays put when the change is in it, and comes to it when not.
+TEST(MemoUndo, TheWindowShowsTheChange) {
+  std::string text = "L1";
+  for (int i = 2; i <= 100; ++i) text += "\r\nL" + std::to_string(i);
+  UndoFixture f(text);
+  f.Keys({kKeyPgDn, kKeyPgDn, kKeyDown, kKeyDown, kKeyEnd, "x"});
+  const int top = f.Memo.TopLine;
+  f.Undo();
+  RefreshMemo(f.Crt, f.Memo, "LETTER.TXT");
+  EXPECT_EQ(f.Memo.TopLine, top);
+  EXPECT_EQ(f.Memo.CurrentLine, 47);
+  f.Keys({kKeyCtrlPgUp});
+  f.Redo();
+  RefreshMemo(f.Crt, f.Memo, "LETTER.TXT");
+  EXPECT_EQ(f.Memo.CurrentLine, 47);
+  EXPECT_LE(f.Memo.TopLine, 47);
+  EXPECT_GT(f.Memo.TopLine + 22, 47);
+  EXPECT_EQ(f.Crt.Screen.RowText(kTop + 47 - f.Memo.TopLine).substr(0, 4), "L47x");
 }
 
 TEST(MemoUndo, RunsOfTypingDeletingAndPastingAreOneStep) {
