@@ -211,6 +211,25 @@ void BM_UndoRedo(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMicrosecond);
 
+// A paste of 2,000 bytes (lines of 60 characters) into the middle of the
+// letter, one step of the history, and Alt-U taking it back.
+void BM_PasteWithUndo(benchmark::State& state) {
+  Editor e;
+  e.Text.erase(e.Text.size() - 3000);
+  e.Reload();
+  Memo& m = e.Letter.LetterMemo;
+  for (int i = 0; i < 500; ++i) e.Step(kKeyDown);
+  std::string paste;
+  while (paste.size() < 2000) paste += std::string(59, 'p') + "\r";
+  for (auto _ : state) {
+    for (char ch : paste) MemoKey(e.Crt, m, ch == '\r' ? kKeyEnter : CharKey(static_cast<uint8_t>(ch)), true);
+    RefreshMemo(e.Crt, m, e.Letter.LetterFileName);
+    e.Step(kKeyAltU);
+  }
+  state.counters["steps"] = static_cast<double>(m.Undo.Steps.size());
+}
+BENCHMARK(BM_PasteWithUndo)->Unit(benchmark::kMicrosecond);
+
 void BM_ReformatWholeText(benchmark::State& state) {
   Editor e;
   for (auto _ : state) {

@@ -679,6 +679,7 @@ void NoteUndoSeen(Memo& m) {
 
 void StartUndo(Memo& m) {
   ClearMemoUndo(m.Undo);
+  m.UndoPasting = false;
   m.UndoText.clear();
   AppendLogical(m, 0, LogicalLength(m), m.UndoText);
   m.UndoReady = true;
@@ -749,6 +750,10 @@ void EndUndoWatch(Memo& m, const MemoCursor& before, MemoEditKind kind) {
 // step of its own.
 MemoCursor BeginUndoWatch(Memo& m) {
   if (!m.UndoReady) StartUndo(m);
+  if (m.UndoPasting) {
+    m.UndoPasting = false;
+    EndUndoWatch(m, m.UndoPasteStart, MemoEditKind::Pasting);
+  }
   const uint64_t state = MemoUndoState(m.Undo);
   if (!m.Modified) m.Undo.SavedId = state;
   else if (m.Undo.SavedId == state) m.Undo.SavedId = 0;  // marked changed by its owner
@@ -1162,6 +1167,16 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
 
 uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted) {
   if (memo.Buffer == nullptr) return 0;
+  if (pasted) {
+    // A paste is taken as one change when it ends (at the next key that is
+    // not pasted): a key of it then costs what it changed in the block.
+    if (!memo.UndoPasting) {
+      memo.UndoPasteStart = BeginUndoWatch(memo);
+      memo.UndoPasting = true;
+    }
+    MemoEditKind kind = MemoEditKind::Pasting;
+    return TakeKey(crt, memo, key, pasted, kind);
+  }
   const MemoCursor before = BeginUndoWatch(memo);
   MemoEditKind kind = MemoEditKind::Other;
   const uint8_t code = TakeKey(crt, memo, key, pasted, kind);

@@ -162,6 +162,9 @@ struct Memo {
   // Where keys of a kind that changed nothing yet began.
   MemoCursor UndoStart;
   MemoEditKind UndoStartKind = MemoEditKind::Other;
+  // A paste is under way: it becomes a step at the next key not pasted.
+  bool UndoPasting = false;
+  MemoCursor UndoPasteStart;
 };
 
 // Fills the settings and the default command table. right_margin 0 means the
@@ -242,6 +245,8 @@ void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name);
 // kMemoLineLimit is word-wrapped from there to its end. An error during a
 // paste (a full text) drops the rest of the paste (crt.DropPaste), so it
 // is reported once.
+// Each key's change becomes a step of the undo history when it is taken; a
+// paste's keys become one step at the next key that is not pasted.
 uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted = false);
 // Runs one command of the table; returns its code when it ends the editor, else 0.
 uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command);

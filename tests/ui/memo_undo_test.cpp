@@ -284,7 +284,10 @@ TEST(MemoUndo, EveryChangeOfALongSessionIsTakenBack) {
       if (key == C('q')) f.Keys({key, random() % 2 ? C('y') : C('l')});
       else if (n % 50 == 7) f.Paste("one two\rthree ");
       else f.Keys({key});
-      ASSERT_EQ(Escaped(f.Memo.UndoText), Escaped(f.Seen())) << "session " << session << ", key " << n << ": " << key;
+      // The history's copy of the text is the text (a paste joins it at its end).
+      if (!f.Memo.UndoPasting) {
+        ASSERT_EQ(Escaped(f.Memo.UndoText), Escaped(f.Seen())) << "session " << session << ", key " << n << ": " << key;
+      }
     }
     const std::string end = f.Seen();
     const size_t done = f.Memo.Undo.Done;
