@@ -92,7 +92,8 @@ void RecordMemoUndo(MemoUndo& undo, std::string_view before, MemoUndoStep step) 
     }
   }
   if (!joined) {
-    if (undo.Done == 0) step.Joined = false;
+    // Nothing to go with, or the saved text, which undo must stop at.
+    if (undo.Done == 0 || undo.Steps.back().Id == undo.SavedId) step.Joined = false;
     step.Id = undo.NextId++;
     undo.Bytes += MemoUndoStepBytes(step);
     undo.RunOpen = step.Kind != MemoEditKind::Other;

@@ -59,7 +59,8 @@ size_t MemoUndoStepBytes(const MemoUndoStep& step);
 // Records step, a change of before (the text as it was). The steps that
 // could be redone are dropped. A change of the kind of the last step, while
 // its run is open, that touches what the last step put in, joins it, unless
-// the last step's text is the saved one. Joined is dropped on a first step.
+// the last step's text is the saved one. Joined is dropped on a first step
+// and after the saved text.
 void RecordMemoUndo(MemoUndo& undo, std::string_view before, MemoUndoStep step);
 // Applies a step to text: forward, or back (undo).
 void ApplyMemoUndoStep(std::string& text, const MemoUndoStep& step, bool back);

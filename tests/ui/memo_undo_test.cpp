@@ -364,6 +364,16 @@ TEST(MemoUndo, ModifiedFollowsTheSavedText) {
   blanks.Undo();
   EXPECT_EQ(Escaped(blanks.Text()), Escaped("c\r\nab  "));
   EXPECT_EQ(CursorText(blanks.Cursor()), CursorText({0, 1, 2}));
+  // After a save they are a step of their own: undo stops at the saved text.
+  UndoFixture saved("c\r\nab  ");
+  saved.Keys({kKeyEnd, "d"});
+  ASSERT_EQ(StoreMemoFile(saved.Memo, dir / "SAVED.TXT", false), kMemoFileOk);
+  BeginMemoEdit(saved.Crt, saved.Memo);
+  saved.Keys({kKeyDown, kKeyUp});
+  EXPECT_TRUE(saved.Memo.Modified);
+  saved.Undo();
+  EXPECT_EQ(Escaped(saved.Seen()), Escaped("cd\r\nab  "));
+  EXPECT_FALSE(saved.Memo.Modified);
   EXPECT_FALSE(blanks.Memo.Modified);
 }
 
