@@ -10,6 +10,7 @@
 #include "shell/shell_state.h"
 #include "ui/keys.h"
 #include "ui/memo.h"
+#include "ui/memo_undo.h"
 #include "ui/memory_backend.h"
 
 namespace {
@@ -127,6 +128,107 @@ BENCHMARK(BM_LineDownAfterTyping)->Unit(benchmark::kMicrosecond);
 
 void BM_PageDown(benchmark::State& state) { MoveBench(state, kKeyPgDn, false); }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
+
+// The letter as in BM_TypeCharacter, with steps of the undo history behind
+// it: a character typed and taken out again, one step each, at the cursor.
+void FillHistory(Editor& e, size_t steps) {
+  Memo& m = e.Letter.LetterMemo;
+  // At the limit each step forgets the oldest: the history is then full.
+  while (m.Undo.Steps.size() < steps && m.Undo.Bytes + 2 * MemoUndoStepBytes(MemoUndoStep{}) <= m.Undo.Limit) {
+    e.Step(CharKey('y'));
+    e.Step(kKeyBackspace);
+  }
+}
+
+Editor& TypingEditor(Editor& e) {
+  e.Text.erase(e.Text.size() - 60);
+  e.Reload();
+  for (int i = 0; i < 500; ++i) e.Step(kKeyDown);
+  return e;
+}
+
+// Typing with 10,000 steps behind: each key joins the run it is part of.
+void BM_TypeCharacterWithUndoHistory(benchmark::State& state) {
+  Editor e;
+  TypingEditor(e);
+  Memo& m = e.Letter.LetterMemo;
+  FillHistory(e, static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    e.Step(CharKey('x'));
+    if (m.Line.size() > 70) {
+      state.PauseTiming();
+      e.Step(kKeyHome);
+      for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
+      FillHistory(e, static_cast<size_t>(state.range(0)));
+      state.ResumeTiming();
+    }
+  }
+  state.counters["steps"] = static_cast<double>(m.Undo.Steps.size());
+  state.counters["history_bytes"] = static_cast<double>(m.Undo.Bytes);
+  state.counters["text_length"] = static_cast<double>(MemoStatusOf(m).TextLength);
+}
+BENCHMARK(BM_TypeCharacterWithUndoHistory)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Each key a step of its own (a move before it ends the run); at the
+// history's limit each new step also forgets the oldest.
+void BM_NewUndoStep(benchmark::State& state) {
+  Editor e;
+  TypingEditor(e);
+  Memo& m = e.Letter.LetterMemo;
+  if (state.range(0) == 0) {
+    m.Undo.Limit = 10000 * MemoUndoStepBytes(MemoUndoStep{});
+    FillHistory(e, 10000);
+  } else {
+    FillHistory(e, SIZE_MAX);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.Step(kKeyLeft);
+    if (m.Line.size() > 70) {
+      e.Step(kKeyHome);
+      for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
+    }
+    state.ResumeTiming();
+    e.Step(CharKey('x'));
+  }
+  state.counters["steps"] = static_cast<double>(m.Undo.Steps.size());
+  state.counters["history_bytes"] = static_cast<double>(m.Undo.Bytes);
+}
+BENCHMARK(BM_NewUndoStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Alt-U then Alt-E of one typed character, 10,000 steps behind.
+void BM_UndoRedo(benchmark::State& state) {
+  Editor e;
+  TypingEditor(e);
+  Memo& m = e.Letter.LetterMemo;
+  FillHistory(e, 10000);
+  e.Step(CharKey('x'));
+  for (auto _ : state) {
+    e.Step(kKeyAltU);
+    e.Step(kKeyAltE);
+  }
+  state.counters["steps"] = static_cast<double>(m.Undo.Steps.size());
+}
+BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMicrosecond);
+
+// A paste of 2,000 bytes (lines of 60 characters) into the middle of the
+// letter, one step of the history, and Alt-U taking it back.
+void BM_PasteWithUndo(benchmark::State& state) {
+  Editor e;
+  e.Text.erase(e.Text.size() - 3000);
+  e.Reload();
+  Memo& m = e.Letter.LetterMemo;
+  for (int i = 0; i < 500; ++i) e.Step(kKeyDown);
+  std::string paste;
+  while (paste.size() < 2000) paste += std::string(59, 'p') + "\r";
+  for (auto _ : state) {
+    for (char ch : paste) MemoKey(e.Crt, m, ch == '\r' ? kKeyEnter : CharKey(static_cast<uint8_t>(ch)), true);
+    RefreshMemo(e.Crt, m, e.Letter.LetterFileName);
+    e.Step(kKeyAltU);
+  }
+  state.counters["steps"] = static_cast<double>(m.Undo.Steps.size());
+}
+BENCHMARK(BM_PasteWithUndo)->Unit(benchmark::kMicrosecond);
 
 void BM_ReformatWholeText(benchmark::State& state) {
   Editor e;

@@ -118,12 +118,14 @@ void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 // came from that file: after a failed load the old name and text stay, so a
 // save cannot put text into a file it did not come from.
 // The status line names the file only once its text is in the editor: a
-// refused load leaves it naming the letter that is still there.
-void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name) {
+// refused load leaves it naming the letter that is still there. as_step: the
+// letter's own file read again, its new text one step of the undo history.
+void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name, bool as_step) {
   uint32_t file_size = 0;
   bool refilled = false;
-  const int code = ui::LoadMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize, name,
-                                    false, file_size, refilled);
+  const int code = as_step ? ui::ReloadMemoFile(crt, letter.LetterMemo, name, file_size, refilled)
+                           : ui::LoadMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(),
+                                              letter.LetterBufferSize, name, false, file_size, refilled);
   if (refilled) letter.LetterFileName = name;
   DrawShortStatus(crt, shell, letter.LetterFileName);
   std::string message = ui::MemoFileMessage(code, name);
@@ -153,11 +155,11 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
       ShowHostMessage(crt, name.substr(0, 50) + " is an invalid pathname");
       return;
     }
-    LoadLetter(crt, shell, letter, name);
+    LoadLetter(crt, shell, letter, name, false);
   } else if (letter.LetterFileName.empty()) {
     StartScratchLetter(crt, shell, letter);
   } else {
-    LoadLetter(crt, shell, letter, letter.LetterFileName);
+    LoadLetter(crt, shell, letter, letter.LetterFileName, true);
   }
 }
 

@@ -8,7 +8,8 @@
 #include "ui/crt.h"
 
 // Asks to save a changed letter, then: NewEdit off, loads a file chosen in
-// the directory picker; NewEdit on, reloads LetterFileName, or starts the
+// the directory picker; NewEdit on, reloads LetterFileName (as one step that
+// the editor's undo takes back, as after Place in letter), or starts the
 // scratch letter when the name is empty. A save asked for that fails stops
 // it there, with the changed letter still in the editor (so too New edit).
 void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit);

@@ -65,10 +65,12 @@ inline constexpr KeyCode kKeyCtrlPgUp = 0x8400;
 
 // Alt-letters carry the letter key's scan code and no character.
 inline constexpr KeyCode kKeyAltA = 0x1E00;
+inline constexpr KeyCode kKeyAltE = 0x1200;
 inline constexpr KeyCode kKeyAltL = 0x2600;
 inline constexpr KeyCode kKeyAltQ = 0x1000;
 inline constexpr KeyCode kKeyAltR = 0x1300;
 inline constexpr KeyCode kKeyAltS = 0x1F00;
+inline constexpr KeyCode kKeyAltU = 0x1600;
 
 // Mouse buttons, delivered like keys; the cell clicked is in Crt.
 inline constexpr KeyCode kMouseLeft = 0xEF00;

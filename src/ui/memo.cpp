@@ -85,6 +85,8 @@ constexpr DefaultBinding kDefaultCommands[] = {
     {kMemoToggleWrap, kCtrlO, kCtrlW},
     {kMemoReformatParagraph, kCtrlB, 0},
     {kMemoReformatText, kKeyAltR, 0},
+    {kMemoUndo, kKeyAltU, 0},
+    {kMemoRedo, kKeyAltE, 0},
     {kMemoHelp, kMouseBoth, 0},
     {kMemoHelp, kKeyF1, 0},
     {kMemoMouseCursor, kMouseLeft, 0},
@@ -190,6 +192,10 @@ bool ReplaceRange(Memo& m, uint32_t pos, uint32_t len, std::string_view bytes) {
   std::memmove(b + pos + bytes.size(), b + pos + len, m.TextLength - (pos + len));
   if (!bytes.empty()) std::memcpy(b + pos, bytes.data(), bytes.size());
   m.TextLength = static_cast<uint16_t>(new_length);
+  // What the undo history compares after the key.
+  const uint32_t changed_end = static_cast<uint32_t>(pos + bytes.size());
+  m.UndoFrom = std::min(m.UndoFrom, pos);
+  m.UndoKeep = std::min(m.UndoKeep, EndPos(m) >= changed_end ? EndPos(m) - changed_end : 0u);
   const int after = CountPairs(m, from, static_cast<uint32_t>(pos + bytes.size() + 1));
   m.LineCount = static_cast<int16_t>(m.LineCount + after - before);
   m.LineLoaded = false;
@@ -627,6 +633,186 @@ void PlaceAtMouse(Crt& crt, Memo& m) {
   GoToLine(crt, m, line, pos);
 }
 
+// The text as the undo history sees it: the block, with the line buffer in
+// its line's place as it will be stored (trailing blanks dropped). A line
+// changed in nothing but its trailing blanks still shows as it is stored,
+// so that a move over it is no change until it leaves the line.
+std::string_view LinePiece(const Memo& m) {
+  const std::string_view line = TrimRight(m.Line);
+  const std::string_view stored(reinterpret_cast<const char*>(m.Buffer + m.CurrentPos), m.LineStoredLength);
+  return line == TrimRight(stored) ? stored : line;
+}
+
+size_t LogicalLength(const Memo& m) {
+  if (!m.LineLoaded) return EndPos(m);
+  return EndPos(m) - m.LineStoredLength + LinePiece(m).size();
+}
+
+void AppendLogical(const Memo& m, size_t from, size_t to, std::string& out) {
+  const char* b = reinterpret_cast<const char*>(m.Buffer);
+  if (!m.LineLoaded) {
+    out.append(b + from, to - from);
+    return;
+  }
+  const std::string_view line = LinePiece(m);
+  const size_t p = m.CurrentPos, q = p + line.size();
+  if (from < p) out.append(b + from, std::min(to, p) - from);
+  if (to > p && from < q) {
+    const size_t s = std::max(from, p), e = std::min(to, q);
+    out.append(line.data() + (s - p), e - s);
+  }
+  if (to > q) {
+    const size_t s = std::max(from, q);
+    out.append(b + s + m.LineStoredLength - line.size(), to - s);
+  }
+}
+
+MemoCursor CursorOf(const Memo& m) { return MemoCursor{m.CurrentPos, m.CurrentLine, m.CurrentColumn}; }
+
+// UndoText now equals the text: the next comparison starts from here.
+void NoteUndoSeen(Memo& m) {
+  m.UndoFrom = m.UndoKeep = UINT32_MAX;
+  m.UndoLineLoaded = m.LineLoaded;
+  m.UndoLinePos = m.CurrentPos;
+  m.UndoLineTail = m.LineLoaded ? EndPos(m) - (m.CurrentPos + m.LineStoredLength) : 0;
+}
+
+void StartUndo(Memo& m) {
+  ClearMemoUndo(m.Undo);
+  m.UndoPasting = false;
+  m.UndoText.clear();
+  AppendLogical(m, 0, LogicalLength(m), m.UndoText);
+  m.UndoReady = true;
+  NoteUndoSeen(m);
+}
+
+bool AllBlanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// After a key: what changed since the text was last seen becomes a step.
+// Outside the bytes the block changed and the line buffer's place, now and
+// then, nothing can have changed, so only those are compared: a key on the
+// line costs the line, not the text.
+void EndUndoWatch(Memo& m, const MemoCursor& before, MemoEditKind kind) {
+  const size_t old_len = m.UndoText.size(), new_len = LogicalLength(m);
+  size_t head = m.UndoFrom, tail = m.UndoKeep;
+  if (m.UndoLineLoaded) {
+    head = std::min<size_t>(head, m.UndoLinePos);
+    tail = std::min<size_t>(tail, m.UndoLineTail);
+  }
+  if (m.LineLoaded) {
+    head = std::min<size_t>(head, m.CurrentPos);
+    tail = std::min<size_t>(tail, EndPos(m) - (m.CurrentPos + m.LineStoredLength));
+  }
+  const size_t shorter = std::min(old_len, new_len);
+  head = std::min(head, shorter);
+  tail = std::min(tail, shorter - head);
+  std::string now;
+  AppendLogical(m, head, new_len - tail, now);
+  const std::string_view was = std::string_view(m.UndoText).substr(head, old_len - tail - head);
+  size_t pre = 0;
+  while (pre < now.size() && pre < was.size() && now[pre] == was[pre]) ++pre;
+  size_t suf = 0;
+  while (suf < now.size() - pre && suf < was.size() - pre && now[now.size() - 1 - suf] == was[was.size() - 1 - suf])
+    ++suf;
+  if (pre < now.size() - suf || pre < was.size() - suf) {
+    MemoUndoStep step;
+    step.Pos = static_cast<uint32_t>(head + pre);
+    step.Removed.assign(was.substr(pre, was.size() - pre - suf));
+    step.Inserted.assign(now, pre, now.size() - pre - suf);
+    // A run that began with keys that changed nothing (a blank typed at
+    // the line's end) began where they did.
+    step.Before = kind != MemoEditKind::Other && m.UndoStartKind == kind ? m.UndoStart : before;
+    step.After = CursorOf(m);
+    step.Kind = kind;
+    if (kind == MemoEditKind::Other && step.Inserted.empty() && AllBlanks(step.Removed)) {
+      // Blanks dropped from the end of a line the cursor left.
+      std::string next;
+      if (step.Pos < new_len) AppendLogical(m, step.Pos, step.Pos + 1, next);
+      step.Joined = next.empty() || next[0] == '\r';
+    }
+    const uint32_t pos = step.Pos;
+    const size_t removed = step.Removed.size();
+    RecordMemoUndo(m.Undo, m.UndoText, std::move(step));
+    m.UndoText.replace(pos, removed, now, pre, now.size() - pre - suf);
+    m.UndoStartKind = MemoEditKind::Other;
+  } else if (kind != m.UndoStartKind) {
+    m.UndoStart = before;
+    m.UndoStartKind = kind;
+  }
+  if (kind == MemoEditKind::Other) m.Undo.RunOpen = false;
+  m.Modified = MemoUndoState(m.Undo) != m.Undo.SavedId;
+  NoteUndoSeen(m);
+}
+
+// Before a key: the cursor it starts from. A save turns the modified flag
+// off outside the editor: the text is then the saved one. A change made
+// between keys (a line too long, broken when the editor starts on it) is a
+// step of its own.
+MemoCursor BeginUndoWatch(Memo& m) {
+  if (!m.UndoReady) StartUndo(m);
+  if (m.UndoPasting) {
+    m.UndoPasting = false;
+    EndUndoWatch(m, m.UndoPasteStart, MemoEditKind::Pasting);
+  }
+  const uint64_t state = MemoUndoState(m.Undo);
+  if (!m.Modified) m.Undo.SavedId = state;
+  else if (m.Undo.SavedId == state) m.Undo.SavedId = 0;  // marked changed by its owner
+  if (m.UndoFrom != UINT32_MAX || m.LineLoaded != m.UndoLineLoaded || (m.LineLoaded && m.CurrentPos != m.UndoLinePos))
+    EndUndoWatch(m, CursorOf(m), MemoEditKind::Other);
+  return CursorOf(m);
+}
+
+// Alt-U and Alt-E: a step and those taken with it; the cursor goes where
+// the change was. Nothing to take: a beep.
+void UndoOrRedo(Crt& crt, Memo& m, bool redo) {
+  if (m.ReadOnly) return;
+  if (!(redo ? CanRedoMemo(m.Undo) : CanUndoMemo(m.Undo))) {
+    Bell(crt);
+    return;
+  }
+  // The block must be the text the history has: a line seen as stored is
+  // dropped, not stored, as storing would drop its trailing blanks.
+  if (m.LineLoaded && LinePiece(m).data() == reinterpret_cast<const char*>(m.Buffer + m.CurrentPos))
+    m.LineLoaded = false;
+  StoreMemoLine(m);
+  MemoCursor cursor = CursorOf(m);
+  for (;;) {
+    const MemoUndoStep* step = redo ? TakeMemoRedo(m.Undo) : TakeMemoUndo(m.Undo);
+    if (step == nullptr) break;
+    const std::string& from = redo ? step->Removed : step->Inserted;
+    const std::string& to = redo ? step->Inserted : step->Removed;
+    if (step->Pos + from.size() > EndPos(m) || m.UndoText.compare(step->Pos, from.size(), from) != 0) {
+      // The history no longer matches the text: it cannot be trusted.
+      StartUndo(m);
+      Bell(crt);
+      break;
+    }
+    if (!ReplaceRange(m, step->Pos, static_cast<uint32_t>(from.size()), to)) {
+      if (redo) --m.Undo.Done;
+      else ++m.Undo.Done;
+      ReportError(crt, m, kMemoBufferFull);
+      break;
+    }
+    ApplyMemoUndoStep(m.UndoText, *step, !redo);
+    cursor = redo ? step->After : step->Before;
+    const bool more =
+        redo ? CanRedoMemo(m.Undo) && m.Undo.Steps[m.Undo.Done].Joined : step->Joined && CanUndoMemo(m.Undo);
+    if (!more) break;
+  }
+  if (cursor.Line > m.LineCount || cursor.LinePos > EndPos(m)) cursor = MemoCursor{};
+  m.CurrentLine = cursor.Line;
+  m.CurrentPos = cursor.LinePos;
+  m.CurrentColumn = std::clamp(cursor.Column, 1, kMaxColumn);
+  // The window stays where it was when the cursor's line is in it; its top
+  // is found again from the cursor, as the text above may have changed.
+  const int top = std::clamp(m.TopLine, std::max(1, m.CurrentLine - WindowHeight(m) + 1), m.CurrentLine);
+  m.TopLine = m.CurrentLine;
+  m.TopPos = m.CurrentPos;
+  WalkUp(m, m.TopLine, m.TopPos, m.CurrentLine - top);
+  LoadLine(crt, m);
+  m.Redraw = MemoRedraw::Window;
+}
+
 }  // namespace
 
 uint32_t MemoLineLength(const Memo& memo, uint32_t pos) {
@@ -715,6 +901,49 @@ void AttachMemoText(Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
   memo.LineLoaded = false;
   memo.LineStoredLength = 0;
   memo.Redraw = MemoRedraw::Window;
+  StartUndo(memo);
+}
+
+bool ReplaceMemoText(Memo& memo, std::string_view text) {
+  text = text.substr(0, text.find(static_cast<char>(kEndMark)));
+  if (memo.Buffer == nullptr || text.size() + 3 > memo.BufferSize) return false;
+  // What changed before stays a step of its own.
+  EndUndoWatch(memo, BeginUndoWatch(memo), MemoEditKind::Other);
+  StoreMemoLine(memo);
+  const std::string_view old = memo.UndoText;
+  size_t pre = 0;
+  while (pre < old.size() && pre < text.size() && old[pre] == text[pre]) ++pre;
+  size_t suf = 0;
+  while (suf < old.size() - pre && suf < text.size() - pre && old[old.size() - 1 - suf] == text[text.size() - 1 - suf])
+    ++suf;
+  if (pre < old.size() - suf || pre < text.size() - suf) {
+    MemoUndoStep step;
+    step.Pos = static_cast<uint32_t>(pre);
+    step.Removed.assign(old.substr(pre, old.size() - pre - suf));
+    step.Inserted.assign(text.substr(pre, text.size() - pre - suf));
+    step.Before = CursorOf(memo);
+    RecordMemoUndo(memo.Undo, old, std::move(step));
+  }
+  memo.Undo.RunOpen = false;
+  if (!text.empty()) std::memmove(memo.Buffer, text.data(), text.size());
+  const uint32_t end = static_cast<uint32_t>(text.size());
+  memo.Buffer[end] = kEndMark;
+  memo.TextLength = static_cast<uint16_t>(end + 1);
+  memo.LineCount = static_cast<int16_t>(std::min(CountPairs(memo, 0, end) + 1, 0x7FFF));
+  memo.TopLine = memo.CurrentLine = 1;
+  memo.TopPos = memo.CurrentPos = 0;
+  memo.CurrentColumn = 1;
+  memo.HorizontalOffset = 0;
+  memo.Line.clear();
+  memo.LineOnArrival.clear();
+  memo.LineLoaded = false;
+  memo.LineStoredLength = 0;
+  memo.Redraw = MemoRedraw::Window;
+  memo.UndoText.assign(text);
+  NoteUndoSeen(memo);
+  memo.Modified = false;
+  memo.Undo.SavedId = MemoUndoState(memo.Undo);
+  return true;
 }
 
 void StoreMemoLine(Memo& memo) {
@@ -769,7 +998,9 @@ void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name) {
   DrawMemoStatus(crt, memo, file_name, false);
 }
 
-uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
+namespace {
+
+uint8_t RunCommand(Crt& crt, Memo& memo, uint8_t command) {
   Memo& m = memo;
   switch (command) {
     case kMemoLiteral: Literal(crt, m); break;
@@ -845,12 +1076,23 @@ uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
       }
       break;
     case kMemoMouseCursor: PlaceAtMouse(crt, m); break;
+    case kMemoUndo: UndoOrRedo(crt, m, false); break;
+    case kMemoRedo: UndoOrRedo(crt, m, true); break;
     default: break;
   }
-  return command == kMemoQuit || command >= kMemoFirstUserCommand ? command : 0;
+  return command == kMemoQuit || (command >= kMemoFirstUserCommand && command <= kMemoLastUserCommand) ? command : 0;
 }
 
-namespace {
+// The commands whose runs are one step.
+MemoEditKind KindOf(uint8_t command) {
+  switch (command) {
+    case kMemoLiteral:
+    case kMemoTab: return MemoEditKind::Typing;
+    case kMemoDeleteLeft:
+    case kMemoDeleteChar: return MemoEditKind::Deleting;
+    default: return MemoEditKind::Other;
+  }
+}
 
 void PasteKey(Crt& crt, Memo& m, KeyCode key) {
   if (m.ReadOnly) return;
@@ -874,10 +1116,9 @@ void PasteKey(Crt& crt, Memo& m, KeyCode key) {
   m.Pasting = false;
 }
 
-}  // namespace
-
-uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted) {
+uint8_t TakeKey(Crt& crt, Memo& memo, KeyCode key, bool pasted, MemoEditKind& kind) {
   if (pasted) {
+    kind = MemoEditKind::Pasting;
     PasteKey(crt, memo, key);
     return 0;
   }
@@ -894,13 +1135,53 @@ uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted) {
   if (prefix) {
     const KeyCode second = ReadSecondKey(crt);
     for (const MemoBinding& b : memo.Commands)
-      if (SameSequence(b, 2, key, second)) return RunMemoCommand(crt, memo, b.Command);
+      if (SameSequence(b, 2, key, second)) {
+        kind = KindOf(b.Command);
+        return RunCommand(crt, memo, b.Command);
+      }
     return 0;
   }
-  if (single != nullptr) return RunMemoCommand(crt, memo, single->Command);
+  if (single != nullptr) {
+    kind = KindOf(single->Command);
+    return RunCommand(crt, memo, single->Command);
+  }
   const uint8_t ch = KeyChar(key);
-  if (ch >= 32 && ch != 127) TypeChar(crt, memo, ch);
+  if (ch >= 32 && ch != 127) {
+    kind = MemoEditKind::Typing;
+    TypeChar(crt, memo, ch);
+  }
   return 0;
+}
+
+}  // namespace
+
+// Every change goes through here, so the undo history is recorded here
+// alone: each key's change is taken from the text, not from each command.
+uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command) {
+  if (memo.Buffer == nullptr) return RunCommand(crt, memo, command);
+  const MemoCursor before = BeginUndoWatch(memo);
+  const uint8_t code = RunCommand(crt, memo, command);
+  EndUndoWatch(memo, before, KindOf(command));
+  return code;
+}
+
+uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted) {
+  if (memo.Buffer == nullptr) return 0;
+  if (pasted) {
+    // A paste is taken as one change when it ends (at the next key that is
+    // not pasted): a key of it then costs what it changed in the block.
+    if (!memo.UndoPasting) {
+      memo.UndoPasteStart = BeginUndoWatch(memo);
+      memo.UndoPasting = true;
+    }
+    MemoEditKind kind = MemoEditKind::Pasting;
+    return TakeKey(crt, memo, key, pasted, kind);
+  }
+  const MemoCursor before = BeginUndoWatch(memo);
+  MemoEditKind kind = MemoEditKind::Other;
+  const uint8_t code = TakeKey(crt, memo, key, pasted, kind);
+  EndUndoWatch(memo, before, kind);
+  return code;
 }
 
 uint8_t EditMemo(Crt& crt, Memo& memo, bool read_only, const std::vector<uint8_t>& preset_commands,

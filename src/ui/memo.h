@@ -10,6 +10,7 @@
 
 #include "ui/crt.h"
 #include "ui/keys.h"
+#include "ui/memo_undo.h"
 
 namespace ui {
 
@@ -22,7 +23,7 @@ inline constexpr uint16_t kMemoMaxBufferSize = 65521;
 
 // The code EditMemo returns for Esc and the right mouse button.
 inline constexpr uint8_t kMemoQuit = 4;
-// Commands from this code up make EditMemo return with their code.
+// Commands from this code to the last make EditMemo return with their code.
 inline constexpr uint8_t kMemoFirstUserCommand = 35;
 inline constexpr uint8_t kMemoLastUserCommand = 54;
 
@@ -67,6 +68,9 @@ enum MemoCommandCode : uint8_t {
   kMemoReformatText = 31,
   kMemoHelp = 32,
   kMemoMouseCursor = 33,  // the left button: the cursor to the cell clicked
+  kMemoUndo = 34,
+  // The codes below 35 are all taken: redo has the first above the program's.
+  kMemoRedo = 55,
 };
 
 // Room of the command table.
@@ -139,6 +143,28 @@ struct Memo {
   bool Pasting = false;
   // The pasted line outgrew the line limit: it is word-wrapped to its end.
   bool PasteWrap = false;
+
+  // Undo and redo. UndoText is the text as the history last saw it (the
+  // line buffer with its trailing blanks dropped, as it will be stored).
+  // After each key only the bytes that may have changed are compared with
+  // it: those the block changed (ReplaceRange widens UndoFrom and
+  // UndoKeep, the bytes kept at the block's start and end) and the line
+  // buffer, now and as it was when the text was last seen (UndoLinePos,
+  // UndoLineTail: its start and the bytes after it).
+  MemoUndo Undo;
+  std::string UndoText;
+  bool UndoReady = false;
+  uint32_t UndoFrom = UINT32_MAX;
+  uint32_t UndoKeep = UINT32_MAX;
+  bool UndoLineLoaded = false;
+  uint32_t UndoLinePos = 0;
+  uint32_t UndoLineTail = 0;
+  // Where keys of a kind that changed nothing yet began.
+  MemoCursor UndoStart;
+  MemoEditKind UndoStartKind = MemoEditKind::Other;
+  // A paste is under way: it becomes a step at the next key not pasted.
+  bool UndoPasting = false;
+  MemoCursor UndoPasteStart;
 };
 
 // Fills the settings and the default command table. right_margin 0 means the
@@ -164,8 +190,14 @@ void EnableMemoMouse(Memo& memo);
 
 // Attaches a buffer whose text ends with an end mark (one is placed at
 // buffer_size - 1 when none is found) and resets to line 1, column 1, top
-// line 1, modified off.
+// line 1, modified off, with no undo history.
 void AttachMemoText(Memo& memo, uint8_t* buffer, uint16_t buffer_size);
+// Replaces the whole text with text, up to its first end mark (the same
+// file's new content), as one
+// step that undo takes back, the history before it kept: line 1, column 1,
+// top line 1, modified off. False, with nothing changed, when the text
+// would not fit (more than BufferSize - 3 bytes).
+bool ReplaceMemoText(Memo& memo, std::string_view text);
 // Stores the line buffer back into the block, removing its trailing blanks.
 void StoreMemoLine(Memo& memo);
 // The text up to and including its end mark (after StoreMemoLine).
@@ -213,6 +245,8 @@ void RefreshMemo(Crt& crt, Memo& memo, std::string_view file_name);
 // kMemoLineLimit is word-wrapped from there to its end. An error during a
 // paste (a full text) drops the rest of the paste (crt.DropPaste), so it
 // is reported once.
+// Each key's change becomes a step of the undo history when it is taken; a
+// paste's keys become one step at the next key that is not pasted.
 uint8_t MemoKey(Crt& crt, Memo& memo, KeyCode key, bool pasted = false);
 // Runs one command of the table; returns its code when it ends the editor, else 0.
 uint8_t RunMemoCommand(Crt& crt, Memo& memo, uint8_t command);

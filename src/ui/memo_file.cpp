@@ -54,8 +54,11 @@ void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) 
   AttachAndDraw(crt, memo, buffer, buffer_size);
 }
 
-int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
-                 bool allow_cutting, uint32_t& file_size, bool& refilled) {
+namespace {
+
+// as_step: the text read replaces the memo's as one step of its undo history.
+int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
+             bool allow_cutting, uint32_t& file_size, bool& refilled, bool as_step) {
   file_size = 0;
   refilled = false;
   if (file_name.empty()) return kMemoNothingRead;
@@ -65,7 +68,8 @@ int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, st
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT && platform::DirectoryExists(platform::ContainingDirectory(name))) {
-      ClearMemoFile(crt, memo, buffer, buffer_size);
+      if (!as_step) ClearMemoFile(crt, memo, buffer, buffer_size);
+      else if (ReplaceMemoText(memo, "")) DrawMemoWindow(crt, memo);
       refilled = true;
       return kMemoNothingRead;
     }
@@ -98,13 +102,29 @@ int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, st
     return kMemoReadError;
   }
   const bool closed = close(fd) == 0;
-  if (got > 0) std::memcpy(buffer, bytes.data(), got);
-  buffer[got] = kEndMark;
-  AttachAndDraw(crt, memo, buffer, buffer_size);
+  if (as_step) {
+    ReplaceMemoText(memo, std::string_view(reinterpret_cast<const char*>(bytes.data()), got));
+    DrawMemoWindow(crt, memo);
+  } else {
+    if (got > 0) std::memcpy(buffer, bytes.data(), got);
+    buffer[got] = kEndMark;
+    AttachAndDraw(crt, memo, buffer, buffer_size);
+  }
   refilled = true;
   if (!closed) return kMemoCloseError;
   if (cut) return kMemoCut;
   return got == 0 ? kMemoNothingRead : kMemoFileOk;
+}
+
+}  // namespace
+
+int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
+                 bool allow_cutting, uint32_t& file_size, bool& refilled) {
+  return LoadInto(crt, memo, buffer, buffer_size, file_name, allow_cutting, file_size, refilled, false);
+}
+
+int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& file_size, bool& refilled) {
+  return LoadInto(crt, memo, memo.Buffer, memo.BufferSize, file_name, false, file_size, refilled, true);
 }
 
 int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {

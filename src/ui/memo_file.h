@@ -34,6 +34,10 @@ std::string MemoFileMessage(int code, std::string_view name);
 // leaves buffer and memo as they were. file_size: the file's size in bytes.
 int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
                  bool allow_cutting, uint32_t& file_size, bool& refilled);
+// The same for the file the memo holds, read again after it changed on
+// disk: the new text replaces the old as one step that undo takes back
+// (ReplaceMemoText), into the memo's own buffer.
+int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& file_size, bool& refilled);
 // Empties the text (the end mark alone) and attaches and redraws the memo.
 void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size);
 

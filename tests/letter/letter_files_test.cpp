@@ -253,6 +253,12 @@ TEST_F(LetterFilesTest, ReloadOfTheNamedLetter) {
   OpenLetter(Crt, Shell, Letter, true);
   EXPECT_EQ(Text(), "Dear Representative Smith,\r\nold text\x1a");
   EXPECT_FALSE(Letter.LetterMemo.Modified);
+  // The text the reload brought (after Place in letter) is one step of the
+  // editor's undo; the letter before it differs from the file.
+  Backend.Script({ui::kKeyAltU, kKeyEsc});
+  ui::EditMemo(Crt, Letter.LetterMemo, false, {}, Letter.LetterFileName);
+  EXPECT_EQ(Text(), "old text\x1a");
+  EXPECT_TRUE(Letter.LetterMemo.Modified);
 }
 
 TEST_F(LetterFilesTest, SaveToAnswersThatChangeNothing) {
