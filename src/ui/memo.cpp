@@ -309,50 +309,152 @@ void Page(Crt& crt, Memo& m, bool down) {
 
 void TypeChar(Crt& crt, Memo& m, uint8_t ch);
 
-bool WrapLine(Crt& crt, Memo& m) {
-  const std::string& line = m.Line;
+bool IsBlankLine(std::string_view s) { return LeadingBlanks(s) == s.size(); }
+
+// Where a line too long for the margin (or for the line limit) is broken:
+// [0, HeadEnd) stays, the text from TailStart goes on; the blanks between go.
+struct LineBreak {
+  size_t HeadEnd = 0;
+  size_t TailStart = 0;
+};
+
+// At the last blank within the margin, as Ctrl-B breaks. Without one, after
+// the first word: a long word (a URL) keeps its line and grows past the
+// margin until a blank follows it. A word longer than the line limit is
+// cut at the limit. False when the line may stay as it is.
+bool FindBreak(std::string_view line, size_t margin, LineBreak& out) {
+  constexpr size_t kLimit = kMemoLineLimit;
+  if (TrimRight(line).size() <= margin && line.size() <= kLimit) return false;
   const size_t indent = LeadingBlanks(line);
-  if (indent >= line.size()) return false;
-  const size_t limit = std::min<size_t>(m.RightMargin, line.size() - 1);
-  size_t blank = 0;
-  for (size_t i = limit; i > indent; --i)
+  size_t at = std::string_view::npos;
+  for (size_t i = std::min(margin, line.size() - 1); i > indent; --i)
     if (line[i] == ' ') {
-      blank = i;
+      at = i;
       break;
     }
-  if (blank == 0) return false;
-  if (m.LineCount >= m.MaxLines) {
-    ReportError(crt, m, kMemoLineLimitReached);
-    return false;
+  if (at == std::string_view::npos) {
+    const size_t blank = line.find(' ', indent);
+    if (blank != std::string_view::npos && blank <= kLimit) at = blank;
+    else if (line.size() > kLimit) at = kLimit;
+    else return false;
   }
-  size_t first_end = blank;
-  while (first_end > indent && line[first_end - 1] == ' ') --first_end;
-  size_t rest = blank;
-  while (rest < line.size() && line[rest] == ' ') ++rest;
-  const size_t new_indent = m.AutoIndent && !m.Pasting ? indent : 0;
-  std::string bytes = line.substr(0, first_end);
-  bytes += "\r\n";
-  if (rest < line.size()) {
-    bytes.append(new_indent, ' ');
-    bytes.append(line, rest, std::string::npos);
+  out.HeadEnd = at;
+  while (out.HeadEnd > 0 && line[out.HeadEnd - 1] == ' ') --out.HeadEnd;
+  out.TailStart = at;
+  while (out.TailStart < line.size() && line[out.TailStart] == ' ') ++out.TailStart;
+  return true;
+}
+
+// The text that goes on past a break, into carried; cursor is the cursor's
+// place in the line (npos: not in it) and becomes its place in carried. A
+// cursor among the blanks of the break keeps those after it, so that what is
+// typed next stays a word of its own. Trailing blanks go, but for those the
+// cursor stands after.
+void TakeTail(std::string_view line, const LineBreak& at, size_t& cursor, std::string& carried) {
+  constexpr size_t npos = std::string_view::npos;
+  const size_t from = cursor != npos && cursor > at.HeadEnd && cursor < at.TailStart ? cursor : at.TailStart;
+  cursor = cursor != npos && cursor > at.HeadEnd ? cursor - from : npos;
+  carried.assign(line.substr(from));
+  size_t keep = TrimRight(carried).size();
+  if (cursor != npos) keep = std::max(keep, cursor);
+  carried.resize(keep);
+}
+
+// Breaks the line being edited where FindBreak says. With carry (word wrap
+// while typing) the text past the break goes to the start of the next line
+// of the paragraph, that line is broken in turn when it passes the margin,
+// and so on down: a new line opens only after the paragraph's last line.
+// Without (a paste, or the line limit with word wrap off) it goes to a new
+// line. The block changes in one move. The cursor stays after the
+// character it was after. False, with nothing changed, when the line may
+// stay as it is or the text has no room (reported).
+bool WrapLine(Crt& crt, Memo& m, size_t margin, bool carry) {
+  constexpr size_t npos = std::string_view::npos;
+  const std::string_view line = m.Line;
+  LineBreak at;
+  if (!FindBreak(line, margin, at)) return false;
+  size_t cursor = static_cast<size_t>(m.CurrentColumn - 1);
+  const uint32_t end = EndPos(m);
+  uint32_t pos = m.CurrentPos + m.LineStoredLength;  // the end of the last line taken from the block
+  const auto next_in_paragraph = [&](std::string_view& next_line) {
+    if (!carry || pos >= end) return false;
+    const uint32_t next = pos + 2;
+    next_line = std::string_view(reinterpret_cast<const char*>(m.Buffer + next), MemoLineLength(m, next));
+    return !IsBlankLine(next_line);
+  };
+  std::string_view next_line;
+  if (at.TailStart >= TrimRight(line).size()) {
+    // Only blanks past the break: those past the cursor wait to be trimmed,
+    // and in a paragraph the break waits for the next word, which then goes
+    // to the next line without gluing on to its first word.
+    if (cursor <= at.HeadEnd) return false;
+    if (line.size() <= static_cast<size_t>(kMemoLineLimit) && next_in_paragraph(next_line)) return false;
   }
-  const size_t cursor = static_cast<size_t>(m.CurrentColumn - 1);
-  if (!ReplaceRange(m, m.CurrentPos, m.LineStoredLength, bytes)) {
+
+  std::string out;
+  out.reserve(line.size() + 256);
+  out.append(line.substr(0, at.HeadEnd));
+  out += "\r\n";
+  int cursor_line = 0;  // lines below the current one
+  size_t cursor_start = 0, cursor_column = cursor;
+  std::string carried;
+  TakeTail(line, at, cursor, carried);
+  size_t new_indent = m.AutoIndent && !m.Pasting ? LeadingBlanks(line) : 0;
+  int added = 0;
+  for (int k = 1;; ++k) {
+    const size_t start = out.size();
+    size_t indent;
+    if (next_in_paragraph(next_line)) {
+      indent = LeadingBlanks(next_line);
+      out.append(next_line.substr(0, indent));
+      out += carried;
+      out += ' ';
+      out.append(next_line.substr(indent));
+      pos += 2 + static_cast<uint32_t>(next_line.size());
+      new_indent = indent;
+    } else {
+      if (m.LineCount + added >= m.MaxLines) {
+        ReportError(crt, m, kMemoLineLimitReached);
+        return false;
+      }
+      ++added;
+      // An indent as wide as the margin would leave no room for a word.
+      indent = new_indent < margin ? new_indent : 0;
+      out.append(indent, ' ');
+      out += carried;
+    }
+    if (cursor != npos) {
+      cursor_line = k;
+      cursor_start = start;
+      cursor_column = indent + cursor;
+    }
+    const std::string_view now(out.data() + start, out.size() - start);
+    size_t in_line = cursor != npos ? indent + cursor : npos;
+    if (!FindBreak(now, margin, at) ||
+        (at.TailStart >= TrimRight(now).size() && (in_line == npos || in_line <= at.HeadEnd))) {
+      out.resize(start + std::max(TrimRight(now).size(), in_line == npos ? 0 : in_line));
+      break;
+    }
+    TakeTail(now, at, in_line, carried);
+    cursor = in_line;
+    out.resize(start + at.HeadEnd);
+    out += "\r\n";
+  }
+  if (!ReplaceRange(m, m.CurrentPos, pos - m.CurrentPos, out)) {
     ReportError(crt, m, kMemoBufferFull);
     return false;
   }
-  if (cursor > first_end) {
-    m.CurrentLine += 1;
-    m.CurrentPos += static_cast<uint32_t>(first_end + 2);
-    m.CurrentColumn = static_cast<int>(new_indent + (cursor >= rest ? cursor - rest : 0) + 1);
-  }
+  m.CurrentLine += cursor_line;
+  m.CurrentPos += static_cast<uint32_t>(cursor_start);
+  m.CurrentColumn = static_cast<int>(cursor_column) + 1;
+  // Back to the left edge once the cursor fits the window.
+  if (m.CurrentColumn <= WindowWidth(m)) m.HorizontalOffset = 0;
   LoadLine(crt, m);
   return true;
 }
 
 void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
-  // A pasted character past the limit may still go in: its line is wrapped.
-  if (m.ReadOnly || (m.CurrentColumn > kMemoLineLimit && !m.Pasting)) return;
+  if (m.ReadOnly) return;
   std::string& line = m.Line;
   const size_t index = static_cast<size_t>(m.CurrentColumn - 1);
   const bool overwrite = !m.Insert && index < line.size();
@@ -361,22 +463,32 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
     ReportError(crt, m, kMemoBufferFull);
     return;
   }
-  const std::string before = line;
+  const size_t old_size = line.size();
   int cursor = m.CurrentColumn - 1;
   TypeIntoLine(line, cursor, ch, m.Insert);
   m.CurrentColumn = cursor + 1;
   MarkLine(m);
-  if (m.Pasting && line.size() > static_cast<size_t>(kMemoLineLimit)) m.PasteWrap = true;
   // Only a line that grows is broken: typing over a character of a long
   // line leaves it as it is.
-  const bool wrap = m.Pasting ? m.PasteWrap : m.WordWrap && !overwrite;
-  if (wrap && line.size() > m.RightMargin && WrapLine(crt, m)) {
+  if (overwrite) {
     m.Modified = true;
     return;
   }
-  if (line.size() > static_cast<size_t>(kMemoLineLimit)) {
-    line = before;
-    m.CurrentColumn -= 1;
+  constexpr size_t kLimit = kMemoLineLimit;
+  // Blanks past the cursor would only be trimmed when the line is stored.
+  if (line.size() > kLimit) line.resize(std::max(TrimRight(line).size(), static_cast<size_t>(cursor)));
+  if (m.Pasting && line.size() > kLimit) m.PasteWrap = true;
+  // In typeover, typing on after a carry would type over the words carried
+  // along: the rest goes to a line of its own.
+  bool wrapped = false;
+  if (m.Pasting) wrapped = m.PasteWrap && WrapLine(crt, m, m.RightMargin, false);
+  else if (m.WordWrap) wrapped = WrapLine(crt, m, m.RightMargin, m.Insert);
+  else wrapped = line.size() > kLimit && WrapLine(crt, m, kLimit, false);
+  if (!wrapped && line.size() > kLimit) {
+    // The break was refused with a message (a full text, the line count).
+    if (pad > 0) line.resize(old_size);
+    else line.erase(index, 1);
+    m.CurrentColumn = static_cast<int>(index) + 1;
     return;
   }
   m.Modified = true;

@@ -15,7 +15,7 @@
 namespace ui {
 
 inline constexpr uint8_t kEndMark = 26;
-// Longest line the editor keeps; typing past it is ignored.
+// Longest line the editor keeps; what is typed past it goes on at the next line.
 inline constexpr int kMemoLineLimit = 127;
 // Room of the line buffer while a line is edited.
 inline constexpr int kMemoLineBufferSize = 255;
@@ -116,6 +116,8 @@ struct Memo {
   bool Insert = true;
   bool AutoIndent = true;
   bool ReadOnly = false;
+  // A line typed past RightMargin breaks at a blank; in insert mode what
+  // goes on is carried into the paragraph's next line.
   bool WordWrap = true;
   bool Modified = false;
   uint8_t TabSize = 8;

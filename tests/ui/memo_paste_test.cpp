@@ -283,8 +283,8 @@ TEST(MemoPaste, AutoIndentAndWordWrapHoldBackOnlyDuringThePaste) {
 
 // A pasted line the editor cannot hold (over 127 characters) is word-wrapped
 // from the point it overflows to its end, and the next line that fits is
-// kept whole; a line without a blank to break at keeps its first 127
-// characters, as typing would.
+// kept whole; a line without a blank to break at goes on at the next line
+// after 127 characters, as typing does.
 TEST(MemoPaste, ALineOverTheLineLimitIsWordWrapped) {
   std::string paragraph;
   for (int w = 0; w < 40; ++w) paragraph += (w ? " " : "") + std::string("word") + std::to_string(w);
@@ -304,20 +304,40 @@ TEST(MemoPaste, ALineOverTheLineLimitIsWordWrapped) {
     if (end == std::string::npos) break;
     from = end + 2;
   }
-  ASSERT_GE(lines.size(), 5u) << Escaped(text);
+  ASSERT_GE(lines.size(), 6u) << Escaped(text);
   std::string words;
-  for (size_t i = 0; i + 3 < lines.size(); ++i) {
+  for (size_t i = 0; i + 4 < lines.size(); ++i) {
     EXPECT_LE(lines[i].size(), 78u) << lines[i];
-    if (i + 4 < lines.size()) {
+    if (i + 5 < lines.size()) {
       const size_t next_word = std::min(lines[i + 1].find(' '), lines[i + 1].size());
       EXPECT_GT(lines[i].size() + 1 + next_word, 78u) << "line " << i << " could have held the next word";
     }
     words += (i ? " " : "") + lines[i];
   }
   EXPECT_EQ(words, paragraph);
-  EXPECT_EQ(lines[lines.size() - 3], fits);
-  EXPECT_EQ(lines[lines.size() - 2], unbroken.substr(0, kMemoLineLimit));
+  EXPECT_EQ(lines[lines.size() - 4], fits);
+  EXPECT_EQ(lines[lines.size() - 3], unbroken.substr(0, kMemoLineLimit));
+  EXPECT_EQ(lines[lines.size() - 2], unbroken.substr(kMemoLineLimit));
   EXPECT_EQ(lines.back(), "last");
+}
+
+// A pasted line over the limit that has no blank within the margin (a bill's
+// address) keeps every character: the address gets a line of its own, and
+// the line below the paste stays as it was.
+TEST(MemoPaste, ALongWordInALineOverTheLimitKeepsEveryCharacter) {
+  const std::string url = "https://www.congress.gov/bill/119th-congress/senate-bill/1234/text?format=txt&version=is";
+  const std::string rest = "before the vote next week, and tell me how you will vote on it.";
+  PasteFixture f;
+  f.Backend.Type("x");
+  f.Backend.Type(kKeyEnter);
+  f.Backend.Type("next line");
+  f.Backend.Type(kKeyUp);
+  f.Backend.Type(kKeyEnd);
+  f.Backend.Type(" ");
+  f.Backend.Paste(url + " " + rest);
+  f.Edit();
+  EXPECT_EQ(Escaped(f.Text()), Escaped("x\r\n" + url + "\r\n" + rest + "\r\nnext line"));
+  EXPECT_TRUE(f.Errors.empty());
 }
 
 // The text fills up in the middle of a paste that comes in three reads: one

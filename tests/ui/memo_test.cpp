@@ -247,6 +247,230 @@ TEST(MemoEdit, WrapMovesTheCursorWithTheWord) {
   EXPECT_EQ(f.Memo.CurrentColumn, 6);
 }
 
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t from = 0;;) {
+    const size_t end = text.find("\r\n", from);
+    lines.emplace_back(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    if (end == std::string_view::npos) return lines;
+    from = end + 2;
+  }
+}
+
+std::vector<std::string> WordsOf(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : std::string(text) + " ") {
+    if (c != ' ' && c != '\r' && c != '\n') {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// Inserting into a paragraph carries the text pushed over the margin to the
+// next line of the paragraph, and on down; the blank line and what follows
+// stay. Margin 20.
+TEST(MemoWrap, TextPushedOverTheMarginGoesOnToTheNextLineOfItsParagraph) {
+  struct CarryCase {
+    const char* Name;
+    const char* Before;
+    std::initializer_list<K> Keys;
+    const char* After;
+    int Line, Column;  // the cursor after the keys
+    bool AutoIndent = true;
+  };
+  const CarryCase cases[] = {
+      {"into the next line", "aaaa bbbb cccc dddd\r\neeee ffff", {"X "}, "X aaaa bbbb cccc\r\ndddd eeee ffff", 1, 3},
+      {"on down, a new line only after the paragraph's last",
+       "aaaa bbbb cccc dddd\r\neeee ffff gggg hhhh\r\n\r\nzz zz",
+       {"XXXX "},
+       "XXXX aaaa bbbb cccc\r\ndddd eeee ffff gggg\r\nhhhh\r\n\r\nzz zz",
+       1,
+       6},
+      {"continuation lines keep their indentation",
+       "XXXX aaaa bbbb cccc\r\n    dddd eeee ffff\r\n    gggg",
+       {"YYYY "},
+       "YYYY XXXX aaaa bbbb\r\n    cccc dddd eeee\r\n    ffff gggg",
+       1,
+       6},
+      {"a new line after a continuation line takes its indentation, auto-indent off",
+       "aaaa bbbb cccc dddd\r\n    eeee ffff gggg",
+       {"XXXX "},
+       "XXXX aaaa bbbb cccc\r\n    dddd eeee ffff\r\n    gggg",
+       1,
+       6,
+       false},
+      {"typing at the end of a line in the middle of its paragraph",
+       "aaaa bbbb cccc\r\ndddd",
+       {kKeyEnd, " eeee ffff!"},
+       "aaaa bbbb cccc eeee\r\nffff! dddd",
+       2,
+       6},
+      {"a blank typed past the margin waits for the next word",
+       "aaaa bbbb cccc ddddd\r\neeee",
+       {kKeyEnd, " xyz"},
+       "aaaa bbbb cccc ddddd\r\nxyz eeee",
+       2,
+       4},
+      {"blanks typed between two words at the break keep them apart",
+       "aaaa bbbb cccc dddd\r\neeee",
+       {C('f'), C('f'), C('f'), kKeyLeft, "  new"},
+       "aaaa bbbb cccc\r\nnew dddd eeee",
+       2,
+       4},
+      {"a long word pushed on keeps a line of its own",
+       "aaaa bbbb\r\ncccc dddd",
+       {kKeyEnd, " abcdefghijklmnopqrstuvw"},
+       "aaaa bbbb\r\nabcdefghijklmnopqrstuvw\r\ncccc dddd",
+       2,
+       24},
+      {"the line after the cursor's is not pulled up",
+       "aaaa bbbb cccc dddd\r\neeee\r\nffff gggg hhhh",
+       {"X "},
+       "X aaaa bbbb cccc\r\ndddd eeee\r\nffff gggg hhhh",
+       1,
+       3},
+      // Typing on would type over the words carried along.
+      {"in typeover a new line opens",
+       "aaaa bbbb cccc\r\ndddd",
+       {kKeyIns, kKeyEnd, " eeee ffff"},
+       "aaaa bbbb cccc eeee\r\nffff\r\ndddd",
+       2,
+       5},
+  };
+  for (const CarryCase& c : cases) {
+    MemoFixture f(c.Before, 20);
+    f.Memo.AutoIndent = c.AutoIndent;
+    f.Edit(c.Keys);
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentLine, c.Line) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentColumn, c.Column) << c.Name;
+    EXPECT_TRUE(f.Errors.empty()) << c.Name;
+    // The screen shows the block as it is now.
+    const std::vector<std::string> lines = LinesOf(c.After);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string row = f.Row(static_cast<int>(i) + 1);
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(row, lines[i]) << c.Name << " row " << i + 1;
+    }
+  }
+}
+
+// A word longer than the margin grows its line until a blank follows it; a
+// word longer than the line limit goes on at the next line. Nothing typed
+// is lost. Margin 20.
+TEST(MemoWrap, LongWordsKeepEveryCharacter) {
+  const std::string x127(127, 'x');
+  const std::string a127(127, 'a');
+  struct LongCase {
+    const char* Name;
+    std::string Before;
+    std::vector<K> Keys;
+    std::string After;
+    int Line, Column;
+  };
+  const LongCase cases[] = {
+      {"grows past the margin, breaks at the blank after it",
+       "",
+       {"abcdefghijklmnopqrstuvwxyz0123 "},
+       "abcdefghijklmnopqrstuvwxyz0123\r\n",
+       2,
+       1},
+      {"after a short word it starts a line",
+       "",
+       {"see abcdefghijklmnopqrstuvwxyz0123 it"},
+       "see\r\nabcdefghijklmnopqrstuvwxyz0123\r\nit",
+       3,
+       3},
+      {"longer than the line limit", "", {(x127 + "yyy").c_str()}, x127 + "\r\nyyy", 2, 4},
+      {"typed into, at the line limit", a127, {kKeyRight, "b"}, "ab" + a127.substr(1, 125) + "\r\na", 1, 3},
+      {"typed at column 128 of a short line", "ab", {kKeyEnd, std::string(16, '\t').c_str(), "c"}, "ab\r\nc", 2, 2},
+      {"in the middle of a paragraph the blank after it waits for the next word",
+       "abcdefghijklmnopqrstuvwxyz\r\ndddd",
+       {kKeyEnd, " e"},
+       "abcdefghijklmnopqrstuvwxyz\r\ne dddd",
+       2,
+       2},
+      {"at the line limit in the middle of a paragraph", x127 + "\r\ndddd", {kKeyEnd, " e"}, x127 + "\r\ne dddd", 2, 2},
+  };
+  for (const LongCase& c : cases) {
+    MemoFixture f(c.Before, 20);
+    for (const K& k : c.Keys)
+      for (KeyCode key : k.Keys) f.Backend.Script(key);
+    f.Edit({});
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentLine, c.Line) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentColumn, c.Column) << c.Name;
+    EXPECT_TRUE(f.Errors.empty()) << c.Name;
+  }
+}
+
+// The letter's own margin: a sentence with a bill's address typed key by key
+// keeps every word, no line passes the limit, and once the address has its
+// line the window shows the lines from their left edge again.
+TEST(MemoWrap, ASentenceWithALongAddressKeepsEveryWord) {
+  const std::string url = "https://www.congress.gov/bill/119th-congress/senate-bill/1234/text?format=txt&version=is";
+  const std::string sentence =
+      "Please read " + url + " before the vote next week, and tell me how you will vote on it.";
+  MemoFixture f("");
+  f.Edit({sentence.c_str()});
+  const std::string text = f.Text();
+  EXPECT_EQ(WordsOf(text), WordsOf(sentence));
+  const std::vector<std::string> lines = LinesOf(text);
+  ASSERT_EQ(lines.size(), 3u) << Escaped(text);
+  EXPECT_EQ(lines[0], "Please read");
+  EXPECT_EQ(lines[1], url);
+  EXPECT_EQ(lines[2], "before the vote next week, and tell me how you will vote on it.");
+  EXPECT_TRUE(f.Errors.empty());
+  EXPECT_EQ(f.Memo.HorizontalOffset, 0);
+  EXPECT_EQ(f.Row(1).substr(0, 12), "Please read ");
+  EXPECT_EQ(f.Row(2).substr(0, 10), url.substr(0, 10));
+}
+
+// Words inserted at the start of a paragraph the editor wrapped: the lines
+// stay full, as Ctrl-B would leave them, and the cursor stays after the
+// last character typed.
+TEST(MemoWrap, WordsInsertedIntoAWrappedParagraphKeepItsLinesFull) {
+  const char* const paragraph =
+      "Dear Senator, I am writing to ask you to support the public library funding bill that is now before the "
+      "committee. Our town library serves thousands of readers every week.";
+  MemoFixture f("");
+  f.Edit({paragraph, kKeyCtrlPgUp, C('f'), "VERY VERY VERY VERY "});
+  const std::string text = f.Text();
+  const std::vector<std::string> lines = LinesOf(text);
+  ASSERT_GE(lines.size(), 3u) << Escaped(text);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_GE(lines[i].size(), 40u) << Escaped(text);
+    EXPECT_LE(lines[i].size(), 78u) << Escaped(text);
+  }
+  std::vector<std::string> words = WordsOf(paragraph);
+  words.insert(words.begin() + 1, 4, "VERY");
+  EXPECT_EQ(WordsOf(text), words);
+  EXPECT_EQ(Escaped(text), Escaped(ReformatText(text, 78, true)));
+  EXPECT_EQ(f.Memo.CurrentLine, 1);
+  EXPECT_EQ(f.Memo.CurrentColumn, 26);
+  EXPECT_EQ(lines[0].substr(0, 30), "Dear VERY VERY VERY VERY Senat");
+}
+
+// The cursor carried to column 2 of the next line: the window goes back to
+// the left edge rather than keeping the long line's scroll.
+TEST(MemoWrap, AfterAWrapTheWindowShowsTheLinesFromTheirLeftEdge) {
+  const std::string word(100, 'w');
+  MemoFixture f(word + "\r\ndddd");
+  f.Edit({kKeyEnd});
+  EXPECT_EQ(f.Memo.HorizontalOffset, 21);
+  f.Edit({" e"});
+  EXPECT_EQ(Escaped(f.Text()), Escaped(word + "\r\ne dddd"));
+  EXPECT_EQ(f.Memo.CurrentColumn, 2);
+  EXPECT_EQ(f.Memo.HorizontalOffset, 0);
+  EXPECT_EQ(f.Row(1).substr(0, 3), "www");
+  EXPECT_EQ(f.Row(2).substr(0, 7), "e dddd ");
+}
+
 // Only CR LF ends a line: a lone LF inside a reflowed paragraph is part of
 // its word, for the cursor's line number and for the line limit.
 TEST(MemoEdit, ReformatCountsLinesByCrLfOnly) {
@@ -320,12 +544,81 @@ TEST(MemoLimits, LineLimitExceededOnEntry) {
   EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoLineLimitExceeded});
 }
 
-TEST(MemoLimits, TypingPastColumn127IsIgnored) {
+// A line at the limit takes no more: what is typed past it goes on at the
+// next line, with word wrap on or off.
+TEST(MemoLimits, TypingPastColumn127GoesOnAtTheNextLine) {
   const std::string full(127, 'a');
-  MemoFixture f(full);
-  f.Edit({kKeyEnd, "b", kKeyHome, "c"});
-  EXPECT_EQ(f.Text(), full);
-  EXPECT_EQ(f.Memo.CurrentColumn, 1);
+  std::string words;
+  while (words.size() < 120) words += "word ";
+  words += "abcdefg";  // 127
+  struct Case {
+    const char* Name;
+    std::string Before;
+    bool WordWrap;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"one word", full, true, full + "\r\ncb"},
+      {"one word, word wrap off", full, false, full + "\r\ncb"},
+      {"words, word wrap off: at the last blank", words, false, words.substr(0, 119) + "\r\ncabcdefgb"},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(c.Before);
+    f.Memo.WordWrap = c.WordWrap;
+    f.Edit({kKeyEnd, "b", kKeyHome, "c"});
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentLine, 2) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentColumn, 2) << c.Name;
+    EXPECT_TRUE(f.Errors.empty()) << c.Name;
+  }
+}
+
+// A wrap that would pass the line count or the buffer is refused with the
+// message, the character kept while its line is within the limit and
+// refused (with the message) past it. A carry into the next line adds no
+// line and takes no room.
+TEST(MemoLimits, WrapAtTheLimitsOfTheText) {
+  const std::string x127(127, 'x');
+  struct Case {
+    const char* Name;
+    std::string Before;
+    int MaxLines;
+    uint16_t BufferSize;
+    const char* Keys;
+    std::string After;
+    std::vector<uint8_t> Errors;
+  };
+  const Case cases[] = {
+      {"a carry at the line count",
+       "aaaa bbbb cccc dddd\r\neeee",
+       2,
+       kMemoMaxBufferSize,
+       "X ",
+       "X aaaa bbbb cccc\r\ndddd eeee",
+       {}},
+      {"a new line past the line count",
+       "aaaa bbbb cccc dddd",
+       1,
+       kMemoMaxBufferSize,
+       "X ",
+       "X aaaa bbbb cccc dddd",
+       {kMemoLineLimitReached}},
+      {"a carry in a full text", "aaaa bbbb cccc dddd\r\neeee", 0x7FFF, 30, "X ", "X aaaa bbbb cccc\r\ndddd eeee", {}},
+      {"a new line in a full text",
+       "aaaa bbbb cccc dddd",
+       0x7FFF,
+       24,
+       "XX",
+       "XXaaaa bbbb cccc dddd",
+       {kMemoBufferFull}},
+      {"past the line limit in a full text", x127, 0x7FFF, 131, "y", x127, {kMemoBufferFull}},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(c.Before, 20, c.MaxLines, c.BufferSize);
+    f.Edit({c.Keys[0] == 'y' ? K(kKeyEnd) : K(kKeyHome), c.Keys});
+    EXPECT_EQ(Escaped(f.Text()), Escaped(c.After)) << c.Name;
+    EXPECT_EQ(f.Errors, c.Errors) << c.Name;
+  }
 }
 
 TEST(MemoLimits, LongLoadedLineIsSplitWhenReached) {
