@@ -105,9 +105,17 @@ void EnsureCommands(Memo& m) {
 int CountPairs(const Memo& m, uint32_t from, uint32_t to) {
   const uint8_t* b = m.Buffer;
   const uint32_t end = EndPos(m);
+  // A CR before the last byte of the text; memchr finds the CRs of a range
+  // that spans the whole block (a wrap carried through it) quickly.
+  const uint32_t stop = std::min(to, end > 0 ? end - 1 : 0);
   int n = 0;
-  for (uint32_t i = from; i < to && i + 1 < end; ++i)
-    if (b[i] == '\r' && b[i + 1] == '\n') ++n;
+  for (uint32_t i = from; i < stop;) {
+    const void* cr = std::memchr(b + i, '\r', stop - i);
+    if (cr == nullptr) break;
+    const uint32_t p = static_cast<uint32_t>(static_cast<const uint8_t*>(cr) - b);
+    if (b[p + 1] == '\n') ++n;
+    i = p + 1;
+  }
   return n;
 }
 
