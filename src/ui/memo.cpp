@@ -403,13 +403,12 @@ bool WrapLine(Crt& crt, Memo& m, size_t margin, bool carry) {
   out.reserve(line.size() + 256);
   out.append(line.substr(0, at.HeadEnd));
   out += "\r\n";
-  int cursor_line = 0;  // lines below the current one
-  size_t cursor_start = 0, cursor_column = cursor;
+  size_t cursor_start = 0, cursor_column = cursor;  // the cursor's line in out, and its column
   std::string carried;
   TakeTail(line, at, cursor, carried);
   size_t new_indent = m.AutoIndent && !m.Pasting ? LeadingBlanks(line) : 0;
   int added = 0;
-  for (int k = 1;; ++k) {
+  for (;;) {
     const size_t start = out.size();
     size_t indent;
     if (next_in_paragraph(next_line)) {
@@ -432,7 +431,6 @@ bool WrapLine(Crt& crt, Memo& m, size_t margin, bool carry) {
       out += carried;
     }
     if (cursor != npos) {
-      cursor_line = k;
       cursor_start = start;
       cursor_column = indent + cursor;
     }
@@ -452,7 +450,9 @@ bool WrapLine(Crt& crt, Memo& m, size_t margin, bool carry) {
     ReportError(crt, m, kMemoBufferFull);
     return false;
   }
-  m.CurrentLine += cursor_line;
+  // By the pairs before it, as a CR LF typed with Ctrl-P inside the line
+  // ends a line of the block too.
+  m.CurrentLine += LinesOf(std::string_view(out).substr(0, cursor_start)) - 1;
   m.CurrentPos += static_cast<uint32_t>(cursor_start);
   m.CurrentColumn = static_cast<int>(cursor_column) + 1;
   // Back to the left edge once the cursor fits the window.
@@ -477,8 +477,10 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
   m.CurrentColumn = cursor + 1;
   MarkLine(m);
   // Only a line that grows is broken: typing over a character of a long
-  // line leaves it as it is.
+  // line leaves it as it is (and at column 128 of one kept whole past it,
+  // the cursor stays there).
   if (overwrite) {
+    m.CurrentColumn = std::min(m.CurrentColumn, kMaxColumn);
     m.Modified = true;
     return;
   }

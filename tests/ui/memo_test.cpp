@@ -471,6 +471,17 @@ TEST(MemoWrap, AfterAWrapTheWindowShowsTheLinesFromTheirLeftEdge) {
   EXPECT_EQ(f.Row(2).substr(0, 7), "e dddd ");
 }
 
+// A CR LF typed with Ctrl-P ends a line of the block: after a wrap the
+// cursor's line number still counts it.
+TEST(MemoWrap, TheCursorsLineNumberCountsACrLfTypedIntoTheLine) {
+  MemoFixture f("", 20);
+  f.Edit({"aaaa", C('p'), C('m'), C('p'), C('j'), "bbbb cccc dddd eeee ffff gggg"});
+  const std::string text = f.Text();
+  EXPECT_EQ(Escaped(text), Escaped("aaaa\r\nbbbb cccc dddd\r\neeee ffff gggg"));
+  EXPECT_EQ(f.Memo.CurrentPos, text.rfind('\n') + 1);
+  EXPECT_EQ(f.Memo.CurrentLine, 3);
+}
+
 // Only CR LF ends a line: a lone LF inside a reflowed paragraph is part of
 // its word, for the cursor's line number and for the line limit.
 TEST(MemoEdit, ReformatCountsLinesByCrLfOnly) {
@@ -661,6 +672,17 @@ TEST(MemoLimits, LongLineInAFullTextIsSplitOnceThereIsRoom) {
   f.Edit({kKeyDel, kKeyDel, kKeyUp, kKeyDown});
   EXPECT_EQ(f.Errors, (std::vector<uint8_t>{kMemoBufferFull, kMemoBufferFull, kMemoLineTooLong}));
   EXPECT_EQ(f.Text(), "top\r\n" + std::string(127, 'x') + "\r\n" + std::string(71, 'x'));
+}
+
+// Typeover at column 128 of a line kept whole past the limit (a full text)
+// types over the character there; the cursor stays at 128.
+TEST(MemoLimits, TypeoverAtColumn128OfALongLineInAFullText) {
+  const std::string text = "top\r\n" + std::string(200, 'x');
+  MemoFixture f(text, 78, 0x7FFF, static_cast<uint16_t>(text.size() + 3));
+  f.Edit({kKeyDown, kKeyIns, kKeyEnd, "ab"});
+  EXPECT_EQ(f.Text(), "top\r\n" + std::string(127, 'x') + "b" + std::string(72, 'x'));
+  EXPECT_EQ(f.Memo.CurrentColumn, 128);
+  EXPECT_EQ(f.Errors, std::vector<uint8_t>{kMemoBufferFull});
 }
 
 // The cursor stops at column 128 even on a line kept whole past it: a word
