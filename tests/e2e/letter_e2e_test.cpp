@@ -80,6 +80,34 @@ TEST_F(LetterE2E, ALongParagraphWrapsAndTheFileHoldsTheLinesSeenOnScreen) {
   EXPECT_TRUE(WaitForFile(Session->WorkDir() + "/INKPO.TMP", expected + "\x1a"));
 }
 
+// Typed key by key: a sentence with a bill's address keeps every word, the
+// address on a line of its own; words inserted into a wrapped paragraph
+// push the rest on down, leaving its lines full.
+TEST_F(LetterE2E, WordWrapKeepsALongAddressAndCarriesInsertedWords) {
+  Start();
+  Write();
+  const std::string url = "https://www.congress.gov/bill/119th-congress/senate-bill/1234/text?format=txt&version=is";
+  ASSERT_TRUE(
+      Session->SendText("Please read " + url + " before the vote next week, and tell me how you will vote on it."));
+  ASSERT_TRUE(Session->SendKeys({"Enter", "Enter"}));
+  ASSERT_TRUE(Session->SendText(
+      "Dear Senator, I am writing to ask you to support the public library funding bill that is now before the "
+      "committee. Our town library serves thousands of readers every week."));
+  ASSERT_TRUE(Session->WaitForText(3, 1, "Line:7"));
+  ASSERT_TRUE(Session->SendKeys({"Up", "Up", "Home", "C-f"}));
+  ASSERT_TRUE(Session->SendText("VERY VERY VERY VERY "));
+  ASSERT_TRUE(Session->WaitForText(8, 1, "Dear VERY VERY VERY VERY Senator,"));
+  // The window shows the lines from their left edge.
+  EXPECT_TRUE(Session->WaitForText(4, 1, "Please read"));
+  ASSERT_TRUE(Session->SendKey("F2"));
+  EXPECT_TRUE(WaitForFile(Session->WorkDir() + "/INKPO.TMP",
+                          "Please read\r\n" + url +
+                              "\r\nbefore the vote next week, and tell me how you will vote on it.\r\n\r\n"
+                              "Dear VERY VERY VERY VERY Senator, I am writing to ask you to support the\r\n"
+                              "public library funding bill that is now before the committee. Our town library\r\n"
+                              "serves thousands of readers every week.\x1a"));
+}
+
 TEST_F(LetterE2E, LoadFileThroughThePickerShowsTheLetter) {
   Start();
   WriteFile(Session->WorkDir() + "/letter.txt", "To the Senator\r\nfrom Ohio\x1a");
