@@ -99,6 +99,8 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   bool any_match = false;
   bool stop = false;
   ShowSearching(crt);
+  // Only a match draws over the text, so it is written again only after one.
+  bool searching_shown = true;
   while (!stop) {
     if (members <= 0 || !ReadRecord(file, static_cast<uint32_t>(position), db.Record.Bytes.data())) {
       // Nothing (more) to read: the end of the run.
@@ -114,6 +116,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
       ShowAddressBlock(crt, db.Record, db.Extras, db.InfoKind, db.Block);
       stop = ResultAction(crt, shell, letter, db, step);
       ClearInterior(crt, window);
+      searching_shown = false;
       if (stop) break;
     }
     position += step;
@@ -128,7 +131,10 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     } else if (position == -1) {
       position = members - 1;
     }
-    if (!stop) ShowSearching(crt);
+    if (!stop && !searching_shown) {
+      ShowSearching(crt);
+      searching_shown = true;
+    }
   }
   CloseRecordFile(file);
   ui::EraseTopWindow(crt);

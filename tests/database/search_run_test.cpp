@@ -64,6 +64,45 @@ TEST_F(SearchRunTest, NoMatchShowsTheMessageForThreeSecondsAndPlacesNothing) {
   EXPECT_FALSE(Temp.Exists("IPINFO.DAT"));
 }
 
+// "Searching....." is written once and again only after a match cleared
+// it: the frames the user is shown are those of a run that wrote it for
+// every record. It is covered before any frame is shown (by a block or by
+// the no-match lines), so no frame holds it.
+TEST_F(SearchRunTest, FramesAroundTheScanShowTheBlockOrTheNoMatchLinesOnly) {
+  std::vector<AddressFields> members;
+  for (int i = 0; i < 300; ++i)
+    members.push_back(Member("M" + std::to_string(i), i == 7 || i == 250 ? "Wanted" : "Other", "TX", 'H', 'D'));
+  WriteMembers(members);
+  Db.Criteria.LastName = "wanted";
+  // Next, Next (wraps to record 7), Previous (back over the wrap to 250), Esc.
+  Search({kNext, kNext, kKeyDown, kKeyEnter, kKeyEsc});
+  EXPECT_EQ(NamesShown(), (std::vector<std::string>{"Representative M7 Wanted", "Representative M250 Wanted",
+                                                    "Representative M7 Wanted", "Representative M250 Wanted"}));
+  const std::string blank_interior(58, ' ');
+  for (const ui::Screen& frame : Backend.ShownAtWaits()) {
+    for (int row = 16; row <= 23; ++row) EXPECT_EQ(frame.RowText(row).find("Searching"), std::string::npos) << row;
+    // The block's rows below the name, the rest of the interior blank.
+    EXPECT_EQ(frame.RowText(23).substr(1, 58), blank_interior);
+  }
+
+  Db.Criteria.LastName = "nobody";
+  SearchCommand(Crt, Shell, Letter, Db);
+  ASSERT_EQ(Backend.Sleeps().size(), 1u);
+  const ui::Screen& shown = Backend.Sleeps()[0].Screen;
+  for (int row = 16; row <= 23; ++row) {
+    const std::string interior = shown.RowText(row).substr(1, 58);
+    const std::string expected = row == 19   ? "  No matches found for" + std::string(36, ' ')
+                                 : row == 20 ? "  your search criteria." + std::string(35, ' ')
+                                             : blank_interior;
+    EXPECT_EQ(interior, expected) << row;
+    const auto attrs = shown.RowAttrs(row);
+    for (int col = 2; col <= 59; ++col) {
+      const bool text = (row == 19 && col >= 4 && col < 24) || (row == 20 && col >= 4 && col < 25);
+      EXPECT_EQ(attrs[static_cast<size_t>(col - 1)], text ? kSearchingAttr : 0x0F) << row << "," << col;
+    }
+  }
+}
+
 TEST_F(SearchRunTest, PlaceAllInFileVisitsEveryMatchOnceInFileOrder) {
   Db.Criteria.State = "TX";
   Db.PlaceKind = 6;
