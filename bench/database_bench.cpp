@@ -1,25 +1,35 @@
-// Scanning a database of a million members: the buffered record reader
-// alone, the reader with the match test on every record, and reading the
-// same file with cat as the yardstick. A search that matches nothing should
-// take at most twice as long as cat.
+// The search run over a database of a million members, against cat of the
+// same file in the same run: RunSearch itself on the in-memory backend, with
+// criteria that match nothing, so it reads and tests every record and
+// stops at the end of the file. Its CPU is the thread's scheduler count
+// around the call, cat's the child's user and system time from wait4. The
+// limit is 1.3 times cat. The buffered reader alone is measured as well.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "database/companion_file.h"
 #include "database/data_files.h"
 #include "database/database_state.h"
-#include "database/match.h"
 #include "database/records.h"
+#include "database/search_run.h"
+#include "letter/letter_state.h"
 #include "mkdb/record_writer.h"
+#include "shell/shell_state.h"
+#include "ui/crt.h"
+#include "ui/memory_backend.h"
 
 extern char** environ;
 
@@ -29,7 +39,9 @@ constexpr uint32_t kMembers = 1'000'000;
 constexpr int16_t kCommitteeOfNoOne = 48;
 
 // A PASMEN.DAT of a million varied members and the information record,
-// written once per process with the builder's writer and removed at exit.
+// written once per process with the builder's writer and removed at exit;
+// beside it a second directory holds a hard link to it and a PASEXT.DAT
+// that belongs to it.
 class MillionMembers {
  public:
   MillionMembers() {
@@ -70,26 +82,70 @@ class MillionMembers {
         mkdb::FinishRecords(writer, error) && mkdb::CommitRecords(writer, error))
       path_ = path;
     mkdb::AbandonRecords(writer);
+    if (!path_.empty()) MakeCompanion();
   }
   ~MillionMembers() {
     std::error_code ignored;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
   const std::string& Path() const { return path_; }  // empty when it could not be made
+  // The directory of PASMEN.DAT alone and the one with its companion.
+  std::string Directory() const { return dir_; }
+  const std::string& CompanionDirectory() const { return companion_dir_; }  // empty when not made
 
  private:
+  void MakeCompanion() {
+    const std::string dir = dir_ + "/with-companion";
+    std::error_code failed;
+    std::filesystem::create_directory(dir, failed);
+    if (failed) return;
+    std::filesystem::create_hard_link(path_, dir + "/PASMEN.DAT", failed);
+    if (failed) return;
+    uint64_t check = kFnvOffsetBasis;
+    {
+      RecordFile file;
+      if (!OpenRecordFile(file, path_, kAddressRecordSize)) return;
+      AddressRecord record;
+      for (uint32_t n = 0; n < file.Count; ++n) {
+        if (!ReadRecord(file, n, record.Bytes.data())) return;
+        check = Fnv1a64(record.Bytes.data(), record.Bytes.size(), check);
+      }
+      CloseRecordFile(file);
+    }
+    mkdb::RecordWriter writer;
+    std::string error;
+    if (!mkdb::BeginRecords(writer, dir + "/PASEXT.DAT", error)) return;
+    std::vector<uint8_t> bytes(kExtrasRecordSize);
+    // Congress 0: not known, so no message about the data's age.
+    EncodeExtrasHeader(kMembers, check, 0, "2026-06-15", bytes.data());
+    bool written = mkdb::AppendRecord(writer, bytes.data(), bytes.size(), error);
+    MemberExtras extras;
+    extras.DcOffice = "510 Hart Senate Office Building";
+    extras.ZipExt = "0200";
+    for (uint32_t n = 0; written && n < kMembers; ++n) {
+      extras.LastName = n % 7 ? "" : "Featherstonehaugh";
+      extras.OtherFirstName = n % 11 ? "" : "Chris";
+      EncodeExtrasEntry(extras, bytes.data());
+      written = mkdb::AppendRecord(writer, bytes.data(), bytes.size(), error);
+    }
+    if (written && mkdb::FinishRecords(writer, error) && mkdb::CommitRecords(writer, error)) companion_dir_ = dir;
+    mkdb::AbandonRecords(writer);
+  }
+
   std::string dir_;
   std::string path_;
+  std::string companion_dir_;
 };
 
-const std::string& DatabasePath() {
+const MillionMembers& Database() {
   static MillionMembers file;
-  return file.Path();
+  return file;
 }
+const std::string& DatabasePath() { return Database().Path(); }
 
 constexpr int64_t kFileBytes = static_cast<int64_t>(kMembers + 1) * static_cast<int64_t>(kAddressRecordSize);
 
-// (a) Every record through the buffered reader.
+// Every record through the buffered reader, for comparison.
 void BM_ScanReadRecord(benchmark::State& state) {
   const std::string& path = DatabasePath();
   if (path.empty()) return state.SkipWithError("the database file could not be made");
@@ -107,57 +163,116 @@ void BM_ScanReadRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanReadRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// (b) The yardstick: `cat FILE > /dev/null` as a process of its own.
+double Ms(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+
+// cat of the file to /dev/null as a child process: its user and system
+// CPU in ms from wait4, or a negative number when it failed.
+double CatCpuMs(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char cat[] = "/bin/cat";
+  std::string name = path;
+  char* argv[] = {cat, name.data(), nullptr};
+  char* no_environment[] = {nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, cat, &actions, nullptr, argv, no_environment);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The thread's user time alone (the system time is the reading).
+double ThreadUserMs() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return Ms(usage.ru_utime);
+}
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The yardstick alone, timed the same way.
 void BM_CatFile(benchmark::State& state) {
   const std::string& path = DatabasePath();
   if (path.empty()) return state.SkipWithError("the database file could not be made");
+  double total = 0;
   for (auto _ : state) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char cat[] = "cat";
-    std::string name = path;
-    char* argv[] = {cat, name.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return state.SkipWithError("cat failed");
+    const double ms = CatCpuMs(path);
+    if (ms < 0) return state.SkipWithError("cat failed");
+    total += ms;
+    state.SetIterationTime(ms / 1e3);
   }
+  state.counters["cat_cpu_ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
   state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
-BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// (c) A search that matches nothing: the reader and the match test on every
-// record. 0: a last name no one has, with state and party in use (the
-// names are compared for the records of that state and party); 1: a
-// committee no one sits on (all 22 slots looked at).
-void BM_ScanNoMatch(benchmark::State& state) {
-  const std::string& path = DatabasePath();
-  if (path.empty()) return state.SkipWithError("the database file could not be made");
-  SearchCriteria criteria;
-  if (state.range(0) == 0) {
-    criteria.LastName = "Nobody";
-    criteria.State = "TX";
-    criteria.Party = 2;
-  } else {
-    criteria.Committees[0] = kCommitteeOfNoOne;
-  }
+// RunSearch with criteria that match nothing, each iteration beside one cat
+// of the same file. range(0): 0 a last name no one has, with state and
+// party in use (the names of that state and party are compared); 1 a
+// committee no one sits on (all 22 slots looked at). range(1): 1 with a
+// PASEXT.DAT beside PASMEN.DAT, which the run reads and checks against an
+// FNV-1a hash of all of PASMEN.DAT. The iteration time is the search's CPU;
+// x_cat is its total over cat's.
+void BM_SearchRunNoMatch(benchmark::State& state) {
+  const MillionMembers& database = Database();
+  if (database.Path().empty()) return state.SkipWithError("the database file could not be made");
+  const bool with_companion = state.range(1) != 0;
+  const std::string dir = with_companion ? database.CompanionDirectory() : database.Directory();
+  if (dir.empty()) return state.SkipWithError("the companion file could not be made");
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  // The current directory is searched first for PASMEN.DAT.
+  std::filesystem::current_path(dir);
+  double search_total = 0, cat_total = 0, user_total = 0;
   for (auto _ : state) {
-    RecordFile file;
-    if (!OpenRecordFile(file, path, kAddressRecordSize)) return state.SkipWithError("cannot open");
-    AddressRecord record;
-    uint32_t matches = 0;
-    for (uint32_t n = 0; n + 1 < file.Count; ++n) {
-      if (!ReadRecord(file, n, record.Bytes.data())) break;
-      matches += MatchRecord(record, nullptr, criteria);
+    const double cat_ms = CatCpuMs(dir + "/PASMEN.DAT");
+    if (cat_ms < 0) return state.SkipWithError("cat failed");
+    ui::MemoryBackend backend;
+    ui::Crt crt;
+    ui::InitCrt(crt, backend);
+    ShellState shell;
+    LetterState letter;
+    DatabaseState db;
+    if (state.range(0) == 0) {
+      db.Criteria.LastName = "Nobody";
+      db.Criteria.State = "TX";
+      db.Criteria.Party = 2;
+    } else {
+      db.Criteria.Committees[0] = kCommitteeOfNoOne;
     }
-    CloseRecordFile(file);
-    if (matches != 0) return state.SkipWithError("the criteria should match nothing");
+    db.PlaceKind = 6;
+    const double t0 = ThreadCpuMs(), user0 = ThreadUserMs();
+    RunSearch(crt, shell, letter, db);
+    const double search_ms = ThreadCpuMs() - t0;
+    user_total += ThreadUserMs() - user0;
+    // One pause, for the no-match message; the companion read as expected.
+    if (backend.Sleeps().size() != 1 || db.Companion.Loaded != with_companion)
+      return state.SkipWithError("the search did not run as expected");
+    search_total += search_ms;
+    cat_total += cat_ms;
+    state.SetIterationTime(search_ms / 1e3);
   }
+  std::filesystem::current_path(old_cwd);
+  state.counters["search_cpu_ms"] = benchmark::Counter(search_total, benchmark::Counter::kAvgIterations);
+  state.counters["search_user_ms"] = benchmark::Counter(user_total, benchmark::Counter::kAvgIterations);
+  state.counters["cat_cpu_ms"] = benchmark::Counter(cat_total, benchmark::Counter::kAvgIterations);
+  state.counters["x_cat"] = cat_total > 0 ? search_total / cat_total : 0;
   state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
-BENCHMARK(BM_ScanNoMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchRunNoMatch)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"committee", "companion"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace

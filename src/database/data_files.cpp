@@ -49,18 +49,24 @@ bool OpenRecordFile(RecordFile& file, const std::string& full_name, size_t recor
   return true;
 }
 
-bool ReadRecord(RecordFile& file, uint32_t n, uint8_t* out) {
-  if (file.Fd < 0 || n >= file.Count) return false;
+const uint8_t* RecordAfterFill(RecordFile& file, uint32_t n) {
+  if (file.Fd < 0 || n >= file.Count) return nullptr;
   if (n < file.First || n >= file.First + file.Held) {
     // Going backwards the buffer ends at n, otherwise it starts there, so a
     // scan either way reads each part of the file once.
     const uint32_t per_buffer = RecordsPerBuffer(file);
     const bool backwards = n < file.First && file.First - n <= per_buffer;
     const uint32_t first = backwards && n + 1 > per_buffer ? n + 1 - per_buffer : backwards ? 0 : n;
-    if (!Fill(file, first)) return false;
-    if (n < file.First || n >= file.First + file.Held) return false;
+    if (!Fill(file, first)) return nullptr;
+    if (n < file.First || n >= file.First + file.Held) return nullptr;
   }
-  std::memcpy(out, file.Buffer.data() + static_cast<size_t>(n - file.First) * file.RecordSize, file.RecordSize);
+  return file.Buffer.data() + static_cast<size_t>(n - file.First) * file.RecordSize;
+}
+
+bool ReadRecord(RecordFile& file, uint32_t n, uint8_t* out) {
+  const uint8_t* record = RecordAt(file, n);
+  if (record == nullptr) return false;
+  std::memcpy(out, record, file.RecordSize);
   return true;
 }
 

@@ -23,4 +23,13 @@ bool OpenRecordFile(RecordFile& file, const std::string& full_name, size_t recor
 // Copies record n into out (record_size bytes). False past the counted end,
 // on a read error or when the file has become shorter; out is then unchanged.
 bool ReadRecord(RecordFile& file, uint32_t n, uint8_t* out);
+// Record n where it lies in the buffer, without a copy: valid until the next
+// read of the file; null where ReadRecord would be false. Inline for a
+// record in the buffer: a scan asks for every record.
+const uint8_t* RecordAfterFill(RecordFile& file, uint32_t n);
+inline const uint8_t* RecordAt(RecordFile& file, uint32_t n) {
+  // Unsigned: an n below First is far above Held.
+  if (n - file.First < file.Held) return file.Buffer.data() + static_cast<size_t>(n - file.First) * file.RecordSize;
+  return RecordAfterFill(file, n);
+}
 void CloseRecordFile(RecordFile& file);

@@ -1,5 +1,6 @@
 #include "database/match.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -23,6 +24,10 @@ constexpr std::array<uint8_t, 256> kCapitals = [] {
   return t;
 }();
 
+}  // namespace
+
+namespace match_detail {
+
 // Whole names only: a criterion that is just the start of a name is no match.
 bool SameName(std::string_view criterion, std::string_view name) {
   if (criterion.size() != name.size()) return false;
@@ -32,64 +37,38 @@ bool SameName(std::string_view criterion, std::string_view name) {
   return true;
 }
 
-// The 22 slots are compared four at a time: 64-bit words of four slots,
-// XORed with the number in every lane, hold a zero lane where it occurs.
-bool OnCommittee(const AddressRecord& record, int16_t committee) {
-  const uint8_t* slots = record.Bytes.data() + address_field::Committees;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
-    const uint64_t pattern = kLow * static_cast<uint16_t>(committee);
-    uint64_t hits = 0;
-    for (int word = 0; word < 5; ++word) {
-      uint64_t v;
-      std::memcpy(&v, slots + 8 * word, sizeof v);
-      v ^= pattern;
-      hits |= (v - kLow) & ~v & kHigh;
-    }
-    uint32_t last;  // slots 20 and 21
-    std::memcpy(&last, slots + 40, sizeof last);
-    const uint32_t tail = last ^ static_cast<uint32_t>(pattern);
-    hits |= (tail - 0x00010001U) & ~tail & 0x80008000U;
-    return hits != 0;
-  } else {
-    bool found = false;
-    for (int slot = 0; slot < kCommitteeSlots; ++slot) found |= record.Committee(slot) == committee;
-    return found;
-  }
-}
-
-// A two-way criterion rejects only the letter of the other choice, so a
-// record with neither letter passes both.
-bool Passes(uint8_t criterion, uint8_t value, uint8_t letter_of_1, uint8_t letter_of_2) {
-  if (criterion == 1) return value != letter_of_2;
-  if (criterion == 2) return value != letter_of_1;
-  return true;
-}
-
-}  // namespace
+}  // namespace match_detail
 
 uint8_t MatchCapital(uint8_t ch) { return kCapitals[ch]; }
 
-bool MatchRecord(const AddressRecord& record, const MemberExtras* extras, const SearchCriteria& criteria) {
+RecordFilter::RecordFilter(const SearchCriteria& criteria) : criteria_(&criteria) {
   for (const int16_t committee : criteria.Committees) {
-    if (committee != kNoCommittee && !OnCommittee(record, committee)) return false;
+    if (committee != kNoCommittee) committees_[static_cast<size_t>(committee_count_++)] = committee;
   }
-  if (!Passes(criteria.Married, record.Married(), 'N', 'Y')) return false;
-  // The senators' exception is weighed only for a record the district
-  // would reject, so other searches pay nothing for it.
-  if (criteria.District != 0 && criteria.District != record.District() &&
-      !(criteria.WithSenators && record.Job() == 'S'))
+  letters_ = criteria.Married != 0 || criteria.District != 0 || criteria.Party != 0 || criteria.Job != 0;
+  state_ = criteria.State != "NU";
+  if (state_) {
+    state_never_ = criteria.State.size() > address_field::State.Capacity;
+    state_length_ = static_cast<uint8_t>(std::min(criteria.State.size(), address_field::State.Capacity));
+    for (size_t i = 0; i < state_length_; ++i) state_bytes_[i] = static_cast<uint8_t>(criteria.State[i]);
+  }
+  names_ = !criteria.LastName.empty() || !criteria.FirstName.empty();
+}
+
+// The extras are looked at only once the record's own name has failed; an
+// empty value there never equals a criterion in use.
+bool RecordFilter::NamesMatch(const uint8_t* record, const MemberExtras* extras) const {
+  const SearchCriteria& c = *criteria_;
+  using match_detail::SameName;
+  if (!c.LastName.empty() && !SameName(c.LastName, FieldText(record, address_field::LastName)) &&
+      (extras == nullptr || !SameName(c.LastName, extras->LastName)))
     return false;
-  if (!Passes(criteria.Party, record.Party(), 'R', 'D')) return false;
-  if (!Passes(criteria.Job, record.Job(), 'S', 'H')) return false;
-  if (criteria.State != "NU" && criteria.State != record.State()) return false;
-  // The extras are looked at only once the record's own name has failed;
-  // an empty value there never equals a criterion in use.
-  if (!criteria.LastName.empty() && !SameName(criteria.LastName, record.LastName()) &&
-      (extras == nullptr || !SameName(criteria.LastName, extras->LastName)))
-    return false;
-  if (!criteria.FirstName.empty() && !SameName(criteria.FirstName, record.FirstName()) &&
-      (extras == nullptr || !SameName(criteria.FirstName, extras->OtherFirstName)))
+  if (!c.FirstName.empty() && !SameName(c.FirstName, FieldText(record, address_field::FirstName)) &&
+      (extras == nullptr || !SameName(c.FirstName, extras->OtherFirstName)))
     return false;
   return true;
+}
+
+bool MatchRecord(const AddressRecord& record, const MemberExtras* extras, const SearchCriteria& criteria) {
+  return RecordFilter(criteria).Matches(record.Bytes.data(), extras);
 }

@@ -1,5 +1,6 @@
 #include "database/search_run.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,19 +99,37 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   int step = 1;
   bool any_match = false;
   bool stop = false;
+  const RecordFilter filter(db.Criteria);
+  const MemberExtras* const entries = db.Companion.Entries.data();
+  const size_t entry_count = db.Companion.Entries.size();
   ShowSearching(crt);
   // Only a match draws over the text, so it is written again only after one.
   bool searching_shown = true;
   while (!stop) {
-    if (members <= 0 || !ReadRecord(file, static_cast<uint32_t>(position), db.Record.Bytes.data())) {
+    // The records up to the next match, an end of the file or the end of
+    // what can be read: nothing on the screen changes meanwhile.
+    const uint8_t* record = nullptr;
+    const MemberExtras* extras = nullptr;
+    bool matched = false;
+    while (members > 0) {
+      record = RecordAt(file, static_cast<uint32_t>(position));
+      if (record == nullptr) break;
+      const auto entry = static_cast<size_t>(position);
+      extras = entry < entry_count ? entries + entry : nullptr;
+      matched = filter.Matches(record, extras);
+      if (matched) break;
+      position += step;
+      if (position == members || position == -1) break;
+    }
+    db.Extras = extras;
+    if (record == nullptr) {
       // Nothing (more) to read: the end of the run.
       db.Extras = nullptr;
       if (!any_match) ShowNoMatches(crt);
       break;
     }
-    const auto entry = static_cast<size_t>(position);
-    db.Extras = entry < db.Companion.Entries.size() ? &db.Companion.Entries[entry] : nullptr;
-    if (MatchRecord(db.Record, db.Extras, db.Criteria)) {
+    if (matched) {
+      std::memcpy(db.Record.Bytes.data(), record, db.Record.Bytes.size());
       any_match = true;
       ClearInterior(crt, window);
       ShowAddressBlock(crt, db.Record, db.Extras, db.InfoKind, db.Block);
@@ -118,8 +137,8 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
       ClearInterior(crt, window);
       searching_shown = false;
       if (stop) break;
+      position += step;
     }
-    position += step;
     if (position == members && !any_match) {
       ShowNoMatches(crt);
       break;
