@@ -3,8 +3,11 @@
 # one run on this machine:
 #   1. start-up to the first frame and quit, against GNU nano, in the same
 #      tmux set-up (80 x 25, TERM=tmux-256color, LC_ALL=C.UTF-8);
-#   2. the search scan of a 1,000,000-record PASMEN.DAT against `cat` of the
-#      same file (the database benchmark);
+#   2. the bytes written for single keys and the first frame, against nano,
+#      in a pseudo-terminal of 80 x 25 with TERM=xterm-256color
+#      (bench/pty_bytes.py), and the real search run over a
+#      1,000,000-record PASMEN.DAT against `cat` of the same file, by CPU
+#      (the database benchmark);
 #   3. the bytes written to the terminal while a 40-character line is typed,
 #      against nano typing the same line;
 #   4. Inkpost alone: its CPU time and context switches over 5 s of waiting
@@ -22,8 +25,9 @@ inkpost=$build/inkpost
 bench=$build/bench/inkpost_bench
 runs=${RUNS:-10}
 typed_line='Thank you for your vote on the farm bill'  # 40 characters
+letter_line='Dear Senator Smith,'
 
-for tool in tmux "$inkpost" "$bench"; do
+for tool in tmux python3 "$inkpost" "$bench"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "compare.sh: $tool not found (run 'make build' first)" >&2
     exit 1
@@ -243,29 +247,77 @@ else
 fi
 
 echo
-echo "## Search scan of a 1,000,000-record PASMEN.DAT against cat (5 repetitions, medians)"
+echo "## Bytes to the terminal and the search's CPU, Inkpost against nano"
 echo
-"$bench" --benchmark_filter='Scan|Cat' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=csv 2>/dev/null | awk -F, '
-  BEGIN {
-    what["BM_CatFile"] = "`cat FILE > /dev/null`, a process of its own"
-    what["BM_ScanReadRecord"] = "every record through the buffered reader"
-    what["BM_ScanNoMatch/0"] = "search matching nothing: last name, state and party set"
-    what["BM_ScanNoMatch/1"] = "search matching nothing: a committee no one sits on"
-  }
-  index($1, "_median") {
-    name = $1; gsub(/"/, "", name); sub(/\/real_time_median$/, "", name); sub(/_median$/, "", name)
-    ms[name] = $3; order[++n] = name
-  }
-  END {
-    print "| What | Benchmark | Wall time | Against cat |"
-    print "|---|---|---|---|"
-    for (i = 1; i <= n; ++i) {
-      ratio = ms["BM_CatFile"] > 0 ? ms[order[i]] / ms["BM_CatFile"] : 0
-      printf "| %s | %s | %.1f ms | %.2f |\n", what[order[i]], order[i], ms[order[i]], ratio
-    }
-  }'
+echo "In a pseudo-terminal of 80 x 25, TERM=xterm-256color (bench/pty_bytes.py); each"
+echo "key waits until the output has settled. The search: BM_SearchRunNoMatch, RunSearch"
+echo "on the in-memory backend over 1,000,000 records, its thread's CPU against cat's"
+echo "(wait4) of the same file, the two taken in turn in the same run."
+echo
+# Inkpost: the bar and a sub-menu, then Write and the line, then a
+# character typed in the middle of it (before "Smith,").
+pty_steps=(--step 'right=<right>' --step '_back=<left>' --step '_open=a' --step 'down=<down>'
+  --step '_close=<esc><esc>' --step '_write=w' --step "line=$letter_line"
+  --step '_left=<left><left><left><left><left><left>' --step 'middle=x')
+mkdir -p "$work/pty-inkpost"
+python3 "$root/bench/pty_bytes.py" --cwd "$work/pty-inkpost" "${pty_steps[@]}" -- "$inkpost" >"$work/pty-inkpost.txt"
+if [[ -n $nano ]]; then
+  mkdir -p "$work/pty-nano"
+  python3 "$root/bench/pty_bytes.py" --cwd "$work/pty-nano" --step "line=$letter_line" \
+    --step '_left=<left><left><left><left><left><left>' --step 'middle=x' \
+    -- "$nano" --ignorercfiles letter.txt >"$work/pty-nano.txt"
+fi
+"$bench" --benchmark_filter='BM_SearchRunNoMatch' --benchmark_repetitions=5 --benchmark_format=json \
+  2>/dev/null >"$work/search.json"
+python3 - "$work/pty-inkpost.txt" "$work/pty-nano.txt" "$work/search.json" <<'PY'
+import json, statistics, sys
 
+def steps(path):
+    try:
+        with open(path) as f:
+            return {w[0]: [int(n) for n in w[1:]] for w in (line.split() for line in f) if w}
+    except FileNotFoundError:
+        return None
+
+ink, nano = steps(sys.argv[1]), steps(sys.argv[2])
+# The keys inside the line: all but its first (which also marks the letter
+# changed), letters only (a blank may cost less).
+letters = [i for i, ch in enumerate("Dear Senator Smith,") if ch.isalpha() and i > 0]
+
+def inside(s):
+    per_key = [s["line"][1 + i] for i in letters]
+    return f"{min(per_key)}-{max(per_key)} bytes (median {statistics.median(per_key):g})"
+
+def of(s, what):
+    return "not installed" if s is None else what(s)
+
+def ratio(a, b):
+    return "" if nano is None else f" ({a / b:.2f} x nano)"
+
+print("| What | Inkpost | nano | Goal |")
+print("|---|---|---|---|")
+print(f"| A character typed inside a line (keys 2 to 19 of the line, letters) | {inside(ink)} | {of(nano, inside)} | at most 22 |")
+print(f"| A character typed in the middle of the line (before \"Smith,\") | {ink['middle'][0]} bytes | "
+      f"{of(nano, lambda s: str(s['middle'][0]) + ' bytes')} | - |")
+print(f"| The typed line \"Dear Senator Smith,\" | {ink['line'][0]} bytes"
+      f"{'' if nano is None else ratio(ink['line'][0], nano['line'][0])} | {of(nano, lambda s: str(s['line'][0]) + ' bytes')} | at most 1.15 x nano |")
+print(f"| Right on the menu bar | {ink['right'][0]} bytes | - | at most 70 |")
+print(f"| Down in a sub-menu | {ink['down'][0]} bytes | - | at most 150 |")
+print(f"| First frame (from the start: modes, screen switch, the frame) | {ink['start'][0]} bytes | "
+      f"{of(nano, lambda s: str(s['start'][0]) + ' bytes')} | no more than nano |")
+with open(sys.argv[3]) as f:
+    runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "iteration"]
+what = {"committee:0": "a last name no one has, state and party set", "committee:1": "a committee no one sits on"}
+for key in sorted({b["run_name"] for b in runs}):
+    mine = [b for b in runs if b["run_name"] == key]
+    x = statistics.median(b["x_cat"] for b in mine)
+    search = statistics.median(b["search_cpu_ms"] for b in mine)
+    cat = statistics.median(b["cat_cpu_ms"] for b in mine)
+    criteria = what[key.split("/")[1]]
+    companion = "with PASEXT.DAT beside it" if "companion:1" in key else "no companion file"
+    print(f"| The search run over 1,000,000 records, {criteria}, {companion}: CPU against cat "
+          f"(median of {len(mine)}) | {x:.2f} x ({search:.1f} ms; cat {cat:.1f} ms) | - | at most 1.3 x |")
+PY
 echo
 echo "## Inkpost idle in the menu"
 echo
