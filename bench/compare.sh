@@ -267,7 +267,7 @@ if [[ -n $nano ]]; then
     --step '_left=<left><left><left><left><left><left>' --step 'middle=x' \
     -- "$nano" --ignorercfiles letter.txt >"$work/pty-nano.txt"
 fi
-"$bench" --benchmark_filter='BM_SearchRunNoMatch' --benchmark_repetitions=5 --benchmark_format=json \
+"$bench" --benchmark_filter='BM_SearchRunNoMatch' --benchmark_repetitions=9 --benchmark_format=json \
   2>/dev/null >"$work/search.json"
 python3 - "$work/pty-inkpost.txt" "$work/pty-nano.txt" "$work/search.json" <<'PY'
 import json, statistics, sys

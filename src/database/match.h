@@ -85,7 +85,8 @@ inline bool Passes(uint8_t criterion, uint8_t value, uint8_t letter_of_1, uint8_
 
 }  // namespace match_detail
 
-inline bool RecordFilter::Matches(const uint8_t* record, const MemberExtras* extras) const {
+// Inlined into the scan: a call for every record costs more than the tests.
+[[gnu::always_inline]] inline bool RecordFilter::Matches(const uint8_t* record, const MemberExtras* extras) const {
   namespace af = address_field;
   using match_detail::Passes;
   for (int i = 0; i < committee_count_; ++i) {
