@@ -79,7 +79,29 @@ TEST(MatchRecord, EachCriterionAloneFindsOnlyWhatItNames) {
       {"state T", [](SearchCriteria& s) { s.State = "T"; }, nullptr, false},
       {"state NU of a record", [](SearchCriteria& s) { s.State = "TX"; }, [](AddressFields& f) { f.State = "NU"; },
        false},
+      {"state TXX, longer than the field", [](SearchCriteria& s) { s.State = "TXX"; }, nullptr, false},
+      {"an empty state vs a record's empty state", [](SearchCriteria& s) { s.State = ""; },
+       [](AddressFields& f) { f.State = ""; }, true},
+      {"an empty state vs TX", [](SearchCriteria& s) { s.State = ""; }, nullptr, false},
   });
+}
+
+// The state's length byte is read as the record's accessor reads it: above
+// the field's two bytes it counts as two.
+TEST(MatchRecord, AStateLengthByteAboveTheFieldCountsAsTheField) {
+  AddressRecord record;
+  EncodeAddressRecord(Base(), record);
+  SearchCriteria tx, t;
+  tx.State = "TX";
+  t.State = "T";
+  for (const uint8_t length : {uint8_t{3}, uint8_t{255}}) {
+    record.Bytes[address_field::State.Offset] = length;
+    EXPECT_TRUE(MatchRecord(record, nullptr, tx)) << int{length};
+    EXPECT_FALSE(MatchRecord(record, nullptr, t)) << int{length};
+  }
+  record.Bytes[address_field::State.Offset] = 1;
+  EXPECT_FALSE(MatchRecord(record, nullptr, tx));
+  EXPECT_TRUE(MatchRecord(record, nullptr, t));
 }
 
 TEST(MatchRecord, WithSenatorsAStatesSenatorPassesAnyDistrict) {
