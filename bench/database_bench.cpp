@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -217,6 +218,36 @@ void BM_CatFile(benchmark::State& state) {
 }
 BENCHMARK(BM_CatFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// For the time of a benchmark: the current directory, which the search
+// looks in first for PASMEN.DAT, and one CPU for the search and for cat
+// (which inherits it), so both read the file with the same core and caches.
+class InDirectoryOnOneCpu {
+ public:
+  explicit InDirectoryOnOneCpu(const std::string& dir) : old_dir_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+    const int cpu = sched_getcpu();
+    pinned_ = cpu >= 0 && sched_getaffinity(0, sizeof old_cpus_, &old_cpus_) == 0;
+    if (pinned_) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+  }
+  ~InDirectoryOnOneCpu() {
+    if (pinned_) sched_setaffinity(0, sizeof old_cpus_, &old_cpus_);
+    std::error_code ignored;
+    std::filesystem::current_path(old_dir_, ignored);
+  }
+  InDirectoryOnOneCpu(const InDirectoryOnOneCpu&) = delete;
+  InDirectoryOnOneCpu& operator=(const InDirectoryOnOneCpu&) = delete;
+
+ private:
+  std::filesystem::path old_dir_;
+  cpu_set_t old_cpus_{};
+  bool pinned_ = false;
+};
+
 // RunSearch with criteria that match nothing, each iteration beside one cat
 // of the same file. range(0): 0 a last name no one has, with state and
 // party in use (the names of that state and party are compared); 1 a
@@ -230,9 +261,7 @@ void BM_SearchRunNoMatch(benchmark::State& state) {
   const bool with_companion = state.range(1) != 0;
   const std::string dir = with_companion ? database.CompanionDirectory() : database.Directory();
   if (dir.empty()) return state.SkipWithError("the companion file could not be made");
-  const std::filesystem::path old_cwd = std::filesystem::current_path();
-  // The current directory is searched first for PASMEN.DAT.
-  std::filesystem::current_path(dir);
+  const InDirectoryOnOneCpu place(dir);
   double search_total = 0, cat_total = 0, user_total = 0;
   for (auto _ : state) {
     const double cat_ms = CatCpuMs(dir + "/PASMEN.DAT");
@@ -262,7 +291,6 @@ void BM_SearchRunNoMatch(benchmark::State& state) {
     cat_total += cat_ms;
     state.SetIterationTime(search_ms / 1e3);
   }
-  std::filesystem::current_path(old_cwd);
   state.counters["search_cpu_ms"] = benchmark::Counter(search_total, benchmark::Counter::kAvgIterations);
   state.counters["search_user_ms"] = benchmark::Counter(user_total, benchmark::Counter::kAvgIterations);
   state.counters["cat_cpu_ms"] = benchmark::Counter(cat_total, benchmark::Counter::kAvgIterations);

@@ -47,14 +47,31 @@ namespace match_detail {
 
 bool SameName(std::string_view criterion, std::string_view name);
 
-// The 22 slots are compared four at a time: 64-bit words of four slots,
-// XORed with the number in every lane, hold a zero lane where it occurs.
+#if defined(__GNUC__)
+// Eight slots in a vector register (the compilers' vector extension).
+typedef uint16_t SlotLanes __attribute__((vector_size(16)));
+#endif
+
+// The 22 slots are compared eight at a time where vectors are at hand (three
+// loads of eight, the last overlapping the second), else four at a time in
+// 64-bit words, XORed with the number in every lane, which hold a zero lane
+// where it occurs. The slots are little-endian in the file.
 inline bool OnCommittee(const uint8_t* record, int16_t committee) {
   const uint8_t* slots = record + address_field::Committees;
   if constexpr (std::endian::native == std::endian::little) {
+#if defined(__GNUC__)
+    SlotLanes first, second, last;
+    std::memcpy(&first, slots, sizeof first);
+    std::memcpy(&second, slots + 16, sizeof second);
+    std::memcpy(&last, slots + 28, sizeof last);  // slots 14 to 21
+    const SlotLanes wanted = SlotLanes{} + static_cast<uint16_t>(committee);
+    const auto hits = (first == wanted) | (second == wanted) | (last == wanted);
+    uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+#else
     constexpr uint64_t kLow = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
     const uint64_t pattern = kLow * static_cast<uint16_t>(committee);
-    // Written out, not looped: the scan runs this for every record.
     uint64_t words[5];
     std::memcpy(words, slots, sizeof words);
     uint32_t last;  // slots 20 and 21
@@ -65,6 +82,7 @@ inline bool OnCommittee(const uint8_t* record, int16_t committee) {
                           zero_lanes(words[2] ^ pattern) | zero_lanes(words[3] ^ pattern) |
                           zero_lanes(words[4] ^ pattern) | ((tail - 0x00010001U) & ~tail & 0x80008000U);
     return hits != 0;
+#endif
   } else {
     bool found = false;
     for (int slot = 0; slot < kCommitteeSlots; ++slot)

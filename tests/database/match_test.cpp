@@ -191,6 +191,23 @@ TEST(MatchRecord, UsedCommitteesMustAllBeAmongTheSlots) {
   });
 }
 
+// Every one of the 22 slots is looked at, both bytes of it: 300 is 0x012C,
+// 44 shares its low byte and 556 its low byte with another high one.
+TEST(MatchRecord, ACommitteeIsFoundInEverySlotByBothBytes) {
+  for (int slot = 0; slot < kCommitteeSlots; ++slot) {
+    AddressFields f = Base();
+    f.Committees.fill(kNoCommittee);
+    f.Committees[static_cast<size_t>(slot)] = 300;
+    AddressRecord record;
+    EncodeAddressRecord(f, record);
+    for (const int16_t committee : {int16_t{300}, int16_t{44}, int16_t{556}, int16_t{301}, int16_t{0}}) {
+      SearchCriteria criteria;
+      criteria.Committees[1] = committee;
+      EXPECT_EQ(MatchRecord(record, nullptr, criteria), committee == 300) << "slot " << slot << ", " << committee;
+    }
+  }
+}
+
 TEST(MatchRecord, NamesMatchWholeWithTheCapitalsOfThePcSet) {
   RunCases({
       {"same case", [](SearchCriteria& s) { s.LastName = "Doe"; }, nullptr, true},
