@@ -3,13 +3,13 @@
 # one run on this machine:
 #   1. start-up to the first frame and quit, against GNU nano, in the same
 #      tmux set-up (80 x 25, TERM=tmux-256color, LC_ALL=C.UTF-8);
-#   2. the bytes written for single keys and the first frame, against nano,
+#   2. the bytes written to the terminal while a 40-character line is typed,
+#      against nano typing the same line;
+#   3. the bytes written for single keys and the first frame, against nano,
 #      in a pseudo-terminal of 80 x 25 with TERM=xterm-256color
 #      (bench/pty_bytes.py), and the real search run over a
 #      1,000,000-record PASMEN.DAT against `cat` of the same file, by CPU
 #      (the database benchmark);
-#   3. the bytes written to the terminal while a 40-character line is typed,
-#      against nano typing the same line;
 #   4. Inkpost alone: its CPU time and context switches over 5 s of waiting
 #      in the menu, and the bytes its start writes up to the title picture.
 # Usage, from anywhere after `make build`:  bash bench/compare.sh
