@@ -25,7 +25,8 @@ bool OpenRecordFile(RecordFile& file, const std::string& full_name, size_t recor
 bool ReadRecord(RecordFile& file, uint32_t n, uint8_t* out);
 // Record n where it lies in the buffer, without a copy: valid until the next
 // read of the file; null where ReadRecord would be false. Inline for a
-// record in the buffer: a scan asks for every record.
+// record in the buffer (a scan asks for every record); RecordAfterFill is
+// the rest, which reads the file.
 const uint8_t* RecordAfterFill(RecordFile& file, uint32_t n);
 inline const uint8_t* RecordAt(RecordFile& file, uint32_t n) {
   // Unsigned: an n below First is far above Held.
