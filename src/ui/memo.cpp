@@ -831,12 +831,9 @@ void EndUndoWatch(Memo& m, const MemoCursor& before, MemoEditKind kind) {
   std::string now;
   AppendLogical(m, head, new_len - tail, now);
   const std::string_view was = std::string_view(m.UndoText).substr(head, old_len - tail - head);
-  size_t pre = 0;
-  while (pre < now.size() && pre < was.size() && now[pre] == was[pre]) ++pre;
-  size_t suf = 0;
-  while (suf < now.size() - pre && suf < was.size() - pre && now[now.size() - 1 - suf] == was[was.size() - 1 - suf])
-    ++suf;
-  if (pre < now.size() - suf || pre < was.size() - suf) {
+  const MemoTextDiff diff = DiffMemoText(was, now);
+  const size_t pre = diff.Head, suf = diff.Tail;
+  if (!diff.Same) {
     MemoUndoStep step;
     step.Pos = static_cast<uint32_t>(head + pre);
     step.Removed.assign(was.substr(pre, was.size() - pre - suf));
@@ -1033,12 +1030,9 @@ bool ReplaceMemoText(Memo& memo, std::string_view text) {
   EndUndoWatch(memo, BeginUndoWatch(memo), MemoEditKind::Other);
   StoreMemoLine(memo);
   const std::string_view old = memo.UndoText;
-  size_t pre = 0;
-  while (pre < old.size() && pre < text.size() && old[pre] == text[pre]) ++pre;
-  size_t suf = 0;
-  while (suf < old.size() - pre && suf < text.size() - pre && old[old.size() - 1 - suf] == text[text.size() - 1 - suf])
-    ++suf;
-  if (pre < old.size() - suf || pre < text.size() - suf) {
+  const MemoTextDiff diff = DiffMemoText(old, text);
+  const size_t pre = diff.Head, suf = diff.Tail;
+  if (!diff.Same) {
     MemoUndoStep step;
     step.Pos = static_cast<uint32_t>(pre);
     step.Removed.assign(old.substr(pre, old.size() - pre - suf));

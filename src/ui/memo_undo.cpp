@@ -59,6 +59,17 @@ void DropOldest(MemoUndo& undo) {
 
 }  // namespace
 
+MemoTextDiff DiffMemoText(std::string_view was, std::string_view now) {
+  MemoTextDiff diff;
+  while (diff.Head < was.size() && diff.Head < now.size() && was[diff.Head] == now[diff.Head]) ++diff.Head;
+  const size_t was_rest = was.size() - diff.Head, now_rest = now.size() - diff.Head;
+  while (diff.Tail < was_rest && diff.Tail < now_rest &&
+         was[was.size() - 1 - diff.Tail] == now[now.size() - 1 - diff.Tail])
+    ++diff.Tail;
+  diff.Same = diff.Tail == was_rest && diff.Tail == now_rest;
+  return diff;
+}
+
 void ClearMemoUndo(MemoUndo& undo) {
   undo.Steps.clear();
   undo.Done = 0;

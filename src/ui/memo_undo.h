@@ -51,6 +51,15 @@ struct MemoUndo {
   bool RunOpen = false;  // the last step may take in the next change of its kind
 };
 
+// Where two texts differ: the length of their common start and of their
+// common end after it. Equal texts give Same.
+struct MemoTextDiff {
+  size_t Head = 0;
+  size_t Tail = 0;
+  bool Same = true;
+};
+MemoTextDiff DiffMemoText(std::string_view was, std::string_view now);
+
 // Forgets every step; the text as it is counts as saved.
 void ClearMemoUndo(MemoUndo& undo);
 // Names the text as the history has it now.
