@@ -461,6 +461,25 @@ bool WrapLine(Crt& crt, Memo& m, size_t margin, bool carry) {
   return true;
 }
 
+// Breaks the line being edited after it grew at the cursor, as word wrap or
+// the line limit needs. False when it passes the line limit and the break
+// was refused with a message (a full text, the line count): the caller then
+// takes back what it put in.
+bool WrapGrownLine(Crt& crt, Memo& m) {
+  constexpr size_t kLimit = kMemoLineLimit;
+  std::string& line = m.Line;
+  // Blanks past the cursor would only be trimmed when the line is stored.
+  if (line.size() > kLimit) line.resize(std::max(TrimRight(line).size(), static_cast<size_t>(m.CurrentColumn - 1)));
+  if (m.Pasting && line.size() > kLimit) m.PasteWrap = true;
+  // In typeover, typing on after a carry would type over the words carried
+  // along: the rest goes to a line of its own.
+  bool wrapped = false;
+  if (m.Pasting) wrapped = m.PasteWrap && WrapLine(crt, m, m.RightMargin, false);
+  else if (m.WordWrap) wrapped = WrapLine(crt, m, m.RightMargin, m.Insert);
+  else wrapped = line.size() > kLimit && WrapLine(crt, m, kLimit, false);
+  return wrapped || line.size() <= kLimit;
+}
+
 void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
   if (m.ReadOnly) return;
   std::string& line = m.Line;
@@ -484,18 +503,7 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
     m.Modified = true;
     return;
   }
-  constexpr size_t kLimit = kMemoLineLimit;
-  // Blanks past the cursor would only be trimmed when the line is stored.
-  if (line.size() > kLimit) line.resize(std::max(TrimRight(line).size(), static_cast<size_t>(cursor)));
-  if (m.Pasting && line.size() > kLimit) m.PasteWrap = true;
-  // In typeover, typing on after a carry would type over the words carried
-  // along: the rest goes to a line of its own.
-  bool wrapped = false;
-  if (m.Pasting) wrapped = m.PasteWrap && WrapLine(crt, m, m.RightMargin, false);
-  else if (m.WordWrap) wrapped = WrapLine(crt, m, m.RightMargin, m.Insert);
-  else wrapped = line.size() > kLimit && WrapLine(crt, m, kLimit, false);
-  if (!wrapped && line.size() > kLimit) {
-    // The break was refused with a message (a full text, the line count).
+  if (!WrapGrownLine(crt, m)) {
     if (pad > 0) line.resize(old_size);
     else line.erase(index, 1);
     m.CurrentColumn = static_cast<int>(index) + 1;
@@ -606,14 +614,22 @@ void Tab(Crt& crt, Memo& m) {
   const size_t index = static_cast<size_t>(m.CurrentColumn - 1);
   if (m.Insert && !m.ReadOnly && index < m.Line.size()) {
     const size_t blanks = static_cast<size_t>(next - m.CurrentColumn);
-    if (m.Line.size() + blanks > static_cast<size_t>(kMemoLineLimit)) return;
     if (!Room(m, blanks)) {
       ReportError(crt, m, kMemoBufferFull);
       return;
     }
+    // Its blanks wrap as typed ones do: what they push past column 127 goes
+    // on at the next line.
     m.Line.insert(index, blanks, ' ');
-    m.Modified = true;
+    m.CurrentColumn = next;
     MarkLine(m);
+    if (!WrapGrownLine(crt, m)) {
+      m.Line.erase(index, blanks);
+      m.CurrentColumn = static_cast<int>(index) + 1;
+      return;
+    }
+    m.Modified = true;
+    return;
   }
   m.CurrentColumn = next;
 }

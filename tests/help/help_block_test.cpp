@@ -137,6 +137,28 @@ TEST_F(BuiltInBlock, UnpacksToTheSourceTexts) {
   }
 }
 
+// The viewer flows a page on after 9 lines: a text page of the built-in help
+// that runs longer would leave its last lines on a page of their own.
+TEST_F(BuiltInBlock, EachPageFitsTheWindow) {
+  ui::HelpViewer viewer;
+  ASSERT_EQ(ui::OpenHelpBlock(viewer, Block, 10, 10, 20, {}), ui::kHelpOpenOk);
+  for (uint16_t k = 1; k <= kHelpTopicCount; ++k) {
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(ui::UnpackHelpTopic(viewer, k, text)) << "topic " << k;
+    int page = 1, lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == 4) i += 2;  // a reference's topic number
+      else if (text[i] == 13) ++lines;
+      else if (text[i] == 12) {
+        EXPECT_LE(lines, 9) << HelpTopicName(k) << ", page " << page;
+        ++page;
+        lines = 1;
+      }
+    }
+    EXPECT_LE(lines, 9) << HelpTopicName(k) << ", page " << page;
+  }
+}
+
 TEST_F(BuiltInBlock, HeaderTablesAndTextsFollowTheLayout) {
   ASSERT_GE(Block.size(), 28u + 30u * 45u);
   EXPECT_EQ(std::string(Block.begin(), Block.begin() + 4), "TPH2");

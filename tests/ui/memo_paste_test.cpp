@@ -198,10 +198,33 @@ TEST(MemoPaste, TheTabIsStoredAsItsByteOrAsTheTabKeyWhereControlsLookLikeText) {
     EXPECT_EQ(f.Crt.Screen.At(2, kTop).Ch, 'I');
     EXPECT_EQ(f.Crt.Screen.At(2, kTop).Attr, kCtrl);
   }
+  {
+    PasteFixture f(kMemoMaxBufferSize, kText);
+    f.Backend.Paste("a\tb");
+    f.Edit();
+    EXPECT_EQ(f.Text(), "a       b");
+  }
+  // Its blanks pushing a line past 127 characters: the line is wrapped, as
+  // a pasted line that long is.
+  std::string words;
+  while (words.size() < 120) words += "word ";
+  words += "abcdefg";  // 127
   PasteFixture f(kMemoMaxBufferSize, kText);
-  f.Backend.Paste("a\tb");
+  f.Memo.WordWrap = false;
+  f.Backend.Type(words);
+  f.Backend.Type(kKeyHome);
+  f.Backend.Type(CtrlKey('f'));
+  f.Backend.Paste("\t");
   f.Edit();
-  EXPECT_EQ(f.Text(), "a       b");
+  const std::string text = f.Text();
+  const size_t end = text.find("\r\n");
+  ASSERT_NE(end, std::string::npos) << Escaped(text);
+  EXPECT_EQ(text.substr(0, 8), "word    ");
+  EXPECT_LE(end, 78u);
+  EXPECT_EQ(text.substr(0, end) + " " + text.substr(end + 2), words.substr(0, 5) + "   " + words.substr(5));
+  EXPECT_EQ(f.Memo.CurrentLine, 1);
+  EXPECT_EQ(f.Memo.CurrentColumn, 9);
+  EXPECT_TRUE(f.Errors.empty());
 }
 
 TEST(MemoPaste, PastedTextIsNeverACommand) {

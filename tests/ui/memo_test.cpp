@@ -584,6 +584,59 @@ TEST(MemoLimits, TypingPastColumn127GoesOnAtTheNextLine) {
   }
 }
 
+// A Tab's blanks are typed blanks: pushed past column 127 the line goes on
+// at the next one, with word wrap off as on, and where the text has no room
+// for the break the message says so and the Tab is taken back.
+TEST(MemoLimits, TabPastColumn127GoesOnAtTheNextLine) {
+  std::string words;
+  while (words.size() < 120) words += "word ";
+  words += "abcdefg";  // 127
+  // Ctrl-F to column 6, Tab to column 9, then X.
+  const std::string typed = words.substr(0, 5) + "   X" + words.substr(5);
+  const auto collapsed = [](std::string text) {
+    std::string out;
+    for (char& c : text)
+      if (c == '\r' || c == '\n') c = ' ';
+    for (char c : text)
+      if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    return out;
+  };
+  struct Case {
+    const char* Name;
+    bool WordWrap;
+    uint16_t BufferSize;
+    std::string After;  // empty: any lines that keep every word within the margin
+    std::vector<uint8_t> Errors;
+  };
+  const Case cases[] = {
+      {"word wrap off", false, kMemoMaxBufferSize, typed.substr(0, 123) + "\r\nabcdefg", {}},
+      {"word wrap on", true, kMemoMaxBufferSize, "", {}},
+      {"no room for the break",
+       false,
+       132,
+       words.substr(0, 5) + "X" + words.substr(5, 114) + "\r\nabcdefg",
+       {kMemoBufferFull}},
+  };
+  for (const Case& c : cases) {
+    MemoFixture f(words, 78, 0x7FFF, c.BufferSize);
+    f.Memo.WordWrap = c.WordWrap;
+    f.Edit({C('f'), kKeyTab, "X"});
+    const std::string text = f.Text();
+    if (!c.After.empty()) {
+      EXPECT_EQ(Escaped(text), Escaped(c.After)) << c.Name;
+    } else {
+      EXPECT_EQ(collapsed(text), collapsed(typed)) << c.Name;
+      for (size_t from = 0, end; from <= text.size(); from = end + 2) {
+        end = std::min(text.find("\r\n", from), text.size());
+        EXPECT_LE(end - from, 78u) << c.Name << ": " << Escaped(text.substr(from, end - from));
+      }
+    }
+    EXPECT_EQ(f.Memo.CurrentLine, 1) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentColumn, c.Errors.empty() ? 10 : 7) << c.Name;
+    EXPECT_EQ(f.Errors, c.Errors) << c.Name;
+  }
+}
+
 // A wrap that would pass the line count or the buffer is refused with the
 // message, the character kept while its line is within the limit and
 // refused (with the message) past it. A carry into the next line adds no
