@@ -356,12 +356,15 @@ bool FindBreak(std::string_view line, size_t margin, LineBreak& out) {
 // The text that goes on past a break, into carried; cursor is the cursor's
 // place in the line (npos: not in it) and becomes its place in carried. A
 // cursor among the blanks of the break keeps those after it, so that what is
-// typed next stays a word of its own. Trailing blanks go, but for those the
-// cursor stands after.
+// typed next stays a word of its own. A cursor at a word cut at the line
+// limit goes on with the word's tail: typing there goes on with the word,
+// where the line's end would part it with a blank. Trailing blanks go, but
+// for those the cursor stands after.
 void TakeTail(std::string_view line, const LineBreak& at, size_t& cursor, std::string& carried) {
   constexpr size_t npos = std::string_view::npos;
   const size_t from = cursor != npos && cursor > at.HeadEnd && cursor < at.TailStart ? cursor : at.TailStart;
-  cursor = cursor != npos && cursor > at.HeadEnd ? cursor - from : npos;
+  const bool cut = at.HeadEnd == at.TailStart;
+  cursor = cursor != npos && (cursor > at.HeadEnd || (cut && cursor == at.HeadEnd)) ? cursor - from : npos;
   carried.assign(line.substr(from));
   size_t keep = TrimRight(carried).size();
   if (cursor != npos) keep = std::max(keep, cursor);

@@ -431,6 +431,29 @@ TEST(MemoWrap, ASentenceWithALongAddressKeepsEveryWord) {
   EXPECT_EQ(f.Row(2).substr(0, 10), url.substr(0, 10));
 }
 
+// A word longer than a line typed in front of a word of a paragraph: cut at
+// the line's end, it goes on at the next line with the cursor, and what is
+// typed after it follows it there as typed, no blank added.
+TEST(MemoWrap, AWordLongerThanALineTypedInFrontOfAWordGoesOnAsTyped) {
+  const std::string y127(127, 'y');
+  const struct {
+    const char* Name;
+    const char* Typed;
+    const char* Last;  // the last line
+    int Column;
+  } cases[] = {
+      {"glued to the word", "yyy", "yyyI am writing to ask you to vote", 4},
+      {"and a blank", "yyy ", "yyy I am writing to ask you to vote", 5},
+  };
+  for (const auto& c : cases) {
+    MemoFixture f("Dear Senator, I am writing to ask\r\nyou to vote");
+    f.Edit({C('f'), C('f'), y127.c_str(), c.Typed});
+    EXPECT_EQ(Escaped(f.Text()), Escaped("Dear Senator,\r\n" + y127 + "\r\n" + c.Last)) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentLine, 3) << c.Name;
+    EXPECT_EQ(f.Memo.CurrentColumn, c.Column) << c.Name;
+  }
+}
+
 // Words inserted at the start of a paragraph the editor wrapped: the lines
 // stay full, as Ctrl-B would leave them, and the cursor stays after the
 // last character typed.
