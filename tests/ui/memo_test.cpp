@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/memo_script.h"
 #include "ui/memory_backend.h"
 
 namespace ui {
@@ -14,28 +15,6 @@ namespace {
 
 constexpr uint8_t kText = 0x0A, kCtrl = 0x1C;
 constexpr int kTop = 4;
-
-// A key or a run of typed characters in a script.
-struct K {
-  std::vector<KeyCode> Keys;
-  K(KeyCode k) : Keys{k} {}  // NOLINT: scripts read best without casts
-  K(const char* text) {      // NOLINT
-    for (const char* p = text; *p != 0; ++p) Keys.push_back(CharKey(static_cast<uint8_t>(*p)));
-  }
-};
-
-KeyCode C(char letter) { return CtrlKey(letter); }
-
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (static_cast<uint8_t>(c) < 32) out += "^" + std::string(1, static_cast<char>(c + 64));
-    else out += c;
-  }
-  return out;
-}
 
 // One editor on a buffer of its own, with the window of the letter (rows 4
 // to 25), recording the errors and status lines it reports.

@@ -13,33 +13,13 @@
 #include "temp_dir.h"
 #include "ui/memo.h"
 #include "ui/memo_file.h"
+#include "ui/memo_script.h"
 #include "ui/memory_backend.h"
 
 namespace ui {
 namespace {
 
 constexpr int kTop = 4;
-
-struct K {
-  std::vector<KeyCode> Keys;
-  K(KeyCode k) : Keys{k} {}  // NOLINT: scripts read best without casts
-  K(const char* text) {      // NOLINT
-    for (const char* p = text; *p != 0; ++p) Keys.push_back(CharKey(static_cast<uint8_t>(*p)));
-  }
-};
-
-KeyCode C(char letter) { return CtrlKey(letter); }
-
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (static_cast<uint8_t>(c) < 32) out += "^" + std::string(1, static_cast<char>(c + 64));
-    else out += c;
-  }
-  return out;
-}
 
 // The letter's editor (rows 4 to 25, margin 78) on a buffer of its own,
 // taking keys one at a time as EditMemo does.
