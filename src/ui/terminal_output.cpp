@@ -1,5 +1,6 @@
 #include "ui/terminal_output.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -205,9 +206,6 @@ void MoveCursor(std::string& out, Term& t, int col, int row) {
   t.Pending = false;
 }
 
-// A foreground not known: what an erase leaves.
-constexpr int8_t kUnknownFg = -2;
-
 // Writes a frame's changes into bytes, the terminal's state kept in term.
 // The cell under a visible cursor is written in its own foreground, which
 // colours the cursor, even where its character does not show.
@@ -233,6 +231,11 @@ class FrameWriter {
   bool Changed(int col, int row) const {
     const Cell& cell = screen_.At(col, row);
     const CellLook want = Want(col, row);
+    if (row == erased_row_ && col >= erased_from_) {
+      const CellLook shown = LookOf(cell, monochrome_);
+      if (!shown.Plain || shown.Pen.Bg != erased_bg_) return true;
+      return IsCursor(col, row) && want.Pen.Fg != erased_fg_;
+    }
     if (fill_) return !(want == *fill_);
     const Cell& old = shown_.At(col, row);
     if (IsCursor(col, row)) {
@@ -247,8 +250,10 @@ class FrameWriter {
   }
 
   // The changed cells of columns lo to hi of a row; erasing the rest of the
-  // row only when hi is its last column.
-  void WriteRow(int row, int lo, int hi, bool may_erase) {
+  // row only when hi is its last column: after the last change, or from the
+  // first one with what differs from the erase written on it, where either
+  // costs less.
+  void WriteRow(int row, int lo, int hi, bool may_erase, bool erase_first = true) {
     const int tail = may_erase && hi == kScreenCols ? ErasableFrom(row) : kScreenCols + 1;
     for (int col = lo; col <= hi; ++col) {
       if (!Changed(col, row)) continue;
@@ -256,15 +261,28 @@ class FrameWriter {
       MaybeSave();
       Reach(col, row);
       MaybeSave();
+      if (erase_first && may_erase && hi == kScreenCols && CanErase(row)) {
+        std::optional<FrameWriter> best;
+        best.emplace(Fork());
+        best->WriteRow(row, col, hi, true, false);
+        for (const TerminalPen& pen : ErasePens(row, col)) {
+          FrameWriter erased = Fork();
+          erased.Erase(row, col, pen);
+          erased.WriteRow(row, col, hi, false, false);
+          erased.erased_row_ = 0;
+          if (erased.bytes_.size() < best->bytes_.size()) best.emplace(std::move(erased));
+        }
+        Accept(std::move(*best));
+        return;
+      }
       if (col >= tail) {
         FrameWriter rest = Fork();
-        rest.WriteRow(row, col, hi, false);
-        const TerminalPen fill = ErasePen(row);
+        rest.WriteRow(row, col, hi, false, false);
+        const TerminalPen fill = ErasePens(row, 0).front();
         std::string erase = PenBytes(term_, fill) + "\x1b[K";
         if (erase.size() <= rest.bytes_.size()) {
-          SetPen(bytes_, term_, fill);
-          bytes_ += "\x1b[K";
-          for (int c = col; c <= kScreenCols; ++c) fgs_.emplace_back(Index(c, row), kUnknownFg);
+          Erase(row, col, fill);
+          erased_row_ = 0;
         } else {
           Accept(std::move(rest));
         }
@@ -272,6 +290,20 @@ class FrameWriter {
       }
       WriteCell(col, row);
     }
+  }
+
+  // Takes the cursor first to a few cells on along its row where it must
+  // end, and saves it there: for a frame whose only change lies elsewhere
+  // (a blank typed on a blank), the cells rewritten cost less than a move
+  // back after, and the pen comes back with the cursor.
+  void LeadToSave() {
+    const int col = options_.CursorCol;
+    const int row = options_.CursorRow;
+    if (!options_.Save || !term_.Known() || term_.Pending || term_.Row != row || term_.Col >= col ||
+        col - term_.Col > kLongestRewrite)
+      return;
+    Reach(col, row);
+    MaybeSave();
   }
 
   // The cursor where the screen has it, restored if it was saved there.
@@ -333,25 +365,66 @@ class FrameWriter {
     at_save_ = term_;
   }
 
-  // The first column from which the row is blank in one background that an
-  // erase fills in: any background with bce, else only the default one,
-  // which colour cells never have.
+  // Whether the row ends blank in a background that an erase fills in: any
+  // background with bce, else only the default one, which colour cells
+  // never have.
+  bool CanErase(int row) const { return Want(kScreenCols, row).Plain && (monochrome_ || bce_); }
+
+  // The first column from which the row is blank in the background of its
+  // end, where an erase fills it in.
   int ErasableFrom(int row) const {
+    if (!CanErase(row)) return kScreenCols + 1;
     const CellLook last = Want(kScreenCols, row);
-    if (!last.Plain || (!monochrome_ && !bce_)) return kScreenCols + 1;
     int col = kScreenCols;
     while (col > 1 && Want(col - 1, row) == last) --col;
     return col;
   }
 
-  // The pen an erase fills with: the background of the row's end, and no
-  // reverse or underline, which an erase would not carry.
-  TerminalPen ErasePen(int row) const {
-    TerminalPen pen = term_.PenKnown ? term_.Pen : TerminalPen{};
-    pen.Bg = Want(kScreenCols, row).Pen.Bg;
-    pen.Reverse = false;
-    pen.Underline = false;
-    return pen;
+  // The foreground an erase leaves: the pen's where the terminal erases in
+  // its colours (xterm keeps both), else the default one.
+  int8_t ErasedFg() const { return static_cast<int8_t>(bce_ ? term_.Pen.Fg : -1); }
+
+  // The pens an erase may fill the rest of a row with from col (0: only the
+  // end): the background of the row's end and no reverse or underline, which
+  // an erase would not carry. First the foreground of the blanks there, which
+  // the cursor takes on them later, where that costs no more than keeping the
+  // terminal's; then the glyph's at col, which it needs anyway.
+  std::vector<TerminalPen> ErasePens(int row, int col) const {
+    TerminalPen keep = term_.PenKnown ? term_.Pen : TerminalPen{};
+    const CellLook end = Want(kScreenCols, row);
+    keep.Bg = end.Pen.Bg;
+    keep.Reverse = false;
+    keep.Underline = false;
+    TerminalPen blank = keep;
+    blank.Fg = end.Pen.Fg;
+    std::vector<TerminalPen> pens;
+    const auto add = [&pens](const TerminalPen& pen) {
+      if (std::find(pens.begin(), pens.end(), pen) == pens.end()) pens.push_back(pen);
+    };
+    if (PenBytes(term_, blank).size() <= PenBytes(term_, keep).size()) add(blank);
+    add(keep);
+    if (col > 0) {
+      const CellLook first = Want(col, row);
+      TerminalPen glyph = first.Pen;
+      glyph.Bg = keep.Bg;
+      glyph.Reverse = false;
+      glyph.Underline = false;
+      if (!first.Plain) add(glyph);
+      add(blank);
+    }
+    return pens;
+  }
+
+  // Erases the rest of the row from col, the cursor there, in pen; what is
+  // then written on the row is compared with the erased cells.
+  void Erase(int row, int col, const TerminalPen& pen) {
+    SetPen(bytes_, term_, pen);
+    bytes_ += "\x1b[K";
+    for (int c = col; c <= kScreenCols; ++c) fgs_.emplace_back(Index(c, row), ErasedFg());
+    erased_row_ = row;
+    erased_from_ = col;
+    erased_bg_ = bce_ ? pen.Bg : -1;
+    erased_fg_ = ErasedFg();
   }
 
   void WriteCell(int col, int row) {
@@ -395,6 +468,11 @@ class FrameWriter {
   std::vector<std::pair<size_t, int8_t>> fgs_;
   bool saved_ = false;
   Term at_save_;
+  // The rest of a row erased, from a column, while the row is written.
+  int erased_row_ = 0;
+  int erased_from_ = 0;
+  int erased_bg_ = 0;
+  int erased_fg_ = 0;
 };
 
 // The terminal's own move, for the size request.
@@ -434,8 +512,10 @@ void SetCursorStyle(std::string& out, TerminalOutput& state, CursorShape shape) 
 // No background at all: what a clear leaves where it is not known.
 constexpr int kNoBackground = -2;
 
-// The background most blank cells have, for the first frame's clear.
-int CommonBackground(const Screen& screen) {
+// The colours most blank cells have, for the first frame's clear: the
+// background, and of the blanks in it the foreground of most, which the
+// cleared cells then carry for the cursor.
+TerminalPen CommonBlankPen(const Screen& screen) {
   std::array<int, 8> count{};
   for (const Cell& cell : screen.Cells) {
     const CellLook look = LookOf(cell, false);
@@ -444,7 +524,18 @@ int CommonBackground(const Screen& screen) {
   size_t most = 0;
   for (size_t i = 1; i < count.size(); ++i)
     if (count[i] > count[most]) most = i;
-  return 40 + static_cast<int>(most);
+  TerminalPen pen;
+  pen.Bg = 40 + static_cast<int>(most);
+  std::array<int, 16> fg_count{};
+  for (const Cell& cell : screen.Cells) {
+    const CellLook look = LookOf(cell, false);
+    if (look.Plain && look.Pen.Bg == pen.Bg) ++fg_count[cell.Attr & 0x0F];
+  }
+  size_t fg = 0;
+  for (size_t i = 1; i < fg_count.size(); ++i)
+    if (fg_count[i] > fg_count[fg]) fg = i;
+  pen.Fg = LookOf(Cell{' ', static_cast<uint8_t>(fg)}, false).Pen.Fg;
+  return pen;
 }
 
 // Fewer bytes; of as many, the plan that leaves the pen of the cell under the
@@ -460,7 +551,7 @@ bool Better(const FrameWriter& plan, const FrameWriter& than, const Screen& scre
 // The frame's changes and then the cursor, in one of the orders tried: the
 // row from the cell under the cursor first or not, and the cursor saved (ESC 7) where it
 // must end and restored (ESC 8, with the pen of then) after the rest, or not.
-void WriteChanges(FrameWriter& writer, bool cursor_first) {
+void WriteChanges(FrameWriter& writer, bool cursor_first, bool lead) {
   struct Part {
     int Row, Lo, Hi;
   };
@@ -478,6 +569,7 @@ void WriteChanges(FrameWriter& writer, bool cursor_first) {
     const int hi = row == split_row ? split_col - 1 : kScreenCols;
     if (hi >= 1 && writer.RowChanged(row, 1, hi)) parts[count++] = Part{row, 1, hi};
   }
+  if (lead && count > 0) writer.LeadToSave();
   for (size_t i = 0; i < count; ++i) writer.WriteRow(parts[i].Row, parts[i].Lo, parts[i].Hi, true);
   writer.Finish();
 }
@@ -505,21 +597,25 @@ std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
     // monochrome cell has.
     fill.Plain = true;
     fill.Pen.Bg = -1;
-    if (!out.Monochrome) fill.Pen.Bg = out.BackColourErase ? CommonBackground(screen) : kNoBackground;
     TerminalPen pen;
-    if (fill.Pen.Bg >= 0) pen.Bg = fill.Pen.Bg;
-    // The first glyph's colour comes with it, in the same SGR.
-    for (size_t i = 0; i < screen.Cells.size() && !out.Monochrome; ++i) {
-      const CellLook look = LookOf(screen.Cells[i], false);
-      if (look.Plain) continue;
-      pen.Fg = look.Pen.Fg;
-      break;
+    if (!out.Monochrome && out.BackColourErase) {
+      pen = CommonBlankPen(screen);
+      fill.Pen.Bg = pen.Bg;
+    } else if (!out.Monochrome) {
+      fill.Pen.Bg = kNoBackground;
+      // The first glyph's colour comes with it, in the same SGR.
+      for (const Cell& cell : screen.Cells) {
+        const CellLook look = LookOf(cell, false);
+        if (look.Plain) continue;
+        pen.Fg = look.Pen.Fg;
+        break;
+      }
     }
     start.PenKnown = false;
     SetPen(bytes, start, pen);
     bytes += "\x1b[2J";
+    out.ShownFg.fill(static_cast<int8_t>(out.BackColourErase ? pen.Fg : -1));
   }
-  if (!out.Synced) out.ShownFg.fill(kUnknownFg);
   const FrameWriter writer(screen, out, out.Synced ? nullptr : &fill, start);
 
   FrameWriter::Options options;
@@ -533,13 +629,17 @@ std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
   probe.SetOptions(options);
   const bool cursor_cell = start.At(start.Col, start.Row) && probe.RowChanged(start.Row, start.Col, kScreenCols);
   std::optional<FrameWriter> best;
+  // Led to the cursor first only where nothing changes on its way there.
+  const bool lead_apart = start.Known() && !start.Pending && start.Row == options.CursorRow &&
+                          start.Col < options.CursorCol && !probe.RowChanged(start.Row, start.Col, options.CursorCol);
   for (bool cursor_first : {false, true}) {
-    for (bool save : {false, true}) {
-      if ((save && options.CursorRow == 0) || (cursor_first && !cursor_cell)) continue;
+    for (int save = 0; save < 3; ++save) {
+      if ((save > 0 && options.CursorRow == 0) || (cursor_first && !cursor_cell) || (save == 2 && !lead_apart))
+        continue;
       FrameWriter plan = writer;
-      options.Save = save;
+      options.Save = save > 0;
       plan.SetOptions(options);
-      WriteChanges(plan, cursor_first);
+      WriteChanges(plan, cursor_first, save == 2);
       if (!best || Better(plan, *best, screen)) best.emplace(std::move(plan));
     }
   }

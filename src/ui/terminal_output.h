@@ -34,8 +34,9 @@ struct TerminalOutput {
   // clears it and draws every cell.
   bool Synced = false;
   Screen Shown;  // the cells the terminal shows, when synced
-  // The foreground each of them was written in (-2: not known), which the
-  // cursor takes on the cell under it even where no character shows.
+  // The foreground each of them was written or erased in (an erase keeps the
+  // pen's where the terminal has bce, as xterm does), which the cursor takes
+  // on the cell under it even where no character shows.
   std::array<int8_t, kScreenCols * kScreenRows> ShownFg{};
   // Where the terminal's cursor is (0: unknown). WrapPending: just after the
   // last column, where terminals differ (the wrap deferred, or a wider

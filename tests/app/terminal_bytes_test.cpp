@@ -68,9 +68,8 @@ TEST(TerminalBytes, MovesInTheMenusStayUnderTheirCeilings) {
 }
 
 // A line typed in the letter editor, one key at a time: each character
-// inside the line (with the status line's column) at most 22 bytes, 23 where
-// both digits of the column change; the whole line at most 1.15 times GNU
-// nano 7.2's 396 bytes.
+// inside the line (with the status line's column, one digit or both) at most
+// 22 bytes; the whole line at most 1.15 times GNU nano 7.2's 396 bytes.
 TEST(TerminalBytes, TypedLineCostsLittleMoreThanNanos) {
   const std::string line = "Dear Senator Smith,";
   std::vector<std::string> frames = FramesFor({'w'}, line);
@@ -81,7 +80,7 @@ TEST(TerminalBytes, TypedLineCostsLittleMoreThanNanos) {
     total += frames[i].size();
     // The first key also marks the letter changed in the status line.
     if (i > 2) {
-      EXPECT_LE(frames[i].size(), i % 10 == 0 ? 23u : 22u) << EscapedBytes(frames[i]);
+      EXPECT_LE(frames[i].size(), 22u) << EscapedBytes(frames[i]);
     }
   }
   EXPECT_LE(total, 455u);

@@ -344,8 +344,34 @@ TEST(TerminalOutput, RestOfARowIsErasedWhereTheTerminalFillsItRight) {
   }
 }
 
-// The first frame clears the screen in the pen of most blanks where the
-// terminal has bce, and then leaves those blanks alone; without bce a colour
+// A row of new colours with little text on it (a status line) is erased
+// first in the text's colours and the text written on the erase; the cursor
+// on its blanks then has their colour without a byte more.
+TEST(TerminalOutput, RowOfSparseTextIsErasedFirst) {
+  Screen screen = Filled(' ', 0x0A);
+  TerminalOutput out;
+  out.BackColourErase = true;
+  VirtualTerminal vt(80, 25, true);
+  vt.Feed(EncodeFrame(out, screen));
+  for (int col = 1; col <= 80; ++col) screen.At(col, 3) = Cell{' ', 0x1F};
+  for (int i = 0; i < 3; ++i) screen.At(1 + i, 3).Ch = static_cast<uint8_t>("V01"[i]);
+  for (int i = 0; i < 7; ++i) screen.At(70 + i, 3).Ch = static_cast<uint8_t>("F1:HELP"[i]);
+  std::string bytes = EncodeFrame(out, screen);
+  EXPECT_EQ(EscapedBytes(bytes), EscapedBytes("\x1b[3H\x1b[97;44m\x1b[KV01\x1b[70GF1:HELP"));
+  vt.Feed(bytes);
+  ExpectShows(vt, screen, false);
+  screen.CursorShape = CursorShape::Normal;
+  screen.CursorCol = 40;
+  screen.CursorRow = 3;
+  bytes = EncodeFrame(out, screen);
+  EXPECT_EQ(EscapedBytes(bytes), EscapedBytes("\x1b[40G\x1b[3 q\x1b[?25h"));
+  vt.Feed(bytes);
+  ExpectShows(vt, screen, false);
+}
+
+// The first frame clears the screen in the colours of most blanks where the
+// terminal has bce (their foreground too, which the cursor takes on them),
+// and then leaves those blanks alone; without bce a colour
 // screen is written whole, for the cleared cells have the terminal's default
 // background, which need not be black.
 TEST(TerminalOutput, FirstFrameReliesOnTheClearOnlyWhereItFillsRight) {
@@ -364,7 +390,7 @@ TEST(TerminalOutput, FirstFrameReliesOnTheClearOnlyWhereItFillsRight) {
     if (monochrome) {
       EXPECT_EQ(EscapedBytes(bytes), EscapedBytes("\x1b[0m\x1b[2J\x1b[3H\x1b[1;7maaaaaaaaaa\x1b[?25l"));
     } else if (bce) {
-      EXPECT_EQ(EscapedBytes(bytes), EscapedBytes("\x1b[0;97;40m\x1b[2J\x1b[3H\x1b[44maaaaaaaaaa\x1b[?25l"));
+      EXPECT_EQ(EscapedBytes(bytes), EscapedBytes("\x1b[0;92;40m\x1b[2J\x1b[3H\x1b[97;44maaaaaaaaaa\x1b[?25l"));
     } else {
       EXPECT_GT(bytes.size(), 2000u);
     }
@@ -387,13 +413,13 @@ TEST(TerminalOutput, TypedCharacterIsWrittenFirstAndTheCursorRestored) {
   VirtualTerminal vt(80, 25, true);
   vt.Feed(EncodeFrame(out, screen));
   ExpectShows(vt, screen, false);
-  // The blank the cursor comes to is written too: the cursor takes its colour.
+  // The blank the cursor comes to kept the text's colour from the clear.
   const char* const want[] = {
       "e\x1b"
-      "7 \x1b[3;16H\x1b[97;44m3\x1b"
+      "7\x1b[3;16H\x1b[97;44m3\x1b"
       "8",
       "a\x1b"
-      "7 \x1b[3;16H\x1b[97;44m4\x1b"
+      "7\x1b[3;16H\x1b[97;44m4\x1b"
       "8"};
   const char typed[] = {'e', 'a'};
   for (int i = 0; i < 2; ++i) {
@@ -409,8 +435,9 @@ TEST(TerminalOutput, TypedCharacterIsWrittenFirstAndTheCursorRestored) {
 }
 
 // The cursor takes the colour of the cell under it, so a blank there is
-// written in its own foreground where the terminal may have another: after
-// an erase, or where it was written in another pen. Once is enough.
+// written in its own foreground where the terminal has another: one of
+// another colour than the clear's, or one written again in another pen.
+// Once is enough.
 TEST(TerminalOutput, BlankUnderTheCursorHasItsOwnForeground) {
   Screen screen = Filled(' ', 0x1E);
   screen.At(5, 7) = Cell{'x', 0x1C};
@@ -418,15 +445,15 @@ TEST(TerminalOutput, BlankUnderTheCursorHasItsOwnForeground) {
   TerminalOutput out;
   out.BackColourErase = true;
   VirtualTerminal vt(80, 25, true);
-  vt.Feed(EncodeFrame(out, screen));  // the blanks erased: their foreground not known
+  vt.Feed(EncodeFrame(out, screen));  // the blanks erased in yellow
   const struct {
     int Col;
     const char* Bytes;
   } steps[] = {
-      {6, "\x1b[93m \b\x1b[3 q\x1b[?25h"},  // after the red x: in the blank's yellow
-      {7, " \x1b[92m \b"},                  // the next blank is green
-      {6, "\b"},                            // written already
-      {9, "   \x1b[93m \b"},
+      {6, "\x1b[3 q\x1b[?25h"},  // yellow from the clear
+      {7, " \x1b[92m \b"},       // green; the blank before rewritten in the red of the x
+      {6, "\b\x1b[93m \b"},      // so yellow again
+      {9, "\x1b[9G"},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.Col);

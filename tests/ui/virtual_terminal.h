@@ -18,7 +18,7 @@ namespace ui {
 // records anything else as an error. It behaves as xterm does: writing the
 // last column leaves the cursor there with a wrap pending (the next glyph
 // goes to the next row, CR and absolute moves clear it); erases fill with
-// the pen's background only with bce, else with the default one; ESC 7 and
+// the pen's colours only with bce, else with the default ones; ESC 7 and
 // ESC 8 save and restore the cursor with the pen. A move whose result differs
 // between terminals (relative ones, LF or BS while the wrap is pending) and a
 // line feed on the last row (it scrolls) are errors.
@@ -46,9 +46,13 @@ struct VirtualTerminal {
 
   Glyph& At(int c, int r) { return Cells[static_cast<size_t>((r - 1) * Width + c - 1)]; }
 
+  // xterm's erase keeps the pen's foreground too, which the cursor takes.
   Glyph Erased() const {
     Glyph g;
-    if (Bce) g.Pen.Bg = Pen.Bg;
+    if (Bce) {
+      g.Pen.Fg = Pen.Fg;
+      g.Pen.Bg = Pen.Bg;
+    }
     return g;
   }
 
