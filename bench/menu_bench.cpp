@@ -66,8 +66,8 @@ void BM_BytesForSubMenuOpen(benchmark::State& state) {
 BENCHMARK(BM_BytesForSubMenuOpen)->Unit(benchmark::kMicrosecond);
 
 // A character typed inside a line of the letter editor (Write opens it):
-// the character and the status line's column, here one digit of it (where
-// both digits change, 9 to 10, one byte more); and the whole line typed.
+// the character and the status line's column, here one digit of it (as many
+// bytes where both digits change, 9 to 10); and the whole line typed.
 void BM_BytesForTypedCharacter(benchmark::State& state) {
   size_t bytes = 0;
   size_t line = 0;

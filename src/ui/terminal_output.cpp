@@ -261,7 +261,10 @@ class FrameWriter {
       MaybeSave();
       Reach(col, row);
       MaybeSave();
-      if (erase_first && may_erase && hi == kScreenCols && CanErase(row)) {
+      // Only from the first change: later ones are tried by the tail's erase.
+      const bool try_erase = erase_first;
+      erase_first = false;
+      if (try_erase && may_erase && hi == kScreenCols && CanErase(row) && ErasableChanges(row, col)) {
         std::optional<FrameWriter> best;
         best.emplace(Fork());
         best->WriteRow(row, col, hi, true, false);
@@ -369,6 +372,16 @@ class FrameWriter {
   // background with bce, else only the default one, which colour cells
   // never have.
   bool CanErase(int row) const { return Want(kScreenCols, row).Plain && (monochrome_ || bce_); }
+
+  // Whether enough of the changed cells from col on are blanks in the
+  // background of the row's end for an erase (3 bytes) to pay.
+  bool ErasableChanges(int row, int col) const {
+    const CellLook end = Want(kScreenCols, row);
+    int count = 0;
+    for (int c = col; c <= kScreenCols && count < 3; ++c)
+      if (Changed(c, row) && Want(c, row) == end) ++count;
+    return count >= 3;
+  }
 
   // The first column from which the row is blank in the background of its
   // end, where an erase fills it in.
