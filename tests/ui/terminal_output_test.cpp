@@ -413,16 +413,21 @@ TEST(TerminalOutput, TypedCharacterIsWrittenFirstAndTheCursorRestored) {
   VirtualTerminal vt(80, 25, true);
   vt.Feed(EncodeFrame(out, screen));
   ExpectShows(vt, screen, false);
-  // The blank the cursor comes to kept the text's colour from the clear.
+  // The blank the cursor comes to kept the text's colour from the clear. A
+  // blank typed on a blank changes nothing there: the cursor is led on over
+  // it and saved all the same.
   const char* const want[] = {
       "e\x1b"
       "7\x1b[3;16H\x1b[97;44m3\x1b"
       "8",
       "a\x1b"
       "7\x1b[3;16H\x1b[97;44m4\x1b"
+      "8",
+      " \x1b"
+      "7\x1b[3;16H\x1b[97;44m5\x1b"
       "8"};
-  const char typed[] = {'e', 'a'};
-  for (int i = 0; i < 2; ++i) {
+  const char typed[] = {'e', 'a', ' '};
+  for (int i = 0; i < 3; ++i) {
     screen.At(screen.CursorCol, 4).Ch = static_cast<uint8_t>(typed[i]);
     ++screen.CursorCol;
     screen.At(16, 3).Ch = static_cast<uint8_t>('0' + screen.CursorCol);
