@@ -16,6 +16,10 @@ namespace {
 constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 // Writing again more cells than this never beats the longest absolute move.
 constexpr int kLongestRewrite = 8;
+// What erased blanks in their own foreground are worth, in bytes of the
+// frame that erases them: the cursor on any of them later needs no rewrite
+// (a byte and a move back each time).
+constexpr size_t kBlankForegroundWorth = 3;
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
@@ -268,12 +272,20 @@ class FrameWriter {
         std::optional<FrameWriter> best;
         best.emplace(Fork());
         best->WriteRow(row, col, hi, true, false);
+        size_t best_cost = best->bytes_.size();
+        // An erase in the blanks' own foreground may cost a few bytes more:
+        // the cursor's blanks on the row then need none later.
+        const int blank_fg = Want(kScreenCols, row).Pen.Fg;
         for (const TerminalPen& pen : ErasePens(row, col)) {
           FrameWriter erased = Fork();
           erased.Erase(row, col, pen);
           erased.WriteRow(row, col, hi, false, false);
           erased.erased_row_ = 0;
-          if (erased.bytes_.size() < best->bytes_.size()) best.emplace(std::move(erased));
+          const size_t cost = erased.bytes_.size() - (pen.Fg == blank_fg ? kBlankForegroundWorth : 0);
+          if (cost < best_cost) {
+            best_cost = cost;
+            best.emplace(std::move(erased));
+          }
         }
         Accept(std::move(*best));
         return;
@@ -400,8 +412,9 @@ class FrameWriter {
   // The pens an erase may fill the rest of a row with from col (0: only the
   // end): the background of the row's end and no reverse or underline, which
   // an erase would not carry. First the foreground of the blanks there, which
-  // the cursor takes on them later, where that costs no more than keeping the
-  // terminal's; then the glyph's at col, which it needs anyway.
+  // the cursor takes on them later, where the pen changes anyway (a few bytes
+  // once: the next erases in those colours need none); then the terminal's;
+  // then the glyph's at col, which it needs anyway.
   std::vector<TerminalPen> ErasePens(int row, int col) const {
     TerminalPen keep = term_.PenKnown ? term_.Pen : TerminalPen{};
     const CellLook end = Want(kScreenCols, row);
@@ -414,7 +427,8 @@ class FrameWriter {
     const auto add = [&pens](const TerminalPen& pen) {
       if (std::find(pens.begin(), pens.end(), pen) == pens.end()) pens.push_back(pen);
     };
-    if (PenBytes(term_, blank).size() <= PenBytes(term_, keep).size()) add(blank);
+    const std::string keep_bytes = PenBytes(term_, keep);
+    if (!keep_bytes.empty() || PenBytes(term_, blank).empty()) add(blank);
     add(keep);
     if (col > 0) {
       const CellLook first = Want(col, row);
