@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "database/companion_file.h"
+
 namespace {
 
 // The capitals of the name comparison: a to z and the accented small
@@ -65,6 +67,19 @@ bool RecordFilter::NamesMatch(const uint8_t* record, const MemberExtras* extras)
     return false;
   if (!c.FirstName.empty() && !SameName(c.FirstName, FieldText(record, address_field::FirstName)) &&
       (extras == nullptr || !SameName(c.FirstName, extras->OtherFirstName)))
+    return false;
+  return true;
+}
+
+// As NamesMatch, on the entry's fields as DecodeExtrasEntry reads them.
+bool RecordFilter::NamesMatchEntry(const uint8_t* record, const uint8_t* entry) const {
+  const SearchCriteria& c = *criteria_;
+  using match_detail::SameName;
+  if (!c.LastName.empty() && !SameName(c.LastName, FieldText(record, address_field::LastName)) &&
+      (entry == nullptr || !SameName(c.LastName, FieldText(entry, extras_field::LastName))))
+    return false;
+  if (!c.FirstName.empty() && !SameName(c.FirstName, FieldText(record, address_field::FirstName)) &&
+      (entry == nullptr || !SameName(c.FirstName, FieldText(entry, extras_field::OtherFirstName))))
     return false;
   return true;
 }
