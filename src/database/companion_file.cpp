@@ -76,7 +76,7 @@ ExtrasEntries::ExtrasEntries(std::shared_ptr<const std::string> file, size_t cou
 MemberExtras ExtrasEntries::operator[](size_t n) const { return DecodeExtrasEntry(Bytes(n)); }
 
 bool IdentifyFile(int fd, FileIdentity& identity) {
-  struct stat st {};
+  struct stat st = {};
   if (fstat(fd, &st) != 0) return false;
   identity.Device = static_cast<uint64_t>(st.st_dev);
   identity.Inode = static_cast<uint64_t>(st.st_ino);
