@@ -71,7 +71,15 @@ bool ChangedBefore(const FileIdentity& file, const timespec& moment) {
 ExtrasEntries::ExtrasEntries(std::shared_ptr<const std::string> file, size_t count)
     : file_(std::move(file)),
       first_(reinterpret_cast<const uint8_t*>(file_->data()) + kExtrasRecordSize),
-      count_(count) {}
+      count_(count) {
+  auto lengths = std::make_shared<std::vector<uint8_t>>(2 * count);
+  for (size_t n = 0; n < count; ++n) {
+    (*lengths)[2 * n] = static_cast<uint8_t>(FieldText(Bytes(n), extras_field::LastName).size());
+    (*lengths)[2 * n + 1] = static_cast<uint8_t>(FieldText(Bytes(n), extras_field::OtherFirstName).size());
+  }
+  name_lengths_ = lengths->data();
+  lengths_ = std::move(lengths);
+}
 
 MemberExtras ExtrasEntries::operator[](size_t n) const { return DecodeExtrasEntry(Bytes(n)); }
 

@@ -71,15 +71,18 @@ bool RecordFilter::NamesMatch(const uint8_t* record, const MemberExtras* extras)
   return true;
 }
 
-// As NamesMatch, on the entry's fields as DecodeExtrasEntry reads them.
-bool RecordFilter::NamesMatchEntry(const uint8_t* record, const uint8_t* entry) const {
+// As NamesMatch, on the entry's fields as DecodeExtrasEntry reads them; a
+// name of another length than the criterion's is not looked at.
+bool RecordFilter::NamesMatchEntry(const uint8_t* record, const ExtrasEntries* entries, size_t n) const {
   const SearchCriteria& c = *criteria_;
   using match_detail::SameName;
   if (!c.LastName.empty() && !SameName(c.LastName, FieldText(record, address_field::LastName)) &&
-      (entry == nullptr || !SameName(c.LastName, FieldText(entry, extras_field::LastName))))
+      (entries == nullptr || entries->LastNameLength(n) != c.LastName.size() ||
+       !SameName(c.LastName, FieldText(entries->Bytes(n), extras_field::LastName))))
     return false;
   if (!c.FirstName.empty() && !SameName(c.FirstName, FieldText(record, address_field::FirstName)) &&
-      (entry == nullptr || !SameName(c.FirstName, FieldText(entry, extras_field::OtherFirstName))))
+      (entries == nullptr || entries->OtherFirstNameLength(n) != c.FirstName.size() ||
+       !SameName(c.FirstName, FieldText(entries->Bytes(n), extras_field::OtherFirstName))))
     return false;
   return true;
 }

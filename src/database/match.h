@@ -25,14 +25,14 @@ class RecordFilter {
  public:
   explicit RecordFilter(const SearchCriteria& criteria);
   bool Matches(const uint8_t* record, const MemberExtras* extras) const;
-  // The same with the record's entry in PASEXT.DAT as its bytes (null for
-  // none), compared where they lie.
-  bool MatchesEntry(const uint8_t* record, const uint8_t* entry) const;
+  // The same with the record's entry n of PASEXT.DAT's entries (null for
+  // none), compared on the bytes where they lie.
+  bool MatchesEntry(const uint8_t* record, const ExtrasEntries* entries, size_t n) const;
 
  private:
   bool RecordPasses(const uint8_t* record) const;
   bool NamesMatch(const uint8_t* record, const MemberExtras* extras) const;
-  bool NamesMatchEntry(const uint8_t* record, const uint8_t* entry) const;
+  bool NamesMatchEntry(const uint8_t* record, const ExtrasEntries* entries, size_t n) const;
 
   const SearchCriteria* criteria_;
   std::array<int16_t, 3> committees_{};  // those in use first
@@ -144,6 +144,7 @@ inline bool Passes(uint8_t criterion, uint8_t value, uint8_t letter_of_1, uint8_
   return RecordPasses(record) && (!names_ || NamesMatch(record, extras));
 }
 
-[[gnu::always_inline]] inline bool RecordFilter::MatchesEntry(const uint8_t* record, const uint8_t* entry) const {
-  return RecordPasses(record) && (!names_ || NamesMatchEntry(record, entry));
+[[gnu::always_inline]] inline bool RecordFilter::MatchesEntry(const uint8_t* record, const ExtrasEntries* entries,
+                                                              size_t n) const {
+  return RecordPasses(record) && (!names_ || NamesMatchEntry(record, entries, n));
 }

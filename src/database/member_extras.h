@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr const char* kExtrasFileName = "PASEXT.DAT";
 // The size of the file's header and of each entry (companion_file.h).
@@ -38,7 +39,9 @@ struct MemberExtras {
 // The entries as the file holds them, kept as its bytes: a million of them
 // decoded into strings would cost a search more than the scan. An entry is
 // decoded when it is asked for; the scan compares the names on the bytes.
-// Copies share the bytes.
+// The lengths of the two names the scan compares are kept apart, two bytes
+// an entry, so that it reads an entry only for a name of the criterion's
+// length. Copies share the bytes.
 class ExtrasEntries {
  public:
   ExtrasEntries() = default;
@@ -49,6 +52,9 @@ class ExtrasEntries {
   bool empty() const { return count_ == 0; }
   // Entry n's kExtrasRecordSize bytes (n below size()).
   const uint8_t* Bytes(size_t n) const { return first_ + n * kExtrasRecordSize; }
+  // The lengths of its whole surname and its other first name, as read.
+  uint8_t LastNameLength(size_t n) const { return name_lengths_[2 * n]; }
+  uint8_t OtherFirstNameLength(size_t n) const { return name_lengths_[2 * n + 1]; }
   MemberExtras operator[](size_t n) const;
 
   // Gives the entries decoded, one at a time.
@@ -82,7 +88,9 @@ class ExtrasEntries {
 
  private:
   std::shared_ptr<const std::string> file_;
+  std::shared_ptr<const std::vector<uint8_t>> lengths_;
   const uint8_t* first_ = nullptr;
+  const uint8_t* name_lengths_ = nullptr;
   size_t count_ = 0;
 };
 

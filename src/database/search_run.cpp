@@ -110,14 +110,15 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     // The records up to the next match, an end of the file or the end of
     // what can be read: nothing on the screen changes meanwhile.
     const uint8_t* record = nullptr;
-    const uint8_t* extras = nullptr;
+    const ExtrasEntries* extras = nullptr;
+    size_t entry = 0;
     bool matched = false;
     while (members > 0) {
       record = RecordAt(file, static_cast<uint32_t>(position));
       if (record == nullptr) break;
-      const auto entry = static_cast<size_t>(position);
-      extras = entry < entry_count ? entries.Bytes(entry) : nullptr;
-      matched = filter.MatchesEntry(record, extras);
+      entry = static_cast<size_t>(position);
+      extras = entry < entry_count ? &entries : nullptr;
+      matched = filter.MatchesEntry(record, extras, entry);
       if (matched) break;
       position += step;
       if (position == members || position == -1) break;
@@ -125,7 +126,7 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     // Only the entry the scan stopped at is decoded.
     db.Extras = nullptr;
     if (extras != nullptr) {
-      db.RecordExtras = DecodeExtrasEntry(extras);
+      db.RecordExtras = entries[entry];
       db.Extras = &db.RecordExtras;
     }
     if (record == nullptr) {

@@ -143,6 +143,8 @@ TEST(CompanionFile, EntriesDecodedWhenNeededAndNamesComparedOnTheBytesGiveTheDec
     EXPECT_EQ(Values(companion.Entries[n]), Values(DecodeExtrasEntry(entry))) << n;
     EXPECT_EQ(walked[n], Values(DecodeExtrasEntry(entry))) << n;
     EXPECT_EQ(0, std::memcmp(companion.Entries.Bytes(n), entry, kExtrasRecordSize)) << n;
+    EXPECT_EQ(companion.Entries.LastNameLength(n), DecodeExtrasEntry(entry).LastName.size()) << n;
+    EXPECT_EQ(companion.Entries.OtherFirstNameLength(n), DecodeExtrasEntry(entry).OtherFirstName.size()) << n;
   }
   EXPECT_EQ(Values(companion.Entries[0]), Values(blunt));
   EXPECT_EQ(companion.Entries[4].OtherFirstName, std::string("Dave") + std::string(16, '\0'));
@@ -177,10 +179,11 @@ TEST(CompanionFile, EntriesDecodedWhenNeededAndNamesComparedOnTheBytesGiveTheDec
     sc.LastName = c.Last;
     sc.FirstName = c.First;
     const RecordFilter filter(sc);
-    EXPECT_EQ(filter.MatchesEntry(record.Bytes.data(), nullptr), MatchRecord(record, nullptr, sc)) << c.Last << c.First;
+    EXPECT_EQ(filter.MatchesEntry(record.Bytes.data(), nullptr, 0), MatchRecord(record, nullptr, sc))
+        << c.Last << c.First;
     for (size_t n = 0; n < entries.size(); ++n) {
       const MemberExtras decoded = companion.Entries[n];
-      const bool by_bytes = filter.MatchesEntry(record.Bytes.data(), companion.Entries.Bytes(n));
+      const bool by_bytes = filter.MatchesEntry(record.Bytes.data(), &companion.Entries, n);
       EXPECT_EQ(by_bytes, MatchRecord(record, &decoded, sc)) << c.Last << "/" << c.First << " on entry " << n;
       matched += by_bytes;
     }
