@@ -315,6 +315,10 @@ for key in sorted({b["run_name"] for b in runs}):
     cat = statistics.median(b["cat_cpu_ms"] for b in mine)
     criteria = what[key.split("/")[1]]
     companion = "with PASEXT.DAT beside it" if "companion:1" in key else "no companion file"
+    if "later:1" in key:
+        companion += ", a later search of the run"
+    elif "companion:1" in key:
+        companion += ", the run's first search"
     print(f"| The search run over 1,000,000 records, {criteria}, {companion}: CPU against cat "
           f"(median of {len(mine)}) | {x:.2f} x ({search:.1f} ms; cat {cat:.1f} ms) | - | at most 1.3 x |")
 PY

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -253,25 +254,19 @@ class InDirectoryOnOneCpu {
 // party in use (the names of that state and party are compared); 1 a
 // committee no one sits on (all 22 slots looked at). range(1): 1 with a
 // PASEXT.DAT beside PASMEN.DAT, which the run reads and checks against an
-// FNV-1a hash of all of PASMEN.DAT. The iteration time is the search's CPU;
-// x_cat is its total over cat's.
+// FNV-1a hash of all of PASMEN.DAT. range(2): 0 the first search of a
+// program run (a new DatabaseState each time); 1 a later one (one state
+// for all, after a search before the timing), which finds the check kept.
+// The iteration time is the search's CPU; x_cat is its total over cat's.
 void BM_SearchRunNoMatch(benchmark::State& state) {
   const MillionMembers& database = Database();
   if (database.Path().empty()) return state.SkipWithError("the database file could not be made");
   const bool with_companion = state.range(1) != 0;
+  const bool later = state.range(2) != 0;
   const std::string dir = with_companion ? database.CompanionDirectory() : database.Directory();
   if (dir.empty()) return state.SkipWithError("the companion file could not be made");
   const InDirectoryOnOneCpu place(dir);
-  double search_total = 0, cat_total = 0, user_total = 0;
-  for (auto _ : state) {
-    const double cat_ms = CatCpuMs(dir + "/PASMEN.DAT");
-    if (cat_ms < 0) return state.SkipWithError("cat failed");
-    ui::MemoryBackend backend;
-    ui::Crt crt;
-    ui::InitCrt(crt, backend);
-    ShellState shell;
-    LetterState letter;
-    DatabaseState db;
+  const auto set_criteria = [&](DatabaseState& db) {
     if (state.range(0) == 0) {
       db.Criteria.LastName = "Nobody";
       db.Criteria.State = "TX";
@@ -280,13 +275,41 @@ void BM_SearchRunNoMatch(benchmark::State& state) {
       db.Criteria.Committees[0] = kCommitteeOfNoOne;
     }
     db.PlaceKind = 6;
+  };
+  // One search run in this state: its CPU, or -1 when it did not run as
+  // expected (one pause, for the no-match message; the companion read).
+  double user_ms = 0;
+  const auto search = [&](DatabaseState& db) {
+    ui::MemoryBackend backend;
+    ui::Crt crt;
+    ui::InitCrt(crt, backend);
+    ShellState shell;
+    LetterState letter;
     const double t0 = ThreadCpuMs(), user0 = ThreadUserMs();
     RunSearch(crt, shell, letter, db);
     const double search_ms = ThreadCpuMs() - t0;
-    user_total += ThreadUserMs() - user0;
-    // One pause, for the no-match message; the companion read as expected.
-    if (backend.Sleeps().size() != 1 || db.Companion.Loaded != with_companion)
-      return state.SkipWithError("the search did not run as expected");
+    user_ms = ThreadUserMs() - user0;
+    return backend.Sleeps().size() == 1 && db.Companion.Loaded == with_companion ? search_ms : -1;
+  };
+  DatabaseState kept;
+  set_criteria(kept);
+  if (later && search(kept) < 0) return state.SkipWithError("the search did not run as expected");
+  double search_total = 0, cat_total = 0, user_total = 0;
+  for (auto _ : state) {
+    const double cat_ms = CatCpuMs(dir + "/PASMEN.DAT");
+    if (cat_ms < 0) return state.SkipWithError("cat failed");
+    std::unique_ptr<DatabaseState> fresh;
+    if (!later) {
+      fresh = std::make_unique<DatabaseState>();
+      set_criteria(*fresh);
+    }
+    DatabaseState& db = later ? kept : *fresh;
+    const double search_ms = search(db);
+    if (search_ms < 0) return state.SkipWithError("the search did not run as expected");
+    // A later search hashes nothing again.
+    if (later && kept.CompanionChecked.Checks != (with_companion ? 1u : 0u))
+      return state.SkipWithError("the companion was checked again");
+    user_total += user_ms;
     search_total += search_ms;
     cat_total += cat_ms;
     state.SetIterationTime(search_ms / 1e3);
@@ -298,8 +321,8 @@ void BM_SearchRunNoMatch(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 BENCHMARK(BM_SearchRunNoMatch)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->ArgNames({"committee", "companion"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"committee", "companion", "later"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

@@ -1,9 +1,13 @@
 #include "database/companion_file.h"
 
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -43,7 +47,54 @@ bool HeaderFits(const uint8_t* header, uint32_t members) {
          Get(header, extras_header::Members, 4) == members;
 }
 
+// The whole file's bytes, shared with every copy of the entries.
+MemberCompanion DecodeShared(std::shared_ptr<const std::string> file, uint32_t members, uint64_t check) {
+  MemberCompanion companion;
+  if (file->size() != (uint64_t{members} + 1) * kExtrasRecordSize) return companion;
+  const auto* header = reinterpret_cast<const uint8_t*>(file->data());
+  if (!HeaderFits(header, members) || Get(header, extras_header::Check, 8) != check) return companion;
+  companion.Congress = static_cast<uint16_t>(Get(header, extras_header::Congress, 2));
+  companion.AsOf = GetText(header, extras_header::AsOf);
+  companion.Entries = ExtrasEntries(std::move(file), members);
+  companion.Loaded = true;
+  return companion;
+}
+
+// Changed before the moment: a later write gives the file another time.
+bool ChangedBefore(const FileIdentity& file, const timespec& moment) {
+  return file.ChangedSeconds < moment.tv_sec ||
+         (file.ChangedSeconds == moment.tv_sec && file.ChangedNanoseconds < moment.tv_nsec);
+}
+
 }  // namespace
+
+ExtrasEntries::ExtrasEntries(std::shared_ptr<const std::string> file, size_t count)
+    : file_(std::move(file)),
+      first_(reinterpret_cast<const uint8_t*>(file_->data()) + kExtrasRecordSize),
+      count_(count) {
+  auto lengths = std::make_shared<std::vector<uint8_t>>(2 * count);
+  for (size_t n = 0; n < count; ++n) {
+    (*lengths)[2 * n] = static_cast<uint8_t>(FieldText(Bytes(n), extras_field::LastName).size());
+    (*lengths)[2 * n + 1] = static_cast<uint8_t>(FieldText(Bytes(n), extras_field::OtherFirstName).size());
+  }
+  name_lengths_ = lengths->data();
+  lengths_ = std::move(lengths);
+}
+
+MemberExtras ExtrasEntries::operator[](size_t n) const { return DecodeExtrasEntry(Bytes(n)); }
+
+bool IdentifyFile(int fd, FileIdentity& identity) {
+  struct stat st = {};
+  if (fstat(fd, &st) != 0) return false;
+  identity.Device = static_cast<uint64_t>(st.st_dev);
+  identity.Inode = static_cast<uint64_t>(st.st_ino);
+  identity.Size = static_cast<uint64_t>(st.st_size);
+  identity.ModifiedSeconds = st.st_mtim.tv_sec;
+  identity.ModifiedNanoseconds = st.st_mtim.tv_nsec;
+  identity.ChangedSeconds = st.st_ctim.tv_sec;
+  identity.ChangedNanoseconds = st.st_ctim.tv_nsec;
+  return true;
+}
 
 uint64_t Fnv1a64(const uint8_t* bytes, size_t size, uint64_t hash) {
   for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
@@ -85,49 +136,60 @@ MemberExtras DecodeExtrasEntry(const uint8_t* entry) {
 }
 
 MemberCompanion DecodeCompanion(std::string_view bytes, uint32_t members, uint64_t check) {
-  MemberCompanion companion;
-  if (bytes.size() != (uint64_t{members} + 1) * kExtrasRecordSize) return companion;
-  const auto* header = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (!HeaderFits(header, members) || Get(header, extras_header::Check, 8) != check) return companion;
-  companion.Congress = static_cast<uint16_t>(Get(header, extras_header::Congress, 2));
-  companion.AsOf = GetText(header, extras_header::AsOf);
-  companion.Entries.reserve(members);
-  for (uint32_t n = 0; n < members; ++n)
-    companion.Entries.push_back(DecodeExtrasEntry(header + (n + 1) * kExtrasRecordSize));
-  companion.Loaded = true;
-  return companion;
+  return DecodeShared(std::make_shared<const std::string>(bytes), members, check);
 }
 
-MemberCompanion LoadCompanion(const std::string& member_file_path, uint32_t members) {
+MemberCompanion LoadCompanion(const std::string& member_file_path, int member_fd, uint32_t members,
+                              CompanionCache& cache) {
   std::string dir = platform::ContainingDirectory(member_file_path);
   if (dir.back() != '/') dir += '/';
+  // Before either file is looked at: what was changed after this moment
+  // is not taken as known.
+  timespec started{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &started);
   uint64_t size = 0;
   const int fd = platform::OpenRegularFile(dir + kExtrasFileName, size);
   if (fd < 0) return {};
+  FileIdentity extras_id, members_id;
+  if (!IdentifyFile(fd, extras_id) || !IdentifyFile(member_fd, members_id)) {
+    close(fd);
+    return {};
+  }
+  if (cache.Valid && cache.Extras == extras_id && cache.Members == members_id) {
+    close(fd);
+    return cache.Companion;
+  }
   // The size and the header first: only a file that can belong to this
   // PASMEN.DAT is read whole, and PASMEN.DAT is read for its check.
+  // A file that could not be read (an error, or cut short meanwhile) is
+  // not taken as known: the next search tries again.
+  bool read_whole = true;
   std::string bytes;
   uint8_t header[kExtrasRecordSize];
   const uint64_t expected = (uint64_t{members} + 1) * kExtrasRecordSize;
-  if (size == expected && platform::ReadAt(fd, header, sizeof header, 0) == static_cast<long>(sizeof header) &&
-      HeaderFits(header, members)) {
-    bytes.resize(static_cast<size_t>(expected));
-    if (platform::ReadAt(fd, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0) !=
-        static_cast<long>(bytes.size()))
-      bytes.clear();
+  if (extras_id.Size == expected) {
+    read_whole = platform::ReadAt(fd, header, sizeof header, 0) == static_cast<long>(sizeof header);
+    if (read_whole && HeaderFits(header, members)) {
+      bytes.resize(static_cast<size_t>(expected));
+      read_whole = platform::ReadAt(fd, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), 0) ==
+                   static_cast<long>(bytes.size());
+      if (!read_whole) bytes.clear();
+    }
   }
   close(fd);
-  if (bytes.empty()) return {};
 
-  uint64_t member_size = 0;
-  const int member_fd = platform::OpenRegularFile(member_file_path, member_size);
-  if (member_fd < 0) return {};
-  uint64_t check = 0;
-  const bool hashed =
-      member_size / kAddressRecordSize == uint64_t{members} + 1 && HashFile(member_fd, member_size, check);
-  close(member_fd);
-  if (!hashed) return {};
-  return DecodeCompanion(bytes, members, check);
+  MemberCompanion companion;
+  if (!bytes.empty() && members_id.Size / kAddressRecordSize == uint64_t{members} + 1) {
+    uint64_t check = 0;
+    ++cache.Checks;
+    read_whole = HashFile(member_fd, members_id.Size, check);
+    if (read_whole) companion = DecodeShared(std::make_shared<const std::string>(std::move(bytes)), members, check);
+  }
+  cache.Valid = read_whole && ChangedBefore(extras_id, started) && ChangedBefore(members_id, started);
+  cache.Extras = extras_id;
+  cache.Members = members_id;
+  cache.Companion = cache.Valid ? companion : MemberCompanion{};
+  return companion;
 }
 
 int CongressEndYear(int congress) { return 1789 + 2 * congress; }

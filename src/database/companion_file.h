@@ -28,7 +28,6 @@
 #include "database/member_extras.h"
 #include "database/records.h"
 
-inline constexpr size_t kExtrasRecordSize = 144;
 inline constexpr uint16_t kExtrasVersion = 1;
 inline constexpr std::string_view kExtrasMagic{"INKPEXT\x1A", 8};
 
@@ -66,12 +65,36 @@ MemberExtras DecodeExtrasEntry(const uint8_t* entry);
 // records and the given check: Loaded only when everything matches.
 MemberCompanion DecodeCompanion(std::string_view bytes, uint32_t members, uint64_t check);
 
+// Which file a descriptor reads, and whether it has been written since:
+// what fstat says of it.
+struct FileIdentity {
+  uint64_t Device = 0, Inode = 0, Size = 0;
+  int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+  int64_t ChangedSeconds = 0, ChangedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool IdentifyFile(int fd, FileIdentity& identity);
+
+// The companion as the last load found it, kept for the program's run so
+// that a search of unchanged files neither hashes PASMEN.DAT nor reads
+// PASEXT.DAT again. Kept only when both files were last changed before the
+// load began (by the coarse clock the file times come from): a file written
+// in that same tick could be written again without its times changing.
+struct CompanionCache {
+  bool Valid = false;
+  FileIdentity Members, Extras;
+  MemberCompanion Companion;  // Loaded or not
+  uint32_t Checks = 0;        // times PASMEN.DAT was hashed
+};
+
 // Reads PASEXT.DAT from the directory of member_file_path (the PASMEN.DAT
-// found, of members member records). Missing, short, damaged or belonging
-// to another PASMEN.DAT: an empty companion, nothing said. Without the file
-// the cost is one failed open; PASMEN.DAT is read for the check only when
-// the companion's header fits it.
-MemberCompanion LoadCompanion(const std::string& member_file_path, uint32_t members);
+// found, open as member_fd, of members member records). Missing, short,
+// damaged or belonging to another PASMEN.DAT: an empty companion, nothing
+// said. Without the file the cost is one failed open; PASMEN.DAT is read
+// for the check only when the companion's header fits it, and not at all
+// when the cache holds both files as they are.
+MemberCompanion LoadCompanion(const std::string& member_file_path, int member_fd, uint32_t members,
+                              CompanionCache& cache);
 
 // The data's age. Congress n ends on January 3 of the year 1789 + 2n.
 int CongressEndYear(int congress);

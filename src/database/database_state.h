@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "database/companion_file.h"
 #include "database/member_extras.h"
 #include "database/records.h"
 #include "ui/entry_screen.h"
@@ -37,8 +38,8 @@ inline constexpr size_t kOutputNameCapacity = 255;
 
 struct DatabaseState {
   DatabaseState() = default;
-  // The criteria screen's fields point into Criteria, and Extras into
-  // Companion: a copy would point into the original.
+  // The criteria screen's fields point into Criteria, and Extras to
+  // RecordExtras: a copy would point into the original.
   DatabaseState(const DatabaseState&) = delete;
   DatabaseState& operator=(const DatabaseState&) = delete;
 
@@ -62,9 +63,12 @@ struct DatabaseState {
 
   AddressRecord Record;
   // PASEXT.DAT as the search run found it beside PASMEN.DAT, and the
-  // entry of the record in Record (null without one).
+  // entry of the record in Record (null without one), decoded into
+  // RecordExtras. The cache keeps the companion checked for the run.
   MemberCompanion Companion;
   const MemberExtras* Extras = nullptr;
+  MemberExtras RecordExtras;
+  CompanionCache CompanionChecked;
   // The data's age has been told this program run.
   bool DataAgeTold = false;
   CommitteeRecord Committee;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "database/companion_file.h"
+
 namespace {
 
 // The capitals of the name comparison: a to z and the accented small
@@ -65,6 +67,22 @@ bool RecordFilter::NamesMatch(const uint8_t* record, const MemberExtras* extras)
     return false;
   if (!c.FirstName.empty() && !SameName(c.FirstName, FieldText(record, address_field::FirstName)) &&
       (extras == nullptr || !SameName(c.FirstName, extras->OtherFirstName)))
+    return false;
+  return true;
+}
+
+// As NamesMatch, on the entry's fields as DecodeExtrasEntry reads them; a
+// name of another length than the criterion's is not looked at.
+bool RecordFilter::NamesMatchEntry(const uint8_t* record, const ExtrasEntries* entries, size_t n) const {
+  const SearchCriteria& c = *criteria_;
+  using match_detail::SameName;
+  if (!c.LastName.empty() && !SameName(c.LastName, FieldText(record, address_field::LastName)) &&
+      (entries == nullptr || entries->LastNameLength(n) != c.LastName.size() ||
+       !SameName(c.LastName, FieldText(entries->Bytes(n), extras_field::LastName))))
+    return false;
+  if (!c.FirstName.empty() && !SameName(c.FirstName, FieldText(record, address_field::FirstName)) &&
+      (entries == nullptr || entries->OtherFirstNameLength(n) != c.FirstName.size() ||
+       !SameName(c.FirstName, FieldText(entries->Bytes(n), extras_field::OtherFirstName))))
     return false;
   return true;
 }

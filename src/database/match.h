@@ -25,9 +25,14 @@ class RecordFilter {
  public:
   explicit RecordFilter(const SearchCriteria& criteria);
   bool Matches(const uint8_t* record, const MemberExtras* extras) const;
+  // The same with the record's entry n of PASEXT.DAT's entries (null for
+  // none), compared on the bytes where they lie.
+  bool MatchesEntry(const uint8_t* record, const ExtrasEntries* entries, size_t n) const;
 
  private:
+  bool RecordPasses(const uint8_t* record) const;
   bool NamesMatch(const uint8_t* record, const MemberExtras* extras) const;
+  bool NamesMatchEntry(const uint8_t* record, const ExtrasEntries* entries, size_t n) const;
 
   const SearchCriteria* criteria_;
   std::array<int16_t, 3> committees_{};  // those in use first
@@ -104,7 +109,8 @@ inline bool Passes(uint8_t criterion, uint8_t value, uint8_t letter_of_1, uint8_
 }  // namespace match_detail
 
 // Inlined into the scan: a call for every record costs more than the tests.
-[[gnu::always_inline]] inline bool RecordFilter::Matches(const uint8_t* record, const MemberExtras* extras) const {
+// All but the names.
+[[gnu::always_inline]] inline bool RecordFilter::RecordPasses(const uint8_t* record) const {
   namespace af = address_field;
   using match_detail::Passes;
   for (int i = 0; i < committee_count_; ++i) {
@@ -131,5 +137,14 @@ inline bool Passes(uint8_t criterion, uint8_t value, uint8_t letter_of_1, uint8_
       if (record[af::State.Offset + 1 + i] != state_bytes_[i]) return false;
     }
   }
-  return !names_ || NamesMatch(record, extras);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool RecordFilter::Matches(const uint8_t* record, const MemberExtras* extras) const {
+  return RecordPasses(record) && (!names_ || NamesMatch(record, extras));
+}
+
+[[gnu::always_inline]] inline bool RecordFilter::MatchesEntry(const uint8_t* record, const ExtrasEntries* entries,
+                                                              size_t n) const {
+  return RecordPasses(record) && (!names_ || NamesMatchEntry(record, entries, n));
 }

@@ -68,7 +68,7 @@ void SearchCommand(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
 }
 
 void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db) {
-  // The entries are replaced below: nothing may point into them meanwhile.
+  // RecordExtras is replaced below: nothing may point to it meanwhile.
   db.Extras = nullptr;
   db.Companion = MemberCompanion{};
   if (!platform::LocateDataFile(kMemberFileName, db.ProgramDirectory, db.MemberFilePath)) {
@@ -88,7 +88,8 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   if (OpenRecordFile(file, db.MemberFilePath, kAddressRecordSize) && file.Count > 0)
     members = static_cast<int32_t>(file.Count - 1);
   // The companion of the PASMEN.DAT found, from its directory.
-  if (members > 0) db.Companion = LoadCompanion(db.MemberFilePath, static_cast<uint32_t>(members));
+  if (members > 0)
+    db.Companion = LoadCompanion(db.MemberFilePath, file.Fd, static_cast<uint32_t>(members), db.CompanionChecked);
   TellDataAge(crt, db);
 
   // The first block printed starts the run's print job; a run that prints
@@ -100,8 +101,8 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
   bool any_match = false;
   bool stop = false;
   const RecordFilter filter(db.Criteria);
-  const MemberExtras* const entries = db.Companion.Entries.data();
-  const size_t entry_count = db.Companion.Entries.size();
+  const ExtrasEntries& entries = db.Companion.Entries;
+  const size_t entry_count = entries.size();
   ShowSearching(crt);
   // Only a match draws over the text, so it is written again only after one.
   bool searching_shown = true;
@@ -109,19 +110,25 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
     // The records up to the next match, an end of the file or the end of
     // what can be read: nothing on the screen changes meanwhile.
     const uint8_t* record = nullptr;
-    const MemberExtras* extras = nullptr;
+    const ExtrasEntries* extras = nullptr;
+    size_t entry = 0;
     bool matched = false;
     while (members > 0) {
       record = RecordAt(file, static_cast<uint32_t>(position));
       if (record == nullptr) break;
-      const auto entry = static_cast<size_t>(position);
-      extras = entry < entry_count ? entries + entry : nullptr;
-      matched = filter.Matches(record, extras);
+      entry = static_cast<size_t>(position);
+      extras = entry < entry_count ? &entries : nullptr;
+      matched = filter.MatchesEntry(record, extras, entry);
       if (matched) break;
       position += step;
       if (position == members || position == -1) break;
     }
-    db.Extras = extras;
+    // Only the entry the scan stopped at is decoded.
+    db.Extras = nullptr;
+    if (extras != nullptr) {
+      db.RecordExtras = entries[entry];
+      db.Extras = &db.RecordExtras;
+    }
     if (record == nullptr) {
       // Nothing (more) to read: the end of the run.
       db.Extras = nullptr;
