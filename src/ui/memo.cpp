@@ -1021,24 +1021,34 @@ bool AddMemoCommand(Memo& memo, uint8_t command, int key_count, KeyCode first, K
 
 void EnableMemoMouse(Memo& memo) { memo.Mouse = true; }
 
-void AttachMemoText(Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
-  memo.Buffer = buffer;
-  memo.BufferSize = buffer_size;
-  const void* mark = std::memchr(buffer, kEndMark, buffer_size);
-  uint32_t end = mark != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - buffer) : buffer_size - 1u;
-  buffer[end] = kEndMark;
+namespace {
+
+// A new text in the buffer, ending at end: the end mark placed, its lines
+// counted, the cursor and the window at its start, no line loaded.
+void StartAtTop(Memo& memo, uint32_t end) {
+  memo.Buffer[end] = kEndMark;
   memo.TextLength = static_cast<uint16_t>(end + 1);
   memo.LineCount = static_cast<int16_t>(std::min(CountPairs(memo, 0, end) + 1, 0x7FFF));
   memo.TopLine = memo.CurrentLine = 1;
   memo.TopPos = memo.CurrentPos = 0;
   memo.CurrentColumn = 1;
   memo.HorizontalOffset = 0;
-  memo.Modified = false;
   memo.Line.clear();
   memo.LineOnArrival.clear();
   memo.LineLoaded = false;
   memo.LineStoredLength = 0;
   memo.Redraw = MemoRedraw::Window;
+}
+
+}  // namespace
+
+void AttachMemoText(Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
+  memo.Buffer = buffer;
+  memo.BufferSize = buffer_size;
+  const void* mark = std::memchr(buffer, kEndMark, buffer_size);
+  uint32_t end = mark != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - buffer) : buffer_size - 1u;
+  memo.Modified = false;
+  StartAtTop(memo, end);
   StartUndo(memo);
 }
 
@@ -1062,18 +1072,7 @@ bool ReplaceMemoText(Memo& memo, std::string_view text) {
   memo.Undo.RunOpen = false;
   if (!text.empty()) std::memmove(memo.Buffer, text.data(), text.size());
   const uint32_t end = static_cast<uint32_t>(text.size());
-  memo.Buffer[end] = kEndMark;
-  memo.TextLength = static_cast<uint16_t>(end + 1);
-  memo.LineCount = static_cast<int16_t>(std::min(CountPairs(memo, 0, end) + 1, 0x7FFF));
-  memo.TopLine = memo.CurrentLine = 1;
-  memo.TopPos = memo.CurrentPos = 0;
-  memo.CurrentColumn = 1;
-  memo.HorizontalOffset = 0;
-  memo.Line.clear();
-  memo.LineOnArrival.clear();
-  memo.LineLoaded = false;
-  memo.LineStoredLength = 0;
-  memo.Redraw = MemoRedraw::Window;
+  StartAtTop(memo, end);
   memo.UndoText.assign(text);
   NoteUndoSeen(memo);
   memo.Modified = false;
