@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
+#include "letter/letter_editor.h"
+#include "shell/shell_state.h"
 #include "ui/memo_file.h"
 #include "ui/memory_backend.h"
 
@@ -25,30 +26,28 @@ std::string FullLetter() {
   return text;
 }
 
+// The letter editor as the program sets it up, so that load and save run on
+// the memo the user edits.
 struct Fixture {
   ui::MemoryBackend Backend;
   ui::Crt Crt;
-  std::vector<uint8_t> Buffer = std::vector<uint8_t>(kSize);
-  ui::Memo Memo;
+  ShellState Shell;
+  LetterState Letter;
+  ui::Memo& Memo = Letter.LetterMemo;
   std::string Dir;
   std::string File;
 
   Fixture() {
     ui::InitCrt(Crt, Backend);
-    ui::InitMemo(Memo,
-                 {.Left = 1,
-                  .Top = 4,
-                  .Right = 80,
-                  .Bottom = 25,
-                  .TextAttr = 0x0A,
-                  .CtrlAttr = 0x1C,
-                  .RightMargin = 78,
-                  .MaxLines = 0x7FFF},
-                 kSize, Buffer.data());
+    SetUpLetterEditor(Crt, Shell, Letter);
     std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) Dir = pattern + "/";
     File = Dir + "LETTER.TXT";
     std::ofstream(File, std::ios::binary) << FullLetter();
+  }
+  int Load(uint32_t& size, bool& refilled) {
+    return ui::LoadMemoFile(Crt, Memo, Letter.LetterBuffer.data(), Letter.LetterBufferSize, File, false, size,
+                            refilled);
   }
   ~Fixture() { std::filesystem::remove_all(Dir); }
 };
@@ -58,9 +57,8 @@ void BM_LoadFullLetter(benchmark::State& state) {
   uint32_t size = 0;
   bool refilled = false;
   for (auto _ : state) {
-    const int code = ui::LoadMemoFile(f.Crt, f.Memo, f.Buffer.data(), kSize, f.File, false, size, refilled);
-    if (code != ui::kMemoFileOk) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(f.Buffer.data());
+    if (f.Load(size, refilled) != ui::kMemoFileOk) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(f.Letter.LetterBuffer.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (kSize - 3));
 }
@@ -70,7 +68,7 @@ void BM_SaveFullLetter(benchmark::State& state) {
   Fixture f;
   uint32_t size = 0;
   bool refilled = false;
-  ui::LoadMemoFile(f.Crt, f.Memo, f.Buffer.data(), kSize, f.File, false, size, refilled);
+  f.Load(size, refilled);
   for (auto _ : state) {
     f.Memo.Modified = true;
     if (ui::StoreMemoFile(f.Memo, f.File, true) != ui::kMemoFileOk) state.SkipWithError("save failed");
