@@ -77,19 +77,30 @@ struct Editor {
   }
 };
 
-void BM_TypeCharacter(benchmark::State& state) {
-  Editor e;
-  // Make room for the typing: the letter less the line the cursor types on.
+// The letter less the line the cursor types on, to make room for the typing,
+// the cursor at line 501.
+Editor& TypingEditor(Editor& e) {
   e.Text.erase(e.Text.size() - 60);
   e.Reload();
-  Memo& m = e.Letter.LetterMemo;
   for (int i = 0; i < 500; ++i) e.Step(kKeyDown);
+  return e;
+}
+
+// Keeps the typed line short of the margin, so that typing never wraps.
+void ShortenLine(Editor& e) {
+  e.Step(kKeyHome);
+  for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
+}
+
+void BM_TypeCharacter(benchmark::State& state) {
+  Editor e;
+  TypingEditor(e);
+  Memo& m = e.Letter.LetterMemo;
   for (auto _ : state) {
     e.Step(CharKey('x'));
     if (m.Line.size() > 70) {
       state.PauseTiming();
-      e.Step(kKeyHome);
-      for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
+      ShortenLine(e);
       state.ResumeTiming();
     }
   }
@@ -143,13 +154,6 @@ void FillHistory(Editor& e, size_t steps) {
   }
 }
 
-Editor& TypingEditor(Editor& e) {
-  e.Text.erase(e.Text.size() - 60);
-  e.Reload();
-  for (int i = 0; i < 500; ++i) e.Step(kKeyDown);
-  return e;
-}
-
 // Typing with 10,000 steps behind: each key joins the run it is part of.
 void BM_TypeCharacterWithUndoHistory(benchmark::State& state) {
   Editor e;
@@ -160,8 +164,7 @@ void BM_TypeCharacterWithUndoHistory(benchmark::State& state) {
     e.Step(CharKey('x'));
     if (m.Line.size() > 70) {
       state.PauseTiming();
-      e.Step(kKeyHome);
-      for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
+      ShortenLine(e);
       FillHistory(e, static_cast<size_t>(state.range(0)));
       state.ResumeTiming();
     }
@@ -188,8 +191,7 @@ void BM_NewUndoStep(benchmark::State& state) {
     state.PauseTiming();
     e.Step(kKeyLeft);
     if (m.Line.size() > 70) {
-      e.Step(kKeyHome);
-      for (int i = 0; i < 10; ++i) e.Step(kKeyDel);
+      ShortenLine(e);
     }
     state.ResumeTiming();
     e.Step(CharKey('x'));
