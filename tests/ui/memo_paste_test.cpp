@@ -10,6 +10,7 @@
 
 #include "ui/key_reader.h"
 #include "ui/memo.h"
+#include "ui/memo_script.h"
 #include "ui/memory_backend.h"
 
 namespace ui {
@@ -17,17 +18,6 @@ namespace {
 
 constexpr uint8_t kText = 0x0A, kCtrl = 0x1C;
 constexpr int kTop = 4;
-
-std::string Escaped(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n\n";
-    else if (static_cast<uint8_t>(c) < 32) out += "^" + std::string(1, static_cast<char>(c + 64));
-    else out += c;
-  }
-  return out;
-}
 
 // The events the key reader makes of these bytes.
 std::vector<InputEvent> ReaderEvents(std::string_view bytes) {
