@@ -114,4 +114,12 @@ void TypeIntoLine(std::string& text, int& cursor, uint8_t ch, bool insert) {
   cursor = static_cast<int>(at) + 1;
 }
 
+size_t LeadingBlanks(std::string_view line) {
+  size_t n = 0;
+  while (n < line.size() && line[n] == ' ') ++n;
+  return n;
+}
+
+bool IsBlankLine(std::string_view line) { return LeadingBlanks(line) == line.size(); }
+
 }  // namespace ui

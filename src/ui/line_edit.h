@@ -7,7 +7,9 @@
 // another line, a prompt stays).
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -64,5 +66,9 @@ LineEditResult EditLine(std::string& text, int& cursor, LineEdit edit, const Lin
 // The cursor moves on by one. Limits (length, pictures, room) are the
 // caller's to check.
 void TypeIntoLine(std::string& text, int& cursor, uint8_t ch, bool insert);
+
+// The blanks a line starts with; a blank line is blanks only.
+size_t LeadingBlanks(std::string_view line);
+bool IsBlankLine(std::string_view line);
 
 }  // namespace ui

@@ -119,12 +119,6 @@ int CountPairs(const Memo& m, uint32_t from, uint32_t to) {
   return n;
 }
 
-size_t LeadingBlanks(std::string_view s) {
-  size_t n = 0;
-  while (n < s.size() && s[n] == ' ') ++n;
-  return n;
-}
-
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -316,8 +310,6 @@ void Page(Crt& crt, Memo& m, bool down) {
 }
 
 void TypeChar(Crt& crt, Memo& m, uint8_t ch);
-
-bool IsBlankLine(std::string_view s) { return LeadingBlanks(s) == s.size(); }
 
 // Where a line too long for the margin (or for the line limit) is broken:
 // [0, HeadEnd) stays, the text from TailStart goes on; the blanks between go.

@@ -5,18 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/line_edit.h"
 #include "ui/memo.h"
 
 namespace ui {
 namespace {
-
-size_t LeadingBlanks(std::string_view line) {
-  size_t n = 0;
-  while (n < line.size() && line[n] == ' ') ++n;
-  return n;
-}
-
-bool IsBlankLine(std::string_view line) { return LeadingBlanks(line) == line.size(); }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
