@@ -14,18 +14,6 @@
 namespace ui {
 namespace {
 
-// Reads up to count bytes; fewer only at the end of the file or on an error.
-size_t ReadAll(int fd, uint8_t* into, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = read(fd, into + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
 void AttachAndDraw(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
   AttachMemoText(memo, buffer, buffer_size);
   DrawMemoWindow(crt, memo);
@@ -96,24 +84,24 @@ int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::s
   // Read aside first: a read that fails half-way must not cost the text
   // in the editor.
   std::vector<uint8_t> bytes(wanted);
-  const size_t got = ReadAll(fd, bytes.data(), wanted);
-  if (got < wanted) {
+  const long got = platform::ReadAt(fd, bytes.data(), wanted, 0);
+  if (got < 0 || static_cast<size_t>(got) < wanted) {
     close(fd);
     return kMemoReadError;
   }
   const bool closed = close(fd) == 0;
   if (as_step) {
-    ReplaceMemoText(memo, std::string_view(reinterpret_cast<const char*>(bytes.data()), got));
+    ReplaceMemoText(memo, std::string_view(reinterpret_cast<const char*>(bytes.data()), wanted));
     DrawMemoWindow(crt, memo);
   } else {
-    if (got > 0) std::memcpy(buffer, bytes.data(), got);
-    buffer[got] = kEndMark;
+    if (wanted > 0) std::memcpy(buffer, bytes.data(), wanted);
+    buffer[wanted] = kEndMark;
     AttachAndDraw(crt, memo, buffer, buffer_size);
   }
   refilled = true;
   if (!closed) return kMemoCloseError;
   if (cut) return kMemoCut;
-  return got == 0 ? kMemoNothingRead : kMemoFileOk;
+  return wanted == 0 ? kMemoNothingRead : kMemoFileOk;
 }
 
 }  // namespace
