@@ -64,6 +64,12 @@ bool ReadUntil(int master, std::string& out, Predicate done, int timeout_ms = 30
   return true;
 }
 
+// Reads what the program writes for ms, however little it is.
+void Drain(int master, std::string& out, int ms) {
+  ReadUntil(
+      master, out, [](const std::string&) { return false; }, ms);
+}
+
 size_t Bells(const std::string& out) { return static_cast<size_t>(std::count(out.begin(), out.end(), '\a')); }
 
 void Send(int master, const std::string& bytes) {
@@ -109,12 +115,10 @@ struct SmallTerminal {
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (waitpid(Child, &status, WNOHANG) == 0) {
       if (Clock::now() >= end) return -1;
-      ReadUntil(
-          Master, Out, [](const std::string&) { return false; }, 20);
+      Drain(Master, Out, 20);
     }
     Child = -1;
-    ReadUntil(
-        Master, Out, [](const std::string&) { return false; }, 50);
+    Drain(Master, Out, 50);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + status;
   }
 };
