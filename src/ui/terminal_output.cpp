@@ -81,32 +81,6 @@ CellLook LookOf(const Cell& cell, bool monochrome) {
   return shown;
 }
 
-// What the terminal's cursor and pen are while a frame is written. Col 0: not
-// known. After the last column the cursor waits there to wrap (xterm,
-// terminfo's xenl) or, on a wider terminal, stands in the next column: only
-// moves that end alike from both are used from there.
-struct Term {
-  int Col = 0;
-  int Row = 0;
-  bool Pending = false;
-  bool PenKnown = false;
-  TerminalPen Pen;
-  bool Known() const { return Col > 0 && Row > 0; }
-  bool At(int col, int row) const { return Known() && !Pending && Col == col && Row == row; }
-};
-
-Term TermOf(const TerminalOutput& out) {
-  return Term{out.CursorCol, out.CursorRow, out.WrapPending, out.PenKnown, out.Pen};
-}
-
-void StoreTerm(TerminalOutput& out, const Term& t) {
-  out.CursorCol = t.Col;
-  out.CursorRow = t.Row;
-  out.WrapPending = t.Pending;
-  out.PenKnown = t.PenKnown;
-  out.Pen = t.Pen;
-}
-
 std::string SgrCodes(const TerminalPen& from, const TerminalPen& to) {
   std::string codes;
   auto add = [&codes](int code) {
@@ -124,7 +98,7 @@ std::string SgrCodes(const TerminalPen& from, const TerminalPen& to) {
 
 // One SGR: only what differs from the terminal's pen, or a reset and what
 // differs from the default where that is shorter.
-std::string PenBytes(const Term& t, const TerminalPen& to) {
+std::string PenBytes(const TerminalCursor& t, const TerminalPen& to) {
   if (t.PenKnown && t.Pen == to) return "";
   std::string from_default = SgrCodes(TerminalPen{}, to);
   std::string codes = from_default.empty() ? "0" : "0;" + from_default;
@@ -135,7 +109,7 @@ std::string PenBytes(const Term& t, const TerminalPen& to) {
   return "\x1b[" + codes + "m";
 }
 
-void SetPen(std::string& out, Term& t, const TerminalPen& to) {
+void SetPen(std::string& out, TerminalCursor& t, const TerminalPen& to) {
   out += PenBytes(t, to);
   t.Pen = to;
   t.PenKnown = true;
@@ -143,7 +117,7 @@ void SetPen(std::string& out, Term& t, const TerminalPen& to) {
 
 // The pen that writes a cell of this look, changing as little of the
 // terminal's pen as it can.
-TerminalPen PenFor(const Term& t, const CellLook& look) {
+TerminalPen PenFor(const TerminalCursor& t, const CellLook& look) {
   if (!look.Plain || !t.PenKnown) return look.Pen;
   TerminalPen pen = t.Pen;
   pen.Bg = look.Pen.Bg;
@@ -184,7 +158,7 @@ std::string RowMove(int from, int to) {
 }
 
 // The cheapest move among absolute, column-only, relative and carriage return.
-std::string CheapestMove(const Term& t, int col, int row) {
+std::string CheapestMove(const TerminalCursor& t, int col, int row) {
   if (t.At(col, row)) return "";
   std::string best = "\x1b[";
   if (row != 1) AppendNumber(best, row);
@@ -203,7 +177,7 @@ std::string CheapestMove(const Term& t, int col, int row) {
   return best;
 }
 
-void MoveCursor(std::string& out, Term& t, int col, int row) {
+void MoveCursor(std::string& out, TerminalCursor& t, int col, int row) {
   out += CheapestMove(t, col, row);
   t.Col = col;
   t.Row = row;
@@ -221,7 +195,7 @@ class FrameWriter {
     bool Save = false;  // ESC 7 where the cursor passes where it must end
   };
   // shown: what the terminal shows, or with fill every cell as fill.
-  FrameWriter(const Screen& screen, const TerminalOutput& out, const CellLook* fill, const Term& term)
+  FrameWriter(const Screen& screen, const TerminalOutput& out, const CellLook* fill, const TerminalCursor& term)
       : screen_(screen),
         shown_(out.Shown),
         shown_fg_(out.ShownFg),
@@ -336,7 +310,7 @@ class FrameWriter {
 
   std::string& Bytes() { return bytes_; }
   const std::string& Bytes() const { return bytes_; }
-  const Term& State() const { return term_; }
+  const TerminalCursor& State() const { return term_; }
   bool Monochrome() const { return monochrome_; }
   // The foreground each cell written was written in, in order.
   const std::vector<std::pair<size_t, int8_t>>& Foregrounds() const { return fgs_; }
@@ -490,11 +464,11 @@ class FrameWriter {
   bool monochrome_;
   bool bce_;
   Options options_;
-  Term term_;
+  TerminalCursor term_;
   std::string bytes_;
   std::vector<std::pair<size_t, int8_t>> fgs_;
   bool saved_ = false;
-  Term at_save_;
+  TerminalCursor at_save_;
   // The rest of a row erased, from a column, while the row is written.
   int erased_row_ = 0;
   int erased_from_ = 0;
@@ -503,19 +477,11 @@ class FrameWriter {
 };
 
 // The terminal's own move, for the size request.
-void MoveTo(std::string& out, TerminalOutput& state, int col, int row) {
-  Term t = TermOf(state);
-  MoveCursor(out, t, col, row);
-  StoreTerm(state, t);
-}
+void MoveTo(std::string& out, TerminalOutput& state, int col, int row) { MoveCursor(out, state.Cursor, col, row); }
 
 void Clear(std::string& out, TerminalOutput& state) {
   out += "\x1b[0m\x1b[H\x1b[2J";
-  state.Pen = TerminalPen{};
-  state.PenKnown = true;
-  state.CursorCol = 1;
-  state.CursorRow = 1;
-  state.WrapPending = false;
+  state.Cursor = TerminalCursor{1, 1, false, true, TerminalPen{}};
 }
 
 void SetCursorVisible(std::string& out, TerminalOutput& state, bool visible) {
@@ -571,7 +537,7 @@ bool Better(const FrameWriter& plan, const FrameWriter& than, const Screen& scre
   if (plan.Bytes().size() != than.Bytes().size()) return plan.Bytes().size() < than.Bytes().size();
   if (screen.CursorShape == CursorShape::Hidden) return false;
   const TerminalPen next = LookOf(screen.At(screen.CursorCol, screen.CursorRow), plan.Monochrome()).Pen;
-  const auto pen_fits = [&next](const Term& t) { return t.PenKnown && t.Pen == next; };
+  const auto pen_fits = [&next](const TerminalCursor& t) { return t.PenKnown && t.Pen == next; };
   return pen_fits(plan.State()) && !pen_fits(than.State());
 }
 
@@ -586,7 +552,7 @@ void WriteChanges(FrameWriter& writer, bool cursor_first, bool lead) {
   size_t count = 0;
   int split_row = 0;
   int split_col = 0;
-  const Term start = writer.State();
+  const TerminalCursor start = writer.State();
   if (cursor_first && start.At(start.Col, start.Row) && writer.RowChanged(start.Row, start.Col, kScreenCols)) {
     split_row = start.Row;
     split_col = start.Col;
@@ -605,17 +571,18 @@ void WriteChanges(FrameWriter& writer, bool cursor_first, bool lead) {
 
 void ForgetTerminal(TerminalOutput& out) {
   out.Synced = false;
-  out.CursorCol = 0;
-  out.CursorRow = 0;
-  out.WrapPending = false;
-  out.PenKnown = false;
+  // The pen is kept but no longer known.
+  out.Cursor.Col = 0;
+  out.Cursor.Row = 0;
+  out.Cursor.Pending = false;
+  out.Cursor.PenKnown = false;
   out.CursorVisible = Tristate::Unknown;
   out.CursorStyle = TerminalCursorStyle::Unknown;
 }
 
 std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
   std::string bytes;
-  Term start = TermOf(out);
+  TerminalCursor start = out.Cursor;
   CellLook fill;
   if (!out.Synced) {
     // The clear fills in the pen's background only where the terminal has
@@ -671,7 +638,7 @@ std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
     }
   }
   bytes += best->Bytes();
-  StoreTerm(out, best->State());
+  out.Cursor = best->State();
   for (const auto& [index, fg] : best->Foregrounds()) out.ShownFg[index] = fg;
   out.Shown.Cells = screen.Cells;
   out.Synced = true;

@@ -21,6 +21,20 @@ struct TerminalPen {
   friend bool operator==(const TerminalPen&, const TerminalPen&) = default;
 };
 
+// What the terminal's cursor and pen are, as far as the encoder knows. Col 0:
+// not known. After the last column the cursor waits there to wrap (xterm,
+// terminfo's xenl) or, on a wider terminal, stands in the next column: only
+// moves that end alike from both are used from there; the row is still known.
+struct TerminalCursor {
+  int Col = 0;
+  int Row = 0;
+  bool Pending = false;
+  bool PenKnown = false;
+  TerminalPen Pen;
+  bool Known() const { return Col > 0 && Row > 0; }
+  bool At(int col, int row) const { return Known() && !Pending && Col == col && Row == row; }
+};
+
 enum class Tristate : uint8_t { Unknown, No, Yes };
 enum class TerminalCursorStyle : uint8_t { Unknown, Underline, Block };
 
@@ -38,14 +52,7 @@ struct TerminalOutput {
   // pen's where the terminal has bce, as xterm does), which the cursor takes
   // on the cell under it even where no character shows.
   std::array<int8_t, kScreenCols * kScreenRows> ShownFg{};
-  // Where the terminal's cursor is (0: unknown). WrapPending: just after the
-  // last column, where terminals differ (the wrap deferred, or a wider
-  // terminal's next column); the row is still known.
-  int CursorCol = 0;
-  int CursorRow = 0;
-  bool WrapPending = false;
-  bool PenKnown = false;
-  TerminalPen Pen;
+  TerminalCursor Cursor;
   Tristate CursorVisible = Tristate::Unknown;
   TerminalCursorStyle CursorStyle = TerminalCursorStyle::Unknown;
 };
