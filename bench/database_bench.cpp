@@ -184,10 +184,7 @@ double CatCpuMs(const std::string& path) {
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  const auto ms = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
-  };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
+  return Ms(usage.ru_utime) + Ms(usage.ru_stime);
 }
 
 // The thread's user time alone (the system time is the reading).

@@ -10,7 +10,7 @@ bool IsSenator(const AddressRecord& record) { return record.Job() == 'S'; }
 bool HasSurname(const MemberExtras* extras) { return extras != nullptr && !extras->LastName.empty(); }
 
 void AppendNameLine(const AddressRecord& record, const MemberExtras* extras, std::string& line) {
-  line.append(IsSenator(record) ? kSenateTitle : kHouseTitle);
+  line.append(MemberTitle(record));
   line.push_back(' ');
   line.append(record.FirstName());
   const std::string_view middle = PrintedMiddleName(record, extras);
@@ -61,6 +61,8 @@ const char* PhonePrefix(const AddressRecord& record) { return IsSenator(record) 
 const char* FaxPrefix(const AddressRecord& record) { return IsSenator(record) ? kSenateFax : kHouseFax; }
 
 }  // namespace
+
+const char* MemberTitle(const AddressRecord& record) { return IsSenator(record) ? kSenateTitle : kHouseTitle; }
 
 std::string_view PrintedLastName(const AddressRecord& record, const MemberExtras* extras) {
   return HasSurname(extras) ? std::string_view(extras->LastName) : record.LastName();

@@ -30,6 +30,8 @@ inline constexpr const char* kHouseFax = "202-225-";
 // Every function here takes the record's extras or null; null, and an empty
 // value in them, leave the record's own field.
 
+// "Senator" or "Representative".
+const char* MemberTitle(const AddressRecord& record);
 // What a member is called on paper: the whole surname of the extras with
 // its middle name where the extras have one, else the record's names.
 std::string_view PrintedLastName(const AddressRecord& record, const MemberExtras* extras);

@@ -49,11 +49,9 @@ void AppendBlockLines(const AddressBlock& block, std::string& out) {
   }
 }
 
-const char* Title(const AddressRecord& record) { return record.Job() == 'S' ? kSenateTitle : kHouseTitle; }
-
 // "Senator Smith": the salutation of the letter without "Dear" and comma.
 std::string SalutationName(const AddressRecord& record, const MemberExtras* extras) {
-  std::string name = Title(record);
+  std::string name = MemberTitle(record);
   name.push_back(' ');
   name.append(PrintedLastName(record, extras));
   return name;
@@ -190,7 +188,7 @@ std::string MergeCsvRow(const AddressRecord& record, const MemberExtras* extras)
                     dc_zip = WashingtonZip(record), phone = PhoneNumber(record), fax = FaxNumber(record),
                     district = std::to_string(record.District());
   const std::string_view fields[] = {
-      Title(record),
+      MemberTitle(record),
       record.FirstName(),
       PrintedMiddleName(record, extras),
       PrintedLastName(record, extras),

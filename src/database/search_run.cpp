@@ -123,12 +123,6 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
       position += step;
       if (position == members || position == -1) break;
     }
-    // Only the entry the scan stopped at is decoded.
-    db.Extras = nullptr;
-    if (extras != nullptr) {
-      db.RecordExtras = entries[entry];
-      db.Extras = &db.RecordExtras;
-    }
     if (record == nullptr) {
       // Nothing (more) to read: the end of the run.
       db.Extras = nullptr;
@@ -136,6 +130,12 @@ void RunSearch(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseSta
       break;
     }
     if (matched) {
+      // Only the entry of a match is decoded.
+      db.Extras = nullptr;
+      if (extras != nullptr) {
+        db.RecordExtras = entries[entry];
+        db.Extras = &db.RecordExtras;
+      }
       std::memcpy(db.Record.Bytes.data(), record, db.Record.Bytes.size());
       any_match = true;
       ClearInterior(crt, window);

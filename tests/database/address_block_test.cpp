@@ -14,6 +14,7 @@
 namespace {
 
 using Lines = std::array<std::string, 5>;
+using testing_support::BluntRochester;
 using testing_support::Member;
 
 // Jane Doe, senator of Texas, 1 Main St, Austin TX 78701, phone 1234, DC ZIP 4321.
@@ -152,17 +153,6 @@ TEST(AddressBlock, FaxNumbersAreOnTheirChambersExchange) {
     EncodeAddressRecord(f, record);
     EXPECT_EQ("DC Fax: " + FaxNumber(record), c.Lines[2]) << c.What;
   }
-}
-
-// Lisa Blunt Rochester as a record of 14-character names keeps her.
-AddressFields BluntRochester() {
-  AddressFields f = Member("Lisa", "Rochester", "DE", 'S', 'D');
-  f.MiddleName = "Blunt";
-  f.City = "Wilmington";
-  f.Street = "1105 N Market St, Suite 200";
-  f.Zip = "19801";
-  f.DcZipExt = "";
-  return f;
 }
 
 MemberExtras WholeSurname(std::string last, std::string middle = "") {

@@ -27,8 +27,6 @@ using testing_support::Member;
 using ui::kKeyEnter;
 using ui::kKeyEsc;
 
-constexpr ui::KeyCode kNext = kKeyEnter;
-
 MemberExtras Extras(std::string last, std::string other_first = "", std::string office = "") {
   MemberExtras e;
   e.LastName = std::move(last);

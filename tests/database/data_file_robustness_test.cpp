@@ -24,8 +24,6 @@ using ui::kKeyEsc;
 using ui::kKeyF2;
 constexpr ui::KeyCode kCtrlJ = 0x240A;  // leaves the criteria screen
 
-constexpr ui::KeyCode kNext = kKeyEnter;  // the result list opens on "Search for Next"
-
 std::string RecordBytes(const AddressFields& fields) {
   AddressRecord r;
   EncodeAddressRecord(fields, r);

@@ -16,6 +16,9 @@
 #include "timed_messages.h"
 #include "ui/memory_backend.h"
 
+// The result list opens on "Search for Next": Enter goes on to the next match.
+inline constexpr ui::KeyCode kNext = ui::kKeyEnter;
+
 class DatabaseInMemory {
  public:
   ui::MemoryBackend Backend;

@@ -29,6 +29,17 @@ inline AddressFields Member(std::string first, std::string last, std::string sta
   return f;
 }
 
+// Lisa Blunt Rochester as a record of 14-character names keeps her.
+inline AddressFields BluntRochester() {
+  AddressFields f = Member("Lisa", "Rochester", "DE", 'S', 'D');
+  f.MiddleName = "Blunt";
+  f.City = "Wilmington";
+  f.Street = "1105 N Market St, Suite 200";
+  f.Zip = "19801";
+  f.DcZipExt = "";
+  return f;
+}
+
 // PASMEN.DAT: the members, then the information record with the label.
 inline void WriteMemberFile(const std::string& path, const std::vector<AddressFields>& members,
                             const std::string& label = "26") {

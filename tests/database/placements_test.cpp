@@ -193,13 +193,8 @@ TEST_F(PlacementsTest, CsvRowsOfRecordsAndExtras) {
     const MemberExtras* Extras;
     std::string Row;
   };
-  AddressFields lisa = Member("Lisa", "Rochester", "DE", 'S', 'D');
-  lisa.MiddleName = "Blunt";
-  lisa.City = "Wilmington";
-  lisa.Street = "1105 N Market St, Suite 200";
-  lisa.Zip = "19801";
+  AddressFields lisa = testing_support::BluntRochester();
   lisa.FaxExt = "0026";
-  lisa.DcZipExt = "";
   AddressFields miller = Member("Max", "Miller", "OH", 'H', 'R', 7);
   miller.Street = "143 Cannon House Office Building";
   miller.City = "Washington";

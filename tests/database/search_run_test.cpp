@@ -12,8 +12,6 @@ using ui::kKeyDown;
 using ui::kKeyEnter;
 using ui::kKeyEsc;
 
-constexpr ui::KeyCode kNext = kKeyEnter;  // the list opens on "Search for Next"
-
 class SearchRunTest : public ::testing::Test, public DatabaseInMemory {
  protected:
   void SetUp() override {

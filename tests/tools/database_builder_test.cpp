@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "temp_dir.h"
+#include "tools/read_file.h"
 
 namespace mkdb {
 namespace {
@@ -203,11 +204,6 @@ TEST(DatabaseBuilder, TheLabelIsTwoCharacters) {
     if (c.Ok) EXPECT_EQ(cp437, c.Cp437);
     else EXPECT_FALSE(why.empty());
   }
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(DatabaseBuilder, WritesBothFilesWholeAndLeavesNothingBehindOnFailure) {

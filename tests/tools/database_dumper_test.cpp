@@ -9,14 +9,10 @@
 
 #include "mkdb/database_builder.h"
 #include "temp_dir.h"
+#include "tools/read_file.h"
 
 namespace mkdb {
 namespace {
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 template <typename Records>
 std::string Bytes(const Records& records) {

@@ -13,14 +13,10 @@
 #include "database/criteria_screen.h"
 #include "database/match.h"
 #include "temp_dir.h"
+#include "tools/read_file.h"
 
 namespace mkdb {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string RecordText(const ZipRecord& r) {
   return std::string(reinterpret_cast<const char*>(r.data()), 7) + " " + std::to_string(r[7]);

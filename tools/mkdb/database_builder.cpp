@@ -77,6 +77,12 @@ bool Fail(BuildError& error, std::string_view file, int line, int column, std::s
   return false;
 }
 
+// The index of the header's column of that name, or npos.
+size_t ColumnOf(const CsvRow& header, std::string_view name) {
+  const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == name; });
+  return it == header.end() ? std::string::npos : static_cast<size_t>(it - header.begin());
+}
+
 bool ReadTable(std::string_view file, std::string_view csv, const std::vector<std::string_view>& wanted, Table& table,
                BuildError& error) {
   table.File = file;
@@ -91,11 +97,11 @@ bool ReadTable(std::string_view file, std::string_view csv, const std::vector<st
         return Fail(error, file, header[a].Line, header[a].Column, "column '" + header[a].Value + "' appears twice");
   table.Columns.clear();
   for (std::string_view name : wanted) {
-    const auto it = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == name; });
-    if (it == header.end())
+    const size_t column = ColumnOf(header, name);
+    if (column == std::string::npos)
       return Fail(error, file, header[0].Line, header[0].Column,
                   "the header has no column '" + std::string(name) + "'");
-    table.Columns.push_back(static_cast<size_t>(it - header.begin()));
+    table.Columns.push_back(column);
   }
   for (size_t r = 1; r < table.Rows.size(); ++r) {
     const CsvRow& row = table.Rows[r];
@@ -233,12 +239,11 @@ ExtrasColumns FindExtrasColumns(const Table& members) {
   found.Wanted.fill(std::string::npos);
   const CsvRow& header = members.Rows[0];
   for (size_t k = 0; k < kExtrasColumns.size(); ++k) {
-    const auto it =
-        std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.Value == kExtrasColumns[k]; });
-    if (it == header.end()) continue;
+    const size_t column = ColumnOf(header, kExtrasColumns[k]);
+    if (column == std::string::npos) continue;
     found.Wanted[k] = found.Names.size();
     found.Names.push_back(kExtrasColumns[k]);
-    found.Table.Columns.push_back(static_cast<size_t>(it - header.begin()));
+    found.Table.Columns.push_back(column);
   }
   return found;
 }
