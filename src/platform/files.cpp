@@ -477,8 +477,10 @@ bool FileWritable(std::string_view name) {
 bool MakeDirectories(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
   if (DirectoryExists(path)) return true;
-  const size_t slash =
-      path.find_last_not_of('/') == std::string::npos ? std::string::npos : path.rfind('/', path.find_last_not_of('/'));
+  // The parent: up to the last '/' before the name's own (trailing '/'s
+  // are no part of it).
+  const size_t last = path.find_last_not_of('/');
+  const size_t slash = last == std::string::npos ? std::string::npos : path.rfind('/', last);
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash), mode)) return false;
   if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
   return DirectoryExists(path);
