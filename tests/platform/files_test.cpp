@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace platform {
@@ -83,9 +84,7 @@ TEST(ContainingDirectoryTest, GivesTheDirectoryToCreateBesideIn) {
 }
 
 TEST(PathFromTest, ExpandsHomeAndTakesRelativePathsFromTheBase) {
-  const char* old_home = std::getenv("HOME");
-  const std::string saved = old_home != nullptr ? old_home : "";
-  setenv("HOME", "/home/writer/", 1);
+  const testing_support::ScopedEnv home("HOME", "/home/writer/");
   EXPECT_EQ(HomeDirectory(), "/home/writer");
   EXPECT_EQ(PathFrom("/work/", "~/letters"), "/home/writer/letters");
   EXPECT_EQ(PathFrom("/work/", "~"), "/home/writer");
@@ -93,8 +92,6 @@ TEST(PathFromTest, ExpandsHomeAndTakesRelativePathsFromTheBase) {
   EXPECT_EQ(PathFrom("/work", "letters"), "/work/letters");
   EXPECT_EQ(PathFrom("/work/", "/tmp"), "/tmp");
   EXPECT_EQ(PathFrom("/work/", "~other/x"), "/work/~other/x");
-  if (old_home != nullptr) setenv("HOME", saved.c_str(), 1);
-  else unsetenv("HOME");
 }
 
 TEST_F(FilesTest, FullDirectoryPathResolvesAndEndsInSlash) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace platform {
@@ -15,24 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets (or, given nullopt, unsets) an environment variable for one test
-// and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 struct ScopedPath : ScopedEnv {
   explicit ScopedPath(const std::string& value) : ScopedEnv("PATH", value) {}
