@@ -243,8 +243,8 @@ bool PrintBytes(PrinterChannel& printer, std::string_view bytes) {
   }
   // A pipe whose reader has gone must fail the job (EPIPE), not end the
   // program with SIGPIPE and the letter with it.
-  struct sigaction ignore {
-  }, old{};
+  struct sigaction ignore {};
+  struct sigaction old {};
   sigemptyset(&ignore.sa_mask);
   ignore.sa_handler = SIG_IGN;
   const bool ignoring = sigaction(SIGPIPE, &ignore, &old) == 0;
