@@ -303,9 +303,7 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
   // refuses it.
   const std::string& shown_name = letter.LetterFileName;
   std::string target;
-  struct stat found {};
-  if (platform::FollowLinks(letter.LetterFileName, target) && stat(target.c_str(), &found) == 0 &&
-      S_ISREG(found.st_mode) && !platform::FileWritable(target)) {
+  if (ui::MemoFileRefusal(letter.LetterFileName, target) == ui::kMemoReadOnly) {
     ShowHostMessage(crt, ui::MemoFileMessage(ui::kMemoReadOnly, shown_name));
     return;
   }

@@ -115,19 +115,24 @@ int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& f
   return LoadInto(crt, memo, memo.Buffer, memo.BufferSize, file_name, false, file_size, refilled, true);
 }
 
-int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
+int MemoFileRefusal(std::string_view file_name, std::string& name) {
   if (file_name.empty()) return kMemoCreateError;
   // A letter that is a symbolic link is saved into the file it names, as
   // other editors do: the save's rename would put a file in the link's place.
-  std::string name;
   if (!platform::FollowLinks(file_name, name)) return kMemoCreateError;
   struct stat old {};
-  const bool had_old = stat(name.c_str(), &old) == 0;
+  if (stat(name.c_str(), &old) != 0) return 0;
   // A directory or device of that name is never replaced.
-  if (had_old && !S_ISREG(old.st_mode)) return kMemoCreateError;
+  if (!S_ISREG(old.st_mode)) return kMemoCreateError;
   // Nor is a file the user may not write, though its directory would let
   // the rename replace it; its mode counts even for root, who may write any.
-  if (had_old && !platform::FileWritable(name)) return kMemoReadOnly;
+  if (!platform::FileWritable(name)) return kMemoReadOnly;
+  return 0;
+}
+
+int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
+  std::string name;
+  if (const int refusal = MemoFileRefusal(file_name, name); refusal != 0) return refusal;
 
   StoreMemoLine(memo);
   const std::string backup = make_backup ? platform::BackupFileName(name) : std::string();

@@ -41,12 +41,18 @@ int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& f
 // Empties the text (the end mark alone) and attaches and redraws the memo.
 void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size);
 
+// Why a save to file_name is refused before anything is written, or 0:
+// kMemoCreateError for no name, a link that cannot be followed or a name
+// that is not a regular file; kMemoReadOnly for a file the user may not
+// write. name gets the file a save writes (links followed).
+int MemoFileRefusal(std::string_view file_name, std::string& name);
+
 // Writes the memo's text, up to and including its end mark, to file_name.
 // The name holds the old or the new text at every moment, whatever fails or
 // crashes (platform::SaveFileContents); with make_backup the old file is
 // kept as its backup. The new file takes the old one's permissions. A symbolic link is followed: the
-// file it names is replaced, and backed up beside itself. A directory, or a file the user
-// may not write, of that name gives 6. On 0 the modified flag goes off.
+// file it names is replaced, and backed up beside itself. A name MemoFileRefusal refuses gives
+// its code. On 0 the modified flag goes off.
 int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup);
 
 }  // namespace ui
