@@ -106,9 +106,6 @@ std::string_view TextCharToCp437(char32_t code_point) {
   return {};
 }
 
-namespace {
-
-// The next character of UTF-8 text at i, or false at bytes that are none.
 bool NextUtf8(std::string_view text, size_t& i, char32_t& code_point) {
   const auto byte = [text](size_t at) { return static_cast<uint8_t>(text[at]); };
   const uint8_t lead = byte(i);
@@ -129,8 +126,6 @@ bool NextUtf8(std::string_view text, size_t& i, char32_t& code_point) {
   code_point = value;
   return true;
 }
-
-}  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

@@ -28,6 +28,11 @@ inline constexpr size_t kMaxCp437Text = 3;
 // capital of their own in the PC character set; any other byte unchanged.
 uint8_t UpperCaseCp437(uint8_t ch);
 
+// The next code point of strict UTF-8 text at i (no overlong forms, no
+// surrogates, nothing past U+10FFFF), i moved past it; false, i and
+// code_point untouched, at bytes that are none.
+bool NextUtf8(std::string_view text, size_t& i, char32_t& code_point);
+
 // Appends a code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 

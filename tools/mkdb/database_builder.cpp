@@ -24,36 +24,6 @@ std::string CodePointName(char32_t cp) {
   return name;
 }
 
-// The next code point of strict UTF-8 at i (no overlong forms, no
-// surrogates); false at bytes that are none.
-bool NextCodePoint(std::string_view text, size_t& i, char32_t& cp) {
-  const auto byte = [&](size_t at) { return static_cast<uint8_t>(text[at]); };
-  const uint8_t lead = byte(i);
-  size_t length = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
-    cp = lead;
-    ++i;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return false;
-  }
-  if (i + length > text.size()) return false;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += length;
-  return true;
-}
-
 // Typographic marks that have a plain counterpart in the PC set.
 std::optional<uint8_t> PlainForm(char32_t cp) {
   switch (cp) {
@@ -312,7 +282,7 @@ bool Utf8ToCp437(std::string_view text, std::string& out, size_t& bad_offset, st
   for (size_t i = 0; i < text.size();) {
     const size_t at = i;
     char32_t cp = 0;
-    if (!NextCodePoint(text, i, cp)) {
+    if (!ui::NextUtf8(text, i, cp)) {
       bad_offset = at;
       why = "the text is no UTF-8 here";
       return false;
