@@ -12,6 +12,7 @@
 
 #include "letter/letter_editor.h"
 #include "shell/menu_tree.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "ui/memory_backend.h"
 
@@ -181,19 +182,14 @@ TEST(EmergencyCopyFallbacks, StateDirectoryThenHomeThenTmp) {
       {"rel/state", "/h/ann", {"/h/ann/.local/state/inkpost", "/h/ann", "/tmp"}},  // relative: ignored
       {"", "/h/ann", {"/h/ann/.local/state/inkpost", "/h/ann", "/tmp"}},
   };
-  const char* old_state = std::getenv("XDG_STATE_HOME");
-  const char* old_home = std::getenv("HOME");
-  const std::string saved_state = old_state ? old_state : "", saved_home = old_home ? old_home : "";
+  const testing_support::ScopedEnv keep_state{"XDG_STATE_HOME", std::nullopt};
+  const testing_support::ScopedEnv keep_home{"HOME", std::nullopt};
   for (const Case& c : cases) {
     if (c.State) setenv("XDG_STATE_HOME", c.State, 1);
     else unsetenv("XDG_STATE_HOME");
     setenv("HOME", c.Home, 1);
     EXPECT_EQ(EmergencyCopyFallbacks(), c.Places) << (c.State ? c.State : "(unset)");
   }
-  if (old_state) setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
-  else unsetenv("XDG_STATE_HOME");
-  if (old_home) setenv("HOME", saved_home.c_str(), 1);
-  else unsetenv("HOME");
 }
 
 TEST(FallbackCopyName, TheFullNameFlattened) {

@@ -14,6 +14,7 @@
 
 #include "shell/screen_setup.h"
 #include "letter/letter_in_memory.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "timed_messages.h"
 #include "ui/memory_backend.h"
@@ -426,9 +427,7 @@ TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
   std::filesystem::create_directories(Dir + "sub/deeper");
   Write("file", "x");
   const std::string real = std::filesystem::canonical(Dir).string() + "/";
-  const char* old_home = std::getenv("HOME");
-  const std::string saved_home = old_home != nullptr ? old_home : "";
-  setenv("HOME", (Dir + "sub").c_str(), 1);
+  const testing_support::ScopedEnv home{"HOME", Dir + "sub"};
   struct Case {
     std::vector<ui::KeyCode> Keys;
     std::string Typed;  // replaces the default
@@ -458,8 +457,6 @@ TEST_F(LetterFilesTest, NewDirMakesAnExistingDirectoryTheWorkDirectory) {
     EXPECT_EQ(Crt.PromptOptions.FieldWidth, 0);
     EXPECT_TRUE(Letter.WorkDrive.empty());
   }
-  if (old_home != nullptr) setenv("HOME", saved_home.c_str(), 1);
-  else unsetenv("HOME");
   const ui::Screen& window = Backend.ShownAtWaits().front();
   EXPECT_NE(window.RowText(9).substr(29, 41).find("New Dir"), std::string::npos) << window.RowText(9);
   EXPECT_EQ(window.RowText(10).substr(31, 10), "Directory:");

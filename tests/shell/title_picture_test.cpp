@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "ui/memory_backend.h"
 
@@ -384,9 +385,7 @@ TEST(TitlePictureLookup, FoundWhereTheDataFilesAreLookedFor) {
   const std::string root = in_temp.Dir().Path();
   for (const char* dir : {"work", "bin", "share/inkpost", "path"}) fs::create_directories(root + dir);
   fs::current_path(root + "work");
-  const char* old_path = std::getenv("PATH");
-  const std::string saved_path = old_path ? old_path : "";
-  setenv("PATH", (root + "path").c_str(), 1);
+  const testing_support::ScopedEnv path{"PATH", root + "path"};
 
   struct Case {
     const char* Dir;  // where the only picture lies
@@ -410,8 +409,6 @@ TEST(TitlePictureLookup, FoundWhereTheDataFilesAreLookedFor) {
   // The share directory is only tried beside a known program directory.
   std::ofstream(root + "share/inkpost/INKPO.PIC", std::ios::binary) << "x";
   EXPECT_FALSE(LocateTitlePicture("", found));
-  if (old_path) setenv("PATH", saved_path.c_str(), 1);
-  else unsetenv("PATH");
 }
 
 }  // namespace
