@@ -16,6 +16,13 @@ struct LetterState {
   std::string LetterFileName;
   // Printed lines per page, 50 to 66.
   int PageLength = 55;
+  // The letter named on the command line, opened at start instead of the
+  // scratch letter; empty: the scratch letter.
+  std::string StartLetterName;
+  // New letters (the scratch letter, New edit, a FILE that does not exist
+  // yet) are kept as UTF-8 with LF line ends instead of the PC format:
+  // --unix or INKPOST_FORMAT=unix.
+  bool NewLettersUnix = false;
 
   // Taken once at start-up and kept.
   std::vector<uint8_t> LetterBuffer;
