@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 30
 FUZZ_JOBS ?= $(JOBS)
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 
-.PHONY: all build run test bench clean sanitize fuzz fuzz-build install package
+.PHONY: all build run test bench clean sanitize fuzz fuzz-build fuzz-run install package
 
 all: build
 
@@ -50,9 +50,14 @@ package: build
 
 # The whole test suite, end-to-end tests included, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
+# With clang the same build is instrumented for libFuzzer and its fuzz
+# targets are libFuzzer binaries (their corpus replayed as tests), so
+# `make fuzz-run FUZZ_BUILD=$(SANITIZE_BUILD)` fuzzes without a second build.
+SANITIZE_FUZZ_ARGS = $(if $(findstring clang,$(SANITIZE_CXX)),-DINKPOST_FUZZ_ENGINE=libfuzzer \
+	-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link)
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -G "$(GENERATOR)" -DCMAKE_CXX_COMPILER=$(SANITIZE_CXX) \
-	  -DINKPOST_SANITIZE=ON -DINKPOST_BENCH=OFF $(CMAKE_ARGS)
+	  -DINKPOST_SANITIZE=ON -DINKPOST_BENCH=OFF $(SANITIZE_FUZZ_ARGS) $(CMAKE_ARGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	status=0; $(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) || status=$$?; \
@@ -71,6 +76,10 @@ fuzz-build:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
 
 fuzz: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run
+
+# Runs the targets already built in FUZZ_BUILD.
+fuzz-run:
 	@$(MAKE) --no-print-directory -k -j $(FUZZ_JOBS) $(FUZZ_TARGETS:%=fuzz-run-%)
 
 fuzz-run-%:
