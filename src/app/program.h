@@ -1,6 +1,9 @@
 // The program as a whole: every subsystem's state, start-up, the main loop
 // and shut-down.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "database/database_state.h"
 #include "letter/letter_state.h"
 #include "shell/menu_commands.h"
@@ -25,5 +28,6 @@ void Dispatch(Program& program, MenuCommand command);
 // Clears the screen in the start-up attribute and restores the cursor.
 void ShutDown(Program& program);
 
-// The whole run on the terminal; returns the exit code.
-int RunProgram();
+// The whole run: the command line (args after the program's name), then
+// the terminal; returns the exit code.
+int RunProgram(const std::vector<std::string>& args);

@@ -1,10 +1,20 @@
+#include <time.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/program.h"
+#include "app/version_text.h"
 #include "letter/emergency_copy.h"
+#include "platform/paths.h"
 #include "platform/printer.h"
+#include "platform/search_path.h"
 #include "ui/terminal_backend.h"
 
 namespace {
@@ -25,16 +35,48 @@ void KeepUnsavedLetter(LetterState& letter) {
   Tell(copy);
 }
 
+ui::CalendarDate Today() {
+  const time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_r(&now, &local) == nullptr) return {};
+  return ui::CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// Text for standard output that ends the program: 0, or 1 when it could
+// not all be written (a full disk, a closed pipe).
+int WriteAndEnd(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "inkpost: write error: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int RunProgram() {
+int RunProgram(const std::vector<std::string>& args) {
+  const char* format = std::getenv("INKPOST_FORMAT");
+  const CommandLine line = ParseCommandLine(
+      args, {platform::CurrentDirectory(), format ? std::optional<std::string>(format) : std::nullopt});
+  if (!line.Err.empty()) std::fputs(line.Err.c_str(), stderr);
+  switch (line.Action) {
+    case CommandLineAction::Help: return WriteAndEnd(line.Out);
+    case CommandLineAction::Version: return WriteAndEnd(VersionText(platform::ProgramDirectory(), Today()));
+    case CommandLineAction::Exit: return line.ExitCode;
+    case CommandLineAction::Run: break;
+  }
+
   std::string error;
-  std::unique_ptr<ui::TerminalBackend> terminal = ui::TerminalBackend::Open(error);
+  std::unique_ptr<ui::TerminalBackend> terminal =
+      ui::TerminalBackend::Open(error, {.Mouse = line.Mouse, .Monochrome = line.Monochrome});
   if (!terminal) {
     std::fprintf(stderr, "inkpost: %s\n", error.c_str());
     return 1;
   }
   Program program;
+  program.Crt.MousePresent = line.Mouse;
+  program.Letter.StartLetterName = line.File;
+  program.Letter.NewLettersUnix = line.NewLettersUnix;
   terminal->SetHangUpRoutine([&program](int /*signal*/) { KeepUnsavedLetter(program.Letter); });
   if (!StartUp(program, *terminal)) {
     terminal->Restore();

@@ -45,7 +45,7 @@ TerminalBackend::~TerminalBackend() {
   }
 }
 
-std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& error) {
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& error, const TerminalOptions& options) {
   if (g_active) {
     error = "The terminal is already in use.";
     return nullptr;
@@ -55,6 +55,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& error) {
     return nullptr;
   }
   std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
+  backend->options_ = options;
   if (!backend->Start(error)) return nullptr;
   return backend;
 }
@@ -64,7 +65,7 @@ bool TerminalBackend::Start(std::string& error) {
   const char* no_color = std::getenv("NO_COLOR");
   bool bce = false;
   std::optional<int> colours = TerminfoColours(bce);
-  color_ = !(no_color && *no_color) && (!colours || *colours >= 8);
+  color_ = !options_.Monochrome && !(no_color && *no_color) && (!colours || *colours >= 8);
   output_.Monochrome = !color_;
   output_.BackColourErase = bce;
   const char* colour_term = std::getenv("COLORTERM");

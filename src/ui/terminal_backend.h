@@ -22,18 +22,24 @@
 
 namespace ui {
 
+// What the command line asks of the terminal.
+struct TerminalOptions {
+  bool Mouse = true;        // false: the terminal's mouse reporting stays off
+  bool Monochrome = false;  // no colours, as with NO_COLOR
+};
+
 class TerminalBackend : public Backend {
  public:
   // Takes over the terminal on standard input and output. Fails, with the
   // reason in error, when they are not a terminal or one is already open.
-  static std::unique_ptr<TerminalBackend> Open(std::string& error);
+  static std::unique_ptr<TerminalBackend> Open(std::string& error, const TerminalOptions& options = {});
   ~TerminalBackend() override;
 
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   // Colour when terminfo gives the terminal 8 colours or more (an unknown
-  // TERM counts as colour) and NO_COLOR is not set.
+  // TERM counts as colour), NO_COLOR is not set and no monochrome asked for.
   bool ColorDisplay() const override { return color_; }
   void Present(const Screen& screen) override;
   bool ReadEvent(int timeout_ms, InputEvent& event) override;
@@ -104,6 +110,7 @@ class TerminalBackend : public Backend {
   void HandleSignals();
   [[noreturn]] void HangUp(int signal);
 
+  TerminalOptions options_;
   bool color_ = true;
   // COLORTERM says the terminal takes 24-bit colour.
   bool true_colour_ = false;

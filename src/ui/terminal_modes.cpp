@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "ui/terminal_backend.h"
 #include "ui/terminal_shared.h"
 
@@ -61,6 +63,7 @@ void TerminalBackend::ListModes() {
       {"", "\x1b[?25h"},                                     // cursor shown
   };
   for (const auto& [on, off] : kModes) {
+    if (!options_.Mouse && std::string_view(on).starts_with("\x1b[?1000h")) continue;
     modes_->EnterBytes += on;
     modes_->Undo.push_back(Modes::UndoStep{off, false});
   }
