@@ -235,7 +235,7 @@ TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
       {{"--label"}, "--label needs a value"},
       {{"--label", "123", "a", "b", "c"}, "--label: the label must be exactly two characters, not '123'"},
       {{"--zip"}, "--zip needs a file name"},
-      {{"--frobnicate", "a", "b", "c"}, "unknown option --frobnicate"},
+      {{"--frobnicate", "a", "b", "c"}, "unrecognized option '--frobnicate'"},
       {{"--dump", "--cut", "d", "o"}, "--dump takes no --label, --zip or --cut"},
       {{"--dump", "a", "b", "c", "d"}, "--dump needs DIR OUTDIR or PASMEN.DAT PASCOM.DAT OUTDIR"},
       {{"--dump", "/nonexistent-dir", "o"}, "--dump: /nonexistent-dir is no directory"},
@@ -256,8 +256,9 @@ TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
   for (const Case& c : cases) {
     const Outcome run = RunCommand(c.Args);
     EXPECT_EQ(run.Status, kExitUsage) << c.FirstLine;
-    EXPECT_EQ(run.Err.substr(0, run.Err.find('\n')), "inkpost-mkdb: " + c.FirstLine);
-    EXPECT_NE(run.Err.find("usage: inkpost-mkdb"), std::string::npos) << c.FirstLine;
+    // The fault once, then where to read more; not the whole usage.
+    EXPECT_EQ(run.Err, "inkpost-mkdb: " + c.FirstLine + "\nTry 'inkpost-mkdb --help' for more information.\n");
+    EXPECT_EQ(run.Out, "") << c.FirstLine;
   }
 }
 

@@ -62,8 +62,9 @@ int Fail(std::FILE* err, const std::string& message) {
   return kExitFailed;
 }
 
+// The fault, then where to read the usage, as GNU tools say it.
 int Usage(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "inkpost-mkdb: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(err, "inkpost-mkdb: %s\nTry 'inkpost-mkdb --help' for more information.\n", message.c_str());
   return kExitUsage;
 }
 
@@ -203,7 +204,7 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
       names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage(err, "unknown option " + std::string(arg));
+      return Usage(err, "unrecognized option '" + std::string(arg) + "'");
     } else {
       names.emplace_back(arg);
     }

@@ -105,4 +105,13 @@ status=$?
 [ "$status" = 1 ] || fail "exit $status, not 1, without yaml"
 grep -q "apt-get install python3-yaml" "$work/noyaml-report" || { fail "no install hint:"; cat "$work/noyaml-report"; }
 
+# inkpost-refresh beside refresh_data.py: a wrong command line is told once,
+# with where to read more, exit 2.
+python3 "$(dirname "$script")/inkpost-refresh" a b >"$work/usage-out" 2>"$work/usage-err"
+status=$?
+[ "$status" = 2 ] || fail "inkpost-refresh: exit $status, not 2, for two names"
+printf "%s\n" "inkpost-refresh: unrecognized arguments: b" "Try 'inkpost-refresh --help' for more information." |
+  cmp -s - "$work/usage-err" || { fail "inkpost-refresh: the usage error differs:"; cat "$work/usage-err"; }
+[ -s "$work/usage-out" ] && fail "inkpost-refresh: a usage error wrote to standard output"
+
 exit $failed
