@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "app/version_text.h"
 #include "letter/emergency_copy.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/search_path.h"
@@ -64,6 +65,11 @@ int RunProgram(const std::vector<std::string>& args) {
     case CommandLineAction::Version: return WriteAndEnd(VersionText(platform::ProgramDirectory(), Today()));
     case CommandLineAction::Exit: return line.ExitCode;
     case CommandLineAction::Run: break;
+  }
+  // Nothing to load or to save into: said before the screen is taken.
+  if (!line.File.empty() && platform::DirectoryExists(line.File)) {
+    std::fprintf(stderr, "inkpost: %s: is a directory\n", line.File.c_str());
+    return 1;
   }
 
   std::string error;

@@ -3,6 +3,7 @@
 // needs the terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ TEST(CommandLineE2E, HelpVersionAndUsageErrorsWithoutATerminal) {
   // In the demo directory with its data; no user data directory to find.
   const std::vector<std::string> in_demo = {"env", "-C", INKPOST_DEMO_DIR, "XDG_DATA_HOME=" + xdg.Path(),
                                             INKPOST_BINARY};
+  // As the program sees it from there: links resolved.
+  const std::string demo = std::filesystem::canonical(INKPOST_DEMO_DIR).string() + "/";
   const auto run = [&](std::vector<std::string> args) {
     std::vector<std::string> argv = in_demo;
     argv.insert(argv.end(), args.begin(), args.end());
@@ -32,7 +35,7 @@ TEST(CommandLineE2E, HelpVersionAndUsageErrorsWithoutATerminal) {
   EXPECT_EQ(version.Status, 0) << version.Err;
   EXPECT_TRUE(version.Out.starts_with("inkpost ")) << version.Out;
   EXPECT_NE(version.Out.find(" Congress, as of "), std::string::npos) << version.Out;
-  EXPECT_NE(version.Out.find(std::string(INKPOST_DEMO_DIR) + "/PASMEN.DAT"), std::string::npos) << version.Out;
+  EXPECT_NE(version.Out.find(demo + "PASMEN.DAT"), std::string::npos) << version.Out;
   EXPECT_NE(version.Out.find("\nLicense: MIT\n"), std::string::npos) << version.Out;
   EXPECT_EQ(version.Err, "");
 
@@ -46,6 +49,11 @@ TEST(CommandLineE2E, HelpVersionAndUsageErrorsWithoutATerminal) {
   EXPECT_EQ(two.Out, "");
   EXPECT_EQ(two.Err,
             "inkpost: only one file can be named (got 'a' and 'b')\nTry 'inkpost --help' for more information.\n");
+
+  // A directory is no letter: told before the terminal would be needed.
+  const CommandResult directory = run({"--", "."});
+  EXPECT_EQ(directory.Status, 1);
+  EXPECT_EQ(directory.Err, "inkpost: " + demo + ": is a directory\n");
 }
 
 TEST(CommandLineE2E, MonoAndNoMouseStartMonochromeWithTheMouseReportingOff) {
