@@ -72,7 +72,10 @@ void SetPen(std::string& out, Pen& pen, int want_fg, int want_bg, PictureColours
 
 }  // namespace
 
-PictureArea PictureAreaFor(int cols, int rows) {
+namespace {
+
+// The largest area of the monitor's 4:3 shape, centred.
+PictureArea FitArea(int cols, int rows) {
   PictureArea area;
   if (cols <= 0 || rows <= 0) return area;
   // The monitor is 4:3, so cols wide takes cols * 3 / 4 cell widths of
@@ -86,6 +89,24 @@ PictureArea PictureAreaFor(int cols, int rows) {
   }
   area.Rows = std::max(area.Rows, 1);
   area.Cols = std::max(area.Cols, 1);
+  area.Left = (cols - area.Cols) / 2;
+  area.Top = (rows - area.Rows) / 2;
+  return area;
+}
+
+}  // namespace
+
+PictureArea PictureAreaFor(int cols, int rows) {
+  // The picture's lettering is drawn on the pixels of the 80 x 25 screen's
+  // area: a whole multiple of it keeps every letter whole, where any other
+  // scale breaks them up, so a larger terminal gets the largest multiple
+  // that fits and black around it.
+  const PictureArea screen = FitArea(kScreenCols, kScreenRows);
+  const int times = std::min(cols / screen.Cols, rows / screen.Rows);
+  if (times < 1) return FitArea(cols, rows);
+  PictureArea area;
+  area.Cols = screen.Cols * times;
+  area.Rows = screen.Rows * times;
   area.Left = (cols - area.Cols) / 2;
   area.Top = (rows - area.Rows) / 2;
   return area;

@@ -20,9 +20,11 @@ struct Rgb {
 // The 16 colours that the EGA's 640 x 350 mode starts with.
 extern const std::array<Rgb, 16> kEgaPalette;
 
-// The cells a picture takes on a terminal of cols x rows: the largest area
-// of the monitor's 4:3 shape, taking a cell as twice as tall as wide,
-// centred. left and top are 0-based.
+// The cells a picture takes on a terminal of cols x rows, centred: on the
+// 80 x 25 screen the area of the monitor's 4:3 shape, taking a cell as twice
+// as tall as wide (67 x 25); on a larger terminal the largest whole multiple
+// of that area that fits; on a smaller one the largest 4:3 area. left and
+// top are 0-based.
 struct PictureArea {
   int Left = 0, Top = 0, Cols = 0, Rows = 0;
   friend bool operator==(const PictureArea&, const PictureArea&) = default;

@@ -119,20 +119,31 @@ TEST_F(TitlePictureE2e, APictureThatEndsEarlyGoesOnToTheMenuWithoutAKey) {
   }
 }
 
-TEST_F(TitlePictureE2e, FillsALargerTerminalKeepingItsShape) {
-  // 120 x 40: the picture is 107 x 40 cells, columns 7 to 113.
-  TmuxSession s({INKPOST_BINARY}, Options(120, 40));
-  ASSERT_TRUE(s.Started()) << s.Error();
-  ASSERT_TRUE(WaitForPicture(s));
-  const AttrScreen attrs = s.CaptureAttrs();
-  for (int row = 1; row <= 40; ++row) {
-    const auto& cells = attrs[static_cast<size_t>(row - 1)];
-    for (int col : {1, 6, 114, 120}) EXPECT_EQ(cells[static_cast<size_t>(col - 1)].Bg, 0) << row << ", " << col;
+TEST_F(TitlePictureE2e, ALargerTerminalShowsItAtAWholeMultipleOfItsSizeAt80x25) {
+  struct Case {
+    int Cols, Rows;
+    int Left, Right, Top, Bottom;  // 1-based, the picture's first and last column and row
+  };
+  // 120 x 40 is not twice 67 x 25 either way: the picture as at 80 x 25, in the middle.
+  for (const Case& c : {Case{120, 40, 27, 93, 8, 32}, Case{160, 50, 14, 147, 1, 50}}) {
+    SCOPED_TRACE(std::to_string(c.Cols) + " x " + std::to_string(c.Rows));
+    TmuxSession s({INKPOST_BINARY}, Options(c.Cols, c.Rows));
+    ASSERT_TRUE(s.Started()) << s.Error();
+    ASSERT_TRUE(WaitForPicture(s));
+    const AttrScreen attrs = s.CaptureAttrs();
+    auto bg = [&](int row, int col) { return attrs[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)].Bg; };
+    for (int row = 1; row <= c.Rows; ++row) {
+      for (int col : {1, c.Left - 1, c.Right + 1, c.Cols})
+        EXPECT_EQ(bg(row, col), 0) << row << ", " << col << " is beside the picture";
+      if (row < c.Top || row > c.Bottom) {
+        EXPECT_EQ(bg(row, c.Cols / 2), 0) << "row " << row << " is above or below the picture";
+      }
+    }
+    EXPECT_EQ(bg(c.Top, c.Left), 1) << "the sky in the picture's first cell";
+    EXPECT_EQ(bg(c.Top, c.Right), 1) << "and in the last of its top row";
+    ASSERT_TRUE(s.SendKey("Escape"));
+    ASSERT_TRUE(s.WaitForText(2, 5, "Address"));
   }
-  EXPECT_EQ(attrs[0][6].Bg, 1) << "the picture starts in column 7";
-  EXPECT_EQ(attrs[0][112].Bg, 1) << "and ends in column 113";
-  ASSERT_TRUE(s.SendKey("Escape"));
-  ASSERT_TRUE(s.WaitForText(2, 5, "Address"));
 }
 
 TEST_F(TitlePictureE2e, AMonochromeTerminalGoesStraightToTheMenu) {

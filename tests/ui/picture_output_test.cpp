@@ -11,32 +11,42 @@
 namespace ui {
 namespace {
 
-TEST(PictureArea, KeepsTheMonitorsShapeCentredInTheTerminal) {
+TEST(PictureArea, IsTheScreensAreaOrAWholeMultipleOfItCentredInTheTerminal) {
   struct Case {
     int Cols, Rows;
     PictureArea Want;
   };
   const Case cases[] = {
-      {80, 25, {6, 0, 67, 25}},     // wider than 4:3: bars left and right
-      {80, 30, {0, 0, 80, 30}},     // just right
-      {80, 40, {0, 5, 80, 30}},     // taller: bars above and below
-      {200, 50, {33, 0, 133, 50}},  //
+      {80, 25, {6, 0, 67, 25}},     // the monitor's 4:3: bars left and right
+      {80, 30, {6, 2, 67, 25}},     // larger, but not twice: the screen's size
+      {133, 49, {33, 12, 67, 25}},  // one short of twice each way
+      {160, 50, {13, 0, 134, 50}},  // twice
+      {210, 80, {4, 2, 201, 75}},   // three times
+      {80, 24, {8, 0, 64, 24}},     // smaller: the largest 4:3 area
       {1, 1, {0, 0, 1, 1}},         // never empty
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PictureAreaFor(c.Cols, c.Rows), c.Want) << c.Cols << " x " << c.Rows;
   }
-  // Every size: inside the terminal, centred, and 4:3 (a cell is 1:2) within rounding.
+  // Every size: inside the terminal and centred; from 67 x 25 on the largest
+  // multiple of it that fits, below that 4:3 (a cell is 1:2) within rounding.
   for (int cols = 10; cols <= 300; cols += 7) {
     for (int rows = 5; rows <= 120; rows += 5) {
       const PictureArea a = PictureAreaFor(cols, rows);
       SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
-      EXPECT_TRUE(a.Cols == cols || a.Rows == rows);
       EXPECT_LE(a.Left + a.Cols, cols);
       EXPECT_LE(a.Top + a.Rows, rows);
       EXPECT_LE(std::abs(cols - a.Cols - 2 * a.Left), 1);
       EXPECT_LE(std::abs(rows - a.Rows - 2 * a.Top), 1);
-      EXPECT_LE(std::abs(a.Cols * 3 - a.Rows * 8), 4);
+      if (cols >= 67 && rows >= 25) {
+        const int times = a.Rows / 25;
+        EXPECT_EQ(a.Rows, 25 * times);
+        EXPECT_EQ(a.Cols, 67 * times);
+        EXPECT_TRUE(67 * (times + 1) > cols || 25 * (times + 1) > rows);
+      } else {
+        EXPECT_TRUE(a.Cols == cols || a.Rows == rows);
+        EXPECT_LE(std::abs(a.Cols * 3 - a.Rows * 8), 4);
+      }
     }
   }
 }
@@ -80,6 +90,26 @@ TEST(ScalePicture, TakesTheLargerShareBetweenFiguresAndKeepsPixelsAtFullSize) {
 
   const PixelGrid full = ScalePicture(picture, Picture::kWidth, Picture::kHeight);
   EXPECT_EQ(full.Pixels, picture.Pixels);
+}
+
+TEST(ScalePicture, AFigureOnThePixelsOfThe80x25ScreenStaysWholeAtEachMultiple) {
+  // Blocks on the 67 x 50 pixels the 80 x 25 screen shows, as the title's
+  // lettering is drawn, each a colour other than its neighbours'.
+  constexpr int kCols = 67, kRows = 50;
+  auto colour = [](int col, int row) { return static_cast<uint8_t>((col * 5 + row * 3) % 16); };
+  Picture picture;
+  for (int y = 0; y < Picture::kHeight; ++y)
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      int col = 0;
+      while ((col + 1) * Picture::kWidth / kCols <= x) ++col;
+      picture.Set(x, y, colour(col, y * kRows / Picture::kHeight));
+    }
+  for (int times : {1, 2, 3}) {
+    const PixelGrid grid = ScalePicture(picture, kCols * times, kRows * times);
+    for (int y = 0; y < grid.Height; ++y)
+      for (int x = 0; x < grid.Width; ++x)
+        ASSERT_EQ(grid.At(x, y), colour(x / times, y / times)) << times << " times, pixel " << x << ", " << y;
+  }
 }
 
 // What a terminal shows after the bytes: for each cell its glyph and the
