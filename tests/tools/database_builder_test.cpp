@@ -126,6 +126,13 @@ TEST(DatabaseBuilder, BadMemberValuesAreErrorsAtTheirLineAndColumn) {
       {kParty, "RD", 0, "party must be one character, not 'RD'"},
       {kMarried, "YN", 0, "married must be one character"},
       {kPhone, "66650", 0, "phone_ext is 5 characters long; the field holds 4"},
+      {kJob, "X", 0, "job must be S or H, not 'X'"},
+      {kParty, "G", 0, "party must be R, D or I, not 'G'"},
+      {kMarried, "M", 0, "married must be Y, N or empty, not 'M'"},
+      {kPhone, "66a5", 0, "phone_ext must be empty or four digits, not '66a5'"},
+      {kPhone, "6665x", 0, "phone_ext must be empty or four digits, not '6665x'"},  // the letter past the cut
+      {kFax, "665", 0, "fax_ext must be empty or four digits, not '665'"},
+      {kDcZip, "02O0", 0, "dc_zip_ext must be empty or four digits, not '02O0'"},
       {kStreet, "\"" + std::string(81, 'x') + "\"", 1, "street is 81 characters long; the field holds 80"},
   };
   for (const Case& c : cases) {
@@ -164,6 +171,7 @@ TEST(DatabaseBuilder, MalformedTablesAreErrors) {
       {kMemberHeader, "number,tag,name\r\n0,S," + std::string(81, 'n') + "\r\n",
        "c.csv:2:5: name is 81 characters long; the field holds 80"},
       {kMemberHeader, "number,tag,name\r\n0,,A\r\n", "c.csv:2:3: tag must be one character, not ''"},
+      {kMemberHeader, "number,tag,name\r\n0,S,A\r\n1,X,B\r\n", "c.csv:3:3: tag must be S, H or J, not 'X'"},
       {kMemberHeader, "number,name\r\n", "c.csv:1:1: the header has no column 'tag'"},
       {kMemberHeader, "number,tag,name,tag\r\n", "c.csv:1:17: column 'tag' appears twice"},
       {kMemberHeader + good, "number,tag,name\r\n0,S,A\r\n",
@@ -186,6 +194,30 @@ TEST(DatabaseBuilder, ColumnsAreFoundByTheirNames) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Name(), "Agriculture, Food");
   EXPECT_EQ(records[0].Tag(), 'S');
+}
+
+TEST(DatabaseBuilder, TheOneCharacterColumnsTakeEachValueTheyAllow) {
+  struct Case {
+    size_t Field;
+    std::string Values;
+    size_t Offset;  // of the byte in the record
+  };
+  for (const Case& c : {Case{kJob, "SH", address_field::Job}, Case{kParty, "RDI", address_field::Party},
+                        Case{kMarried, "YN", address_field::Married}}) {
+    for (char value : c.Values) {
+      Fields row = GoodMember();
+      row[c.Field] = std::string(1, value);
+      std::vector<AddressRecord> records;
+      BuildError error;
+      ASSERT_TRUE(BuildMembers("m.csv", kMemberHeader + Row(row), 30, records, error)) << FormatError(error);
+      EXPECT_EQ(records[0].Bytes[c.Offset], value);
+    }
+  }
+  std::vector<CommitteeRecord> committees;
+  BuildError error;
+  ASSERT_TRUE(BuildCommittees("c.csv", "number,tag,name\r\n0,S,A\r\n1,H,B\r\n2,J,C\r\n", committees, error))
+      << FormatError(error);
+  EXPECT_EQ(committees[2].Tag(), 'J');
 }
 
 TEST(DatabaseBuilder, TheLabelIsTwoCharacters) {

@@ -117,6 +117,26 @@ struct RowReader {
     return true;
   }
 
+  // One character of allowed (or none, when empty_as is given).
+  bool OneOf(size_t wanted, std::string_view allowed, std::string_view shown, uint8_t& out,
+             std::optional<uint8_t> empty_as = std::nullopt) const {
+    if (!Character(wanted, out, empty_as)) return false;
+    if ((empty_as && out == *empty_as) || allowed.find(static_cast<char>(out)) != std::string_view::npos) return true;
+    return FailAt(
+        wanted, 0,
+        std::string(Names[wanted]) + " must be " + std::string(shown) + ", not '" + Field(wanted).Value + "'");
+  }
+
+  // The last four digits of a number, or none. Letters are refused even
+  // where the value is cut to the field.
+  bool FourDigits(size_t wanted, size_t capacity, std::string& out) const {
+    if (!Text(wanted, capacity, out)) return false;
+    const std::string& value = Field(wanted).Value;
+    const bool digits = std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (out.empty() || (digits && out.size() == 4)) return true;
+    return FailAt(wanted, 0, std::string(Names[wanted]) + " must be empty or four digits, not '" + value + "'");
+  }
+
   // Exactly one character (or none, when empty_as is given).
   bool Character(size_t wanted, uint8_t& out, std::optional<uint8_t> empty_as = std::nullopt) const {
     std::string text;
@@ -249,9 +269,11 @@ bool ReadMember(const RowReader& in, size_t committee_count, AddressFields& m) {
       !in.Text(kLastName, af::LastName.Capacity, m.LastName) || !in.Text(kSuffix, af::Suffix.Capacity, m.Suffix) ||
       !in.Text(kState, af::State.Capacity, m.State) || !in.Text(kCity, af::City.Capacity, m.City) ||
       !in.Text(kStreet, af::Street.Capacity, m.Street) || !in.Text(kZip, af::Zip.Capacity, m.Zip) ||
-      !in.Character(kJob, m.Job) || !in.Character(kParty, m.Party) ||
-      !in.Text(kPhoneExt, af::PhoneExt.Capacity, m.PhoneExt) || !in.Text(kFaxExt, af::FaxExt.Capacity, m.FaxExt) ||
-      !in.Text(kDcZipExt, af::DcZipExt.Capacity, m.DcZipExt) || !in.Character(kMarried, m.Married, ' '))
+      !in.OneOf(kJob, "SH", "S or H", m.Job) || !in.OneOf(kParty, "RDI", "R, D or I", m.Party) ||
+      !in.FourDigits(kPhoneExt, af::PhoneExt.Capacity, m.PhoneExt) ||
+      !in.FourDigits(kFaxExt, af::FaxExt.Capacity, m.FaxExt) ||
+      !in.FourDigits(kDcZipExt, af::DcZipExt.Capacity, m.DcZipExt) ||
+      !in.OneOf(kMarried, "YN", "Y, N or empty", m.Married, ' '))
     return false;
   // The search compares the state with the state list's capitals.
   if (m.State.size() != 2 || !std::all_of(m.State.begin(), m.State.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
@@ -338,7 +360,7 @@ bool BuildCommittees(std::string_view file_name, std::string_view csv, std::vect
           "number must be " + std::to_string(place) + ", the row's place counting from 0, not " + in.Field(0).Value);
     uint8_t tag = 0;
     std::string name;
-    if (!in.Character(1, tag) || !in.Text(2, committee_field::Name.Capacity, name)) return false;
+    if (!in.OneOf(1, "SHJ", "S, H or J", tag) || !in.Text(2, committee_field::Name.Capacity, name)) return false;
     records.emplace_back();
     EncodeCommitteeRecord(name, tag, records.back());
   }
