@@ -387,7 +387,7 @@ void PlaceInMergeFile(ui::Crt& crt, DatabaseState& db) {
 }
 
 void PrintBlock(ui::Crt& crt, LetterState& letter, DatabaseState& db) {
-  if (platform::PrintBytes(letter.Printer, BlockText(db.Block)) || db.PrinterErrorShown) return;
+  if (PrintPcBytes(letter.Printer, BlockText(db.Block)) || db.PrinterErrorShown) return;
   ShowPrinterError(crt, letter.Printer);
   db.PrinterErrorShown = true;
 }

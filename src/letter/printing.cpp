@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/messages.h"
+#include "ui/cp437.h"
 #include "ui/memo.h"
 #include "ui/prompts.h"
 #include "shell/popup_window.h"
@@ -12,11 +13,34 @@ namespace {
 
 constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kTab = 9;
 constexpr int kLowestPageLength = 50;
 constexpr int kHighestPageLength = 66;
 constexpr std::string_view kPrintingMessage = "Printing...  Esc gives up.";
 
 }  // namespace
+
+std::string PcBytesToSpoolerText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 8);
+  for (const char ch : bytes) {
+    const uint8_t byte = static_cast<uint8_t>(ch);
+    if (byte == kTab || byte == kLineFeed || byte == kFormFeed) {
+      text += ch;
+    } else if (byte >= 32 && byte < 127) {
+      text += ch;
+    } else if (byte >= 127) {
+      // 127 too: it is the house glyph the editor shows and lets one type.
+      ui::AppendUtf8(text, ui::Cp437ToUnicode(byte));
+    }
+  }
+  return text;
+}
+
+bool PrintPcBytes(platform::PrinterChannel& printer, std::string_view bytes) {
+  if (!printer.Device.empty()) return platform::PrintBytes(printer, bytes);
+  return platform::PrintBytes(printer, PcBytesToSpoolerText(bytes));
+}
 
 void PrintLetter(ui::Crt& crt, LetterState& letter) {
   const std::string_view text = ui::MemoText(letter.LetterMemo);
@@ -35,7 +59,7 @@ void PrintLetter(ui::Crt& crt, LetterState& letter) {
   }
   platform::PrinterChannel& printer = letter.Printer;
   platform::BeginPrintJob(printer);
-  if (!bytes.empty()) platform::PrintBytes(printer, bytes);
+  if (!bytes.empty()) PrintPcBytes(printer, bytes);
   // A spooler may take its time, or never return.
   const bool spooling = printer.Device.empty() && !printer.Failed && !bytes.empty();
   if (spooling) {

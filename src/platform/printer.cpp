@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -204,11 +205,72 @@ bool RunSpooler(PrinterChannel& printer) {
   return false;
 }
 
+// The options of lp(1): those that take a value, and those that stand alone.
+constexpr std::string_view kLpValueOptions = "dhHnoPqtU";
+constexpr std::string_view kLpFlagOptions = "cEms";
+constexpr std::string_view kBlanks = " \t\n\r\v\f";
+constexpr std::string_view kLpOptionsName = "INKPOST_LP_OPTIONS: ";
+
 }  // namespace
+
+bool LpOptionWords(std::string_view options, std::vector<std::string>& words, std::string& error) {
+  words.clear();
+  error.clear();
+  std::vector<std::string> split;
+  for (size_t start = options.find_first_not_of(kBlanks); start != std::string_view::npos;) {
+    const size_t end = std::min(options.find_first_of(kBlanks, start), options.size());
+    split.emplace_back(options.substr(start, end - start));
+    start = options.find_first_not_of(kBlanks, end);
+  }
+  // Read as lp reads them, so that no word it would take for a file to
+  // print gets through.
+  for (size_t i = 0; i < split.size(); ++i) {
+    const std::string& word = split[i];
+    if (word == "-") {
+      error = std::string(kLpOptionsName) + "\"-\" is not an option of lp";
+      return false;
+    }
+    if (word[0] != '-') {
+      error = std::string(kLpOptionsName) + "\"" + word + "\" would be a file for lp to print";
+      return false;
+    }
+    for (size_t at = 1; at < word.size(); ++at) {
+      const char letter = word[at];
+      const std::string option = std::string("-") + letter;
+      if (letter == 'i') {
+        error = std::string(kLpOptionsName) + "-i would alter another job instead of printing";
+        return false;
+      }
+      if (kLpValueOptions.find(letter) != std::string_view::npos) {
+        // The rest of the word is the value, or else the next word is.
+        if (at + 1 == word.size() && ++i == split.size()) {
+          error = std::string(kLpOptionsName) + option + " needs a value";
+          return false;
+        }
+        break;
+      }
+      if (kLpFlagOptions.find(letter) == std::string_view::npos) {
+        error = std::string(kLpOptionsName) + "\"" + (letter == '-' ? word : option) + "\" is not an option of lp";
+        return false;
+      }
+    }
+  }
+  words = std::move(split);
+  return true;
+}
+
+void SetLpOptions(PrinterChannel& printer, std::string_view options) {
+  std::vector<std::string> words;
+  printer.Spooler = {"lp"};
+  if (!LpOptionWords(options, words, printer.SpoolerError)) return;
+  printer.Spooler.insert(printer.Spooler.end(), words.begin(), words.end());
+}
 
 void OpenPrinter(PrinterChannel& printer) {
   const char* device = std::getenv("INKPOST_PRINTER");
   OpenPrinterDevice(printer, device != nullptr ? device : "");
+  const char* options = std::getenv("INKPOST_LP_OPTIONS");
+  SetLpOptions(printer, options != nullptr ? options : "");
 }
 
 void OpenPrinterDevice(PrinterChannel& printer, std::string_view device) {
@@ -228,7 +290,10 @@ void BeginPrintJob(PrinterChannel& printer) {
   printer.Failed = false;
   printer.Error.clear();
   printer.Job.clear();
-  if (printer.Device.empty()) return;
+  if (printer.Device.empty()) {
+    if (!printer.SpoolerError.empty()) Fail(printer, printer.SpoolerError);
+    return;
+  }
   // A device that was not there at start-up may have come since.
   if (printer.Fd < 0) OpenDevice(printer);
   if (printer.Fd < 0) Fail(printer, "cannot open " + printer.Device + ": " + ErrnoText(errno));

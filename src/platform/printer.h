@@ -1,5 +1,7 @@
 // The printer channel: INKPOST_PRINTER names a device or file the bytes are
-// appended to; without it, each job goes to the print spooler as one raw job.
+// appended to; without it, each job goes to the print spooler (lp) as one
+// job. The channel passes bytes on as they come: a spooler job is text for
+// the spooler's own filters, so its callers hand it text, not printer bytes.
 #pragma once
 #include <sys/types.h>
 
@@ -13,8 +15,12 @@ namespace platform {
 struct PrinterChannel {
   // The device or file from INKPOST_PRINTER; empty: the spooler.
   std::string Device;
-  // The spooler command, run without a shell with the job on its input.
-  std::vector<std::string> Spooler = {"lp", "-o", "raw"};
+  // The spooler command, run without a shell with the job on its input;
+  // OpenPrinter adds the words of INKPOST_LP_OPTIONS.
+  std::vector<std::string> Spooler = {"lp"};
+  // Why INKPOST_LP_OPTIONS was refused; set, every spooler job fails with it
+  // rather than print with options the user did not mean.
+  std::string SpoolerError;
   // The bytes of the job being printed (spooler jobs are sent at the end).
   std::string Job;
   int Fd = -1;
@@ -31,6 +37,16 @@ struct PrinterChannel {
 
 // Opens the channel once at start-up (from the environment).
 void OpenPrinter(PrinterChannel& printer);
+// The lp options of INKPOST_LP_OPTIONS as separate words: split at blanks,
+// with no quoting, globbing or shell. Only options lp documents are taken,
+// each with its value (attached, "-dQUEUE", or the next word, "-d QUEUE");
+// false, with the reason in error, for a word lp would print as a file, an
+// option without its value, an unknown option, "-" and "--" (which end the
+// options), and -i (which alters another job instead of printing).
+bool LpOptionWords(std::string_view options, std::vector<std::string>& words, std::string& error);
+// Sets the spooler to lp with these options, or the error that fails its
+// jobs when they are refused.
+void SetLpOptions(PrinterChannel& printer, std::string_view options);
 // Opens the channel on a device or file (appended to); an empty name
 // chooses the spooler. A device that cannot be opened fails every job.
 void OpenPrinterDevice(PrinterChannel& printer, std::string_view device);

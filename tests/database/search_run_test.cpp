@@ -179,6 +179,19 @@ TEST_F(SearchRunTest, OnlyARunThatPrintsTouchesThePrinter) {
   EXPECT_EQ(Temp.Read("lp"), "Senator Ted Cruz\r\n   State: TX\r\nDistrict: 0\r\n\r\n");
 }
 
+TEST_F(SearchRunTest, PrintAllGivesTheSpoolerOneJobOfText) {
+  WriteMembers({Member("Ted", "Cruz", "TX", 'S', 'R'), Member("Jos\x82", "Serrano", "NY", 'H', 'D', 15)});
+  platform::OpenPrinterDevice(Letter.Printer, "");
+  Letter.Printer.Spooler = {"/bin/sh", "-c", "cat >> '" + Dir + "spooled'; echo >> '" + Dir + "jobs'"};
+  Db.PlaceKind = 5;
+  Db.InfoKind = 4;
+  SearchCommand(Crt, Shell, Letter, Db);
+  EXPECT_EQ(Temp.Read("jobs"), "\n");
+  EXPECT_EQ(Temp.Read("spooled"),
+            "Senator Ted Cruz\n   State: TX\nDistrict: 0\n\n"
+            "Representative Jos\u00e9 Serrano\n   State: NY\nDistrict: 15\n\n");
+}
+
 TEST_F(SearchRunTest, OtherDatabasesDoNothing) {
   Db.DatabaseKind = 2;
   SearchCommand(Crt, Shell, Letter, Db);

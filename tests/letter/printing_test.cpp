@@ -12,16 +12,18 @@
 
 namespace {
 
-// Lines first..last as "Line n", joined by CR LF; with a CR LF after the last
-// when ended.
-std::string Lines(int first, int last, bool ended) {
+// Lines first..last as "Line n", joined by CR LF (or the line end given);
+// with one after the last when ended.
+std::string Lines(int first, int last, bool ended, const std::string& line_end = "\r\n") {
   std::string text;
   for (int n = first; n <= last; ++n) {
     text += "Line " + std::to_string(n);
-    if (n < last || ended) text += "\r\n";
+    if (n < last || ended) text += line_end;
   }
   return text;
 }
+// The same lines as the spooler gets them.
+std::string LfLines(int first, int last, bool ended) { return Lines(first, last, ended, "\n"); }
 
 const std::string kFF = "\x0c";
 
@@ -86,13 +88,48 @@ TEST_F(PrintingTest, PrinterFailureIsToldOnceOnTheMessageLine) {
             row.substr(0, row.find_last_not_of(' ') + 1));
 }
 
-TEST_F(PrintingTest, SpoolerGetsTheLetterAsOneJob) {
+TEST(SpoolerText, PcBytesBecomeUtf8TextWithLfLineEnds) {
+  struct Case {
+    const char* What;
+    std::string Pc;
+    std::string Text;
+  };
+  const Case cases[] = {
+      {"plain text", "Dear Sir,", "Dear Sir,"},
+      {"CR LF line ends", "a\r\nb\r\n", "a\nb\n"},
+      {"a lone LF is kept, a lone CR dropped", "a\nb\rc\r", "a\nbc"},
+      {"form feeds and tabs kept", "a\tb\r\n\x0c" "c", "a\tb\n\x0c" "c"},
+      {"accents and symbols of the PC set", "caf\x82 M\x81ller \x9c \xe1", "caf\u00e9 M\u00fcller \u00a3 \u00df"},
+      {"line drawing, and the blank at the top", "\xc4\xb3\xdb\xff", "\u2500\u2502\u2588 "},
+      {"the house glyph the editor types as 127", "\x7f", "\u2302"},
+      {"printer control bytes dropped", std::string("a\x00\x01\x07\x08\x0b\x0e\x0f\x12\x1a\x1b\x1f" "b", 13), "ab"},
+      {"an escape sequence loses its escape", "\x1b" "E" "bold", "Ebold"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PcBytesToSpoolerText(c.Pc), c.Text) << c.What;
+}
+
+TEST_F(PrintingTest, SpoolerGetsTheLetterAsOneJobOfText) {
   platform::OpenPrinterDevice(Letter.Printer, "");
   Letter.Printer.Spooler = {"/bin/sh", "-c", "cat >> '" + Dir + "spooled'; echo >> '" + Dir + "jobs'"};
-  SetText(Lines(1, 56, false));
+  SetText("caf\x82\r\n" + Lines(2, 56, false));
   PrintLetter(Crt, Letter);
   EXPECT_EQ(Temp.Read("jobs"), "\n");  // one job
-  EXPECT_EQ(Temp.Read("spooled"), Lines(1, 55, true) + kFF + Lines(56, 56, false));
+  EXPECT_EQ(Temp.Read("spooled"), "caf\u00e9\n" + LfLines(2, 55, true) + kFF + LfLines(56, 56, false));
+}
+
+// Refused lp options fail the print with their reason, and no spooler runs.
+TEST_F(PrintingTest, RefusedLpOptionsAreToldAndPrintNothing) {
+  platform::OpenPrinterDevice(Letter.Printer, "");
+  platform::SetLpOptions(Letter.Printer, "-d office letter.txt");
+  Letter.Printer.Spooler = {"/bin/sh", "-c", "cat > '" + Dir + "spooled'"};
+  SetText(Lines(1, 3, true));
+  PrintLetter(Crt, Letter);
+  EXPECT_FALSE(Temp.Exists("spooled"));
+  ASSERT_EQ(Backend.Sleeps().size(), 1u);
+  const std::string row = Backend.Sleeps()[0].Screen.RowText(1);
+  EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1),
+            FitMessageLine("Printer error: INKPOST_LP_OPTIONS: \"letter.txt\" would be a file for lp to print"));
 }
 
 // While the spooler has the job the message line says so; Esc gives up a
@@ -120,7 +157,7 @@ TEST_F(PrintingTest, EscGivesUpASpoolerThatDoesNotReturn) {
   Letter.Printer.Spooler = {"/bin/sh", "-c", "sleep 0.3; cat > '" + Dir + "spooled'"};
   Backend.TypeAhead({'y'});
   PrintLetter(Crt, Letter);
-  EXPECT_EQ(Temp.Read("spooled"), Lines(1, 3, true));
+  EXPECT_EQ(Temp.Read("spooled"), LfLines(1, 3, true));
   EXPECT_EQ(Backend.ScriptLeft(), 0u);
   EXPECT_EQ(Backend.Sleeps().size(), 1u) << "no message after a good print";
   EXPECT_EQ(Crt.Screen.RowText(1), std::string(80, ' '));

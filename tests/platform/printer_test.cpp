@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace platform {
@@ -277,6 +279,88 @@ TEST_F(PrinterTest, AbandonedJobStopsOnlyASpoolerShortOfTheJob) {
     EXPECT_FALSE(EndPrintJob(Printer));
     EXPECT_EQ(state == "Z", c.Stopped) << c.What << ": state " << state;
   }
+}
+
+// INKPOST_LP_OPTIONS as lp's argv: words split at blanks and taken only
+// where lp would read them as options, never as files to print.
+TEST(LpOptions, WordsAreOptionsAndTheirValuesOnly) {
+  struct Case {
+    const char* Options;
+    std::vector<std::string> Words;  // when taken
+    const char* Error;               // when refused
+  };
+  const Case cases[] = {
+      {"", {}, ""},
+      {" \t ", {}, ""},
+      {"-d office", {"-d", "office"}, ""},
+      {"  -d\toffice   -o cpi=12\n", {"-d", "office", "-o", "cpi=12"}, ""},
+      {"-dofficeb -ocpi=12", {"-dofficeb", "-ocpi=12"}, ""},
+      {"-o media=a4 -o sides=two-sided-long-edge -n 2", {"-o", "media=a4", "-o", "sides=two-sided-long-edge", "-n", "2"},
+       ""},
+      {"-h server:631 -U me -q 80 -t Letter -H hold -P 1-2", {"-h", "server:631", "-U", "me", "-q", "80", "-t", "Letter", "-H", "hold", "-P", "1-2"}, ""},
+      {"-s -E -c -m", {"-s", "-E", "-c", "-m"}, ""},
+      {"-sd office", {"-sd", "office"}, ""},
+      {"-d -funny-queue", {"-d", "-funny-queue"}, ""},
+      {"-d 'my queue'", {}, "\"queue'\" would be a file for lp to print"},
+      {"letter.txt", {}, "\"letter.txt\" would be a file for lp to print"},
+      {"-d office /etc/passwd", {}, "\"/etc/passwd\" would be a file for lp to print"},
+      {"-s office", {}, "\"office\" would be a file for lp to print"},
+      {"-o", {}, "-o needs a value"},
+      {"-d office -n", {}, "-n needs a value"},
+      {"-sd", {}, "-d needs a value"},
+      {"-", {}, "\"-\" is not an option of lp"},
+      {"-- file", {}, "\"--\" is not an option of lp"},
+      {"--help", {}, "\"--help\" is not an option of lp"},
+      {"-x", {}, "\"-x\" is not an option of lp"},
+      {"-sx", {}, "\"-x\" is not an option of lp"},
+      {"-i 12 -o x=y", {}, "-i would alter another job instead of printing"},
+      {"-si12", {}, "-i would alter another job instead of printing"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"left over"};
+    std::string error = "left over";
+    const bool taken = LpOptionWords(c.Options, words, error);
+    EXPECT_EQ(taken, *c.Error == '\0') << c.Options;
+    EXPECT_EQ(words, c.Words) << c.Options;
+    EXPECT_EQ(error, *c.Error == '\0' ? "" : std::string("INKPOST_LP_OPTIONS: ") + c.Error) << c.Options;
+  }
+}
+
+TEST_F(PrinterTest, OpenPrinterRunsLpWithTheOptionsOfTheEnvironment) {
+  struct Case {
+    std::optional<std::string> Options;
+    std::vector<std::string> Spooler;
+    std::string Error;
+  };
+  const Case cases[] = {
+      {std::nullopt, {"lp"}, ""},
+      {"", {"lp"}, ""},
+      {"-d office -o cpi=12", {"lp", "-d", "office", "-o", "cpi=12"}, ""},
+      {"-d office notes", {"lp"}, "INKPOST_LP_OPTIONS: \"notes\" would be a file for lp to print"},
+  };
+  testing_support::ScopedEnv device("INKPOST_PRINTER", std::nullopt);
+  for (const Case& c : cases) {
+    testing_support::ScopedEnv options("INKPOST_LP_OPTIONS", c.Options);
+    OpenPrinter(Printer);
+    EXPECT_EQ(Printer.Spooler, c.Spooler) << c.Error;
+    EXPECT_EQ(Printer.SpoolerError, c.Error);
+    // Refused options fail each job as it starts, before any spooler runs.
+    BeginPrintJob(Printer);
+    EXPECT_EQ(Printer.Failed, !c.Error.empty());
+    EXPECT_EQ(Printer.Error, c.Error);
+    ClosePrinter(Printer);
+  }
+}
+
+TEST_F(PrinterTest, RefusedLpOptionsLeaveADeviceAlone) {
+  testing_support::ScopedEnv device("INKPOST_PRINTER", Dir + "lpt");
+  testing_support::ScopedEnv options("INKPOST_LP_OPTIONS", "stray");
+  OpenPrinter(Printer);
+  EXPECT_FALSE(Printer.SpoolerError.empty());
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, "\x82\r\n"));
+  EXPECT_TRUE(EndPrintJob(Printer)) << Printer.Error;
+  EXPECT_EQ(Read("lpt"), "\x82\r\n");
 }
 
 }  // namespace
