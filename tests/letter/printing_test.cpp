@@ -98,12 +98,24 @@ TEST(SpoolerText, PcBytesBecomeUtf8TextWithLfLineEnds) {
       {"plain text", "Dear Sir,", "Dear Sir,"},
       {"CR LF line ends", "a\r\nb\r\n", "a\nb\n"},
       {"a lone LF is kept, a lone CR dropped", "a\nb\rc\r", "a\nbc"},
-      {"form feeds and tabs kept", "a\tb\r\n\x0c" "c", "a\tb\n\x0c" "c"},
+      {"form feeds and tabs kept",
+       "a\tb\r\n\x0c"
+       "c",
+       "a\tb\n\x0c"
+       "c"},
       {"accents and symbols of the PC set", "caf\x82 M\x81ller \x9c \xe1", "caf\u00e9 M\u00fcller \u00a3 \u00df"},
       {"line drawing, and the blank at the top", "\xc4\xb3\xdb\xff", "\u2500\u2502\u2588 "},
       {"the house glyph the editor types as 127", "\x7f", "\u2302"},
-      {"printer control bytes dropped", std::string("a\x00\x01\x07\x08\x0b\x0e\x0f\x12\x1a\x1b\x1f" "b", 13), "ab"},
-      {"an escape sequence loses its escape", "\x1b" "E" "bold", "Ebold"},
+      {"printer control bytes dropped",
+       std::string("a\x00\x01\x07\x08\x0b\x0e\x0f\x12\x1a\x1b\x1f"
+                   "b",
+                   13),
+       "ab"},
+      {"an escape sequence loses its escape",
+       "\x1b"
+       "E"
+       "bold",
+       "Ebold"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(PcBytesToSpoolerText(c.Pc), c.Text) << c.What;
