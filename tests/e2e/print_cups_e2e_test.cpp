@@ -271,10 +271,11 @@ TEST(PrintThroughCups, ASixtyLineLetterComesOutAsTwoPagesOfItsText) {
   ASSERT_TRUE(session.WaitForText(3, 46, "  letter.txt"));
   const auto printed = Clock::now();
   ASSERT_TRUE(session.SendKeys({"s", "p"}));  // Save menu, Print
-  ASSERT_TRUE(session.WaitForRow(1, "Print the current editor file.", 10000)) << "lp did not take the job";
-
+  // A failed print is told on the top line for two seconds.
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   while (cups.FinishedJobs().empty()) {
+    const std::string top = session.Capture().at(0);
+    ASSERT_EQ(top.rfind("Printer error", 0), std::string::npos) << top;
     ASSERT_LT(Clock::now(), deadline) << "the job did not finish within 20 s\n" << cups.Logs();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
