@@ -13,17 +13,17 @@ namespace ui {
 
 // terminfo's strings for the line-drawing set; empty where it has none.
 struct TerminalLineDrawing {
-  std::string Acsc;   // pairs: the VT100 character, then what this terminal takes for it
-  std::string Enter;  // smacs
-  std::string Exit;   // rmacs
+  std::string Acsc;    // pairs: the VT100 character, then what this terminal takes for it
+  std::string Enter;   // smacs
+  std::string Exit;    // rmacs
   std::string Enable;  // enacs, sent once when the terminal is taken over
 };
 
 // How each PC character is written on such a terminal.
 struct TerminalCharset {
-  std::array<uint8_t, 256> Bytes{};        // the byte written for each CP437 byte
-  std::array<bool, 256> LineDrawing{};     // ... inside the line-drawing set
-  std::string EnterLineDrawing;            // empty when nothing is drawn with it
+  std::array<uint8_t, 256> Bytes{};     // the byte written for each CP437 byte
+  std::array<bool, 256> LineDrawing{};  // ... inside the line-drawing set
+  std::string EnterLineDrawing;         // empty when nothing is drawn with it
   std::string ExitLineDrawing;
   std::string EnableLineDrawing;
   bool UsesLineDrawing() const { return !EnterLineDrawing.empty(); }

@@ -235,7 +235,8 @@ class FrameWriter {
     if (fill_) return !(want == *fill_);
     const Cell& old = shown_.At(col, row);
     if (IsCursor(col, row)) {
-      return !(LookOf(cell, monochrome_, charset_) == LookOf(old, monochrome_, charset_)) || shown_fg_[Index(col, row)] != want.Pen.Fg;
+      return !(LookOf(cell, monochrome_, charset_) == LookOf(old, monochrome_, charset_)) ||
+             shown_fg_[Index(col, row)] != want.Pen.Fg;
     }
     return !(cell == old) && !(want == LookOf(old, monochrome_, charset_));
   }

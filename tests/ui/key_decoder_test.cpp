@@ -390,12 +390,14 @@ TEST(KeyDecoder, SingleByteCodesetsGiveTheCharactersUtf8Would) {
   };
   const Case cases[] = {
       {"ISO-8859-1", "caf\xe9", {CharKey('c'), CharKey('a'), CharKey('f'), CharKey(0x82)}},
-      {"ISO-8859-1", "M\xfcller", {CharKey('M'), CharKey(0x81), CharKey('l'), CharKey('l'), CharKey('e'), CharKey('r')}},
+      {"ISO-8859-1",
+       "M\xfcller",
+       {CharKey('M'), CharKey(0x81), CharKey('l'), CharKey('l'), CharKey('e'), CharKey('r')}},
       {"ISO-8859-1", "\xbd\xa3", {CharKey(0xAB), CharKey(0x9C)}},  // one half, pound
-      {"ISO-8859-1", "\xc3\xa9", {}, 2},                              // not UTF-8 here: A tilde, copyright
-      {"ISO-8859-1", "\xfe", {}, 1},                                // thorn: the PC set lacks it
-      {"ISO-8859-1", "\x85x", {CharKey('x')}},                      // a C1 control: no text
-      {"ISO-8859-1", Esc("a"), {0x1E00}},                           // Alt-A
+      {"ISO-8859-1", "\xc3\xa9", {}, 2},                           // not UTF-8 here: A tilde, copyright
+      {"ISO-8859-1", "\xfe", {}, 1},                               // thorn: the PC set lacks it
+      {"ISO-8859-1", "\x85x", {CharKey('x')}},                     // a C1 control: no text
+      {"ISO-8859-1", Esc("a"), {0x1E00}},                          // Alt-A
       {"ISO-8859-1", Esc("\xe9"), {kKeyEsc, CharKey(0x82)}},
       {"ISO-8859-1", Esc("[200~") + "\xe9" + Esc("[201~"), {CharKey(0x82)}},
       {"ISO-8859-15", "\xa4", {}, 1},  // the euro sign

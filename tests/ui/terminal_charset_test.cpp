@@ -139,7 +139,7 @@ TEST(TerminalCharset, TypedBytesAreReadInTheCodeset) {
   };
   const Case cases[] = {
       {kLatin1, 0xE9, U'é'},       {kLatin1, 0xFC, U'ü'},  {kLatin1, 0xA0, 0x00A0},
-      {kLatin1, 0x85, 0},          // C1 control codes are no text
+      {kLatin1, 0x85, 0},  // C1 control codes are no text
       {"ISO-8859-15", 0xA4, U'€'}, {"KOI8-R", 0xC1, U'а'}, {kAscii, 0xE9, 0},
       {"EUC-JP", 0xA4, 0},         {"UTF-8", 0xC3, 0},     {"NO-SUCH-SET", 0xE9, 0},
   };

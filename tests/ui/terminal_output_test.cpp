@@ -528,7 +528,6 @@ TEST(TerminalOutput, SizeRequestIsCentredAndThenTheScreenComesBackWhole) {
   }
 }
 
-
 // ---- Locales other than UTF-8 ----------------------------------------------
 
 namespace charsets {
