@@ -260,6 +260,12 @@ DecodeResult DecodeUtf8(std::string_view s, bool timed_out) {
   return TextChar(code_point, length);
 }
 
+// A character of a single-byte set: one byte.
+DecodeResult DecodeHighByte(const KeyDecoder& decoder, uint8_t byte) {
+  const char32_t code_point = decoder.HighBytes[static_cast<size_t>(byte - 0x80)];
+  return code_point ? TextChar(code_point, 1) : Drop(1);
+}
+
 // ---- Mouse -----------------------------------------------------------------
 
 // One mouse report. Terminals cannot report both buttons at once, so a
@@ -497,7 +503,7 @@ DecodeResult DecodeFront(KeyDecoder& decoder, std::string_view pending, bool tim
   // Pasted, DEL is a character, not the Backspace key terminals send it for.
   if (decoder.InPaste && b == 0x7F) return Key(CharKey(b), 1);
   if (b == kEscByte) return DecodeEscape(decoder, pending, timed_out);
-  if (b >= 0x80) return DecodeUtf8(pending, timed_out);
+  if (b >= 0x80) return decoder.Utf8 ? DecodeUtf8(pending, timed_out) : DecodeHighByte(decoder, b);
   return Key(PlainByteKey(b), 1);
 }
 

@@ -10,6 +10,7 @@
 
 #include "ui/backend.h"
 #include "ui/cp437.h"
+#include "ui/terminal_charset.h"
 
 namespace ui {
 
@@ -22,6 +23,11 @@ struct KeyDecoder {
   // Enter (CR LF is one Enter) and DEL is a character.
   bool InPaste = false;
   bool PasteAfterCr = false;
+  // Text beyond ASCII comes as UTF-8, or in a locale of a single-byte
+  // character set one byte a character: HighBytes then gives the code point
+  // of each (0: none, and the byte goes as a byte that is no UTF-8 would).
+  bool Utf8 = true;
+  HighByteChars HighBytes{};
 };
 
 enum class DecodeStatus : uint8_t {

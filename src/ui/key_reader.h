@@ -52,6 +52,12 @@ class KeyReader {
   // no pause.
   void Settle(uint64_t now_ms);
 
+  // Typed text comes in a single-byte character set, not in UTF-8.
+  void SetHighByteChars(const HighByteChars& chars) {
+    decoder_.Utf8 = false;
+    decoder_.HighBytes = chars;
+  }
+
   // Inside a bracketed paste: its keys come marked pasted.
   bool InPaste() const { return decoder_.InPaste; }
   // Counts the bracketed pastes begun, so a caller tells one from the next.

@@ -9,16 +9,20 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string_view>
+
+#include "ui/terminal_charset.h"
 
 #include "ui/terminal_shared.h"
 
 namespace ui {
 
 // The terminal's colour count from terminfo (-1: none); nothing when TERM is
-// unknown. bce: whether it erases in the pen's background. Defined at the
-// end of this file, after the curses headers.
-std::optional<int> TerminfoColours(bool& bce);
+// unknown. bce: whether it erases in the pen's background; line_drawing:
+// its line-drawing set. Defined at the end of this file, after the curses
+// headers.
+std::optional<int> TerminfoColours(bool& bce, TerminalLineDrawing& line_drawing);
 
 namespace {
 
@@ -64,10 +68,19 @@ bool TerminalBackend::Start(std::string& error) {
   // An unknown terminal is taken for a colour one, as nearly all are today.
   const char* no_color = std::getenv("NO_COLOR");
   bool bce = false;
-  std::optional<int> colours = TerminfoColours(bce);
+  TerminalLineDrawing line_drawing;
+  std::optional<int> colours = TerminfoColours(bce, line_drawing);
   color_ = !options_.Monochrome && !(no_color && *no_color) && (!colours || *colours >= 8);
   output_.Monochrome = !color_;
   output_.BackColourErase = bce;
+  // Outside UTF-8 only what the locale's character set and the terminal's
+  // line-drawing set hold is written, and typed bytes are read in that set.
+  // The program's own locale stays "C": only the terminal's set matters.
+  const std::string codeset = EnvironmentCodeset();
+  if (!IsUtf8Codeset(codeset)) {
+    output_.Charset = std::make_shared<const TerminalCharset>(BuildTerminalCharset(codeset, line_drawing));
+    reader_.SetHighByteChars(BuildHighByteChars(codeset));
+  }
   const char* colour_term = std::getenv("COLORTERM");
   true_colour_ =
       colour_term && (std::string_view(colour_term) == "truecolor" || std::string_view(colour_term) == "24bit");
@@ -123,11 +136,20 @@ void TerminalBackend::Restore() {
 #include <curses.h>
 #include <term.h>
 
-std::optional<int> ui::TerminfoColours(bool& bce) {
+std::optional<int> ui::TerminfoColours(bool& bce, TerminalLineDrawing& line_drawing) {
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return std::nullopt;
   int colours = tigetnum("colors");
   bce = tigetflag("bce") > 0;
+  const auto text = [](const char* name) {
+    // tigetstr's const-less prototype, and (char*)-1 for a name it does not know.
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value && value != reinterpret_cast<const char*>(-1) ? std::string(value) : std::string();
+  };
+  line_drawing.Acsc = text("acsc");
+  line_drawing.Enter = text("smacs");
+  line_drawing.Exit = text("rmacs");
+  line_drawing.Enable = text("enacs");
   del_curterm(cur_term);
   return colours;
 }

@@ -55,6 +55,12 @@ using terminal::WriteAll;
 
 void TerminalBackend::ListModes() {
   modes_->Undo.push_back(Modes::UndoStep{{}, true});
+  // Frames leave the line-drawing set as they end, but a crash may come in
+  // the middle of one: the user's shell never gets the terminal in it.
+  if (output_.Charset && output_.Charset->UsesLineDrawing()) {
+    modes_->EnterBytes += output_.Charset->EnableLineDrawing;
+    modes_->Undo.push_back(Modes::UndoStep{output_.Charset->ExitLineDrawing, false});
+  }
   const std::pair<const char*, const char*> kModes[] = {
       {"\x1b[?1049h", "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"},    // alternate screen, cleared on leaving
       {"\x1b[?2004h", "\x1b[?2004l"},                        // bracketed paste

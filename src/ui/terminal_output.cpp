@@ -70,11 +70,19 @@ struct CellLook {
   }
 };
 
-CellLook LookOf(const Cell& cell, bool monochrome) {
+// What shows for a PC character: its Unicode glyph, or where the locale is
+// not UTF-8 the byte written for it, 0x100 added inside the line-drawing set.
+// Characters that show alike are alike (é and è both as "e" in ASCII).
+char32_t GlyphOf(uint8_t ch, const TerminalCharset* charset) {
+  if (!charset) return Cp437ToUnicode(ch);
+  return charset->Bytes[ch] | (charset->LineDrawing[ch] ? 0x100u : 0u);
+}
+
+CellLook LookOf(const Cell& cell, bool monochrome, const TerminalCharset* charset = nullptr) {
   Look look = monochrome ? MonochromeLook(cell.Attr) : ColourLook(cell.Attr);
   CellLook shown;
   shown.Pen = look.Pen;
-  shown.Ch = look.Blank ? U' ' : Cp437ToUnicode(cell.Ch);
+  shown.Ch = look.Blank ? U' ' : GlyphOf(cell.Ch, charset);
   const bool hidden_fg = !monochrome && look.Pen.Fg == look.Pen.Bg - 10;
   if (hidden_fg) shown.Ch = U' ';
   shown.Plain = shown.Ch == U' ' && !look.Pen.Reverse && !look.Pen.Underline;
@@ -177,6 +185,15 @@ std::string CheapestMove(const TerminalCursor& t, int col, int row) {
   return best;
 }
 
+// In or out of the line-drawing set. Out of it at each frame's end and
+// around ESC 7 and ESC 8, which save and restore it on some terminals but
+// not on others: the terminal is never left in it, whatever comes next.
+void ShiftLineDrawing(std::string& out, TerminalCursor& t, const TerminalCharset* charset, bool on) {
+  if (!charset || t.LineDrawing == on) return;
+  out += on ? charset->EnterLineDrawing : charset->ExitLineDrawing;
+  t.LineDrawing = on;
+}
+
 void MoveCursor(std::string& out, TerminalCursor& t, int col, int row) {
   out += CheapestMove(t, col, row);
   t.Col = col;
@@ -201,6 +218,7 @@ class FrameWriter {
         shown_fg_(out.ShownFg),
         fill_(fill),
         monochrome_(out.Monochrome),
+        charset_(out.Charset.get()),
         bce_(out.BackColourErase),
         term_(term) {}
 
@@ -210,16 +228,17 @@ class FrameWriter {
     const Cell& cell = screen_.At(col, row);
     const CellLook want = Want(col, row);
     if (row == erased_row_ && col >= erased_from_) {
-      const CellLook shown = LookOf(cell, monochrome_);
+      const CellLook shown = LookOf(cell, monochrome_, charset_);
       if (!shown.Plain || shown.Pen.Bg != erased_bg_) return true;
       return IsCursor(col, row) && want.Pen.Fg != erased_fg_;
     }
     if (fill_) return !(want == *fill_);
     const Cell& old = shown_.At(col, row);
     if (IsCursor(col, row)) {
-      return !(LookOf(cell, monochrome_) == LookOf(old, monochrome_)) || shown_fg_[Index(col, row)] != want.Pen.Fg;
+      return !(LookOf(cell, monochrome_, charset_) == LookOf(old, monochrome_, charset_)) ||
+             shown_fg_[Index(col, row)] != want.Pen.Fg;
     }
-    return !(cell == old) && !(want == LookOf(old, monochrome_));
+    return !(cell == old) && !(want == LookOf(old, monochrome_, charset_));
   }
   bool RowChanged(int row, int lo, int hi) const {
     for (int col = lo; col <= hi; ++col)
@@ -299,6 +318,7 @@ class FrameWriter {
   void Finish() {
     const int col = options_.CursorCol;
     const int row = options_.CursorRow;
+    ShiftLineDrawing(bytes_, term_, charset_, false);
     if (saved_ && !term_.At(col, row)) {
       bytes_ +=
           "\x1b"
@@ -320,7 +340,7 @@ class FrameWriter {
   bool IsCursor(int col, int row) const { return col == options_.CursorCol && row == options_.CursorRow; }
 
   CellLook Want(int col, int row) const {
-    CellLook look = LookOf(screen_.At(col, row), monochrome_);
+    CellLook look = LookOf(screen_.At(col, row), monochrome_, charset_);
     if (IsCursor(col, row)) look.Plain = false;
     return look;
   }
@@ -347,6 +367,7 @@ class FrameWriter {
 
   void MaybeSave() {
     if (!options_.Save || saved_ || !term_.At(options_.CursorCol, options_.CursorRow)) return;
+    ShiftLineDrawing(bytes_, term_, charset_, false);
     bytes_ +=
         "\x1b"
         "7";
@@ -432,7 +453,13 @@ class FrameWriter {
     const CellLook look = Want(col, row);
     SetPen(bytes_, term_, PenFor(term_, look));
     // Every byte has its glyph, so no control byte reaches the terminal.
-    AppendUtf8(bytes_, look.Plain ? U' ' : look.Ch);
+    if (charset_) {
+      const char32_t glyph = look.Plain ? U' ' : look.Ch;
+      ShiftLineDrawing(bytes_, term_, charset_, glyph > 0xFF);
+      bytes_ += static_cast<char>(glyph & 0xFF);
+    } else {
+      AppendUtf8(bytes_, look.Plain ? U' ' : look.Ch);
+    }
     fgs_.emplace_back(Index(col, row), static_cast<int8_t>(term_.Pen.Fg));
     term_.Pending = col == kScreenCols;
     term_.Col = term_.Pending ? col : col + 1;
@@ -462,6 +489,7 @@ class FrameWriter {
   const std::array<int8_t, kScreenCols * kScreenRows>& shown_fg_;
   const CellLook* fill_;
   bool monochrome_;
+  const TerminalCharset* charset_;
   bool bce_;
   Options options_;
   TerminalCursor term_;
@@ -479,9 +507,15 @@ class FrameWriter {
 // The terminal's own move, for the size request.
 void MoveTo(std::string& out, TerminalOutput& state, int col, int row) { MoveCursor(out, state.Cursor, col, row); }
 
+// Out of the line-drawing set, whatever the terminal was left in.
+void LeaveLineDrawing(std::string& out, const TerminalOutput& state) {
+  if (state.Charset && state.Charset->UsesLineDrawing()) out += state.Charset->ExitLineDrawing;
+}
+
 void Clear(std::string& out, TerminalOutput& state) {
+  LeaveLineDrawing(out, state);
   out += "\x1b[0m\x1b[H\x1b[2J";
-  state.Cursor = TerminalCursor{1, 1, false, true, TerminalPen{}};
+  state.Cursor = TerminalCursor{1, 1, false, true, TerminalPen{}, false};
 }
 
 void SetCursorVisible(std::string& out, TerminalOutput& state, bool visible) {
@@ -606,6 +640,8 @@ std::string EncodeFrame(TerminalOutput& out, const Screen& screen) {
       }
     }
     start.PenKnown = false;
+    LeaveLineDrawing(bytes, out);
+    start.LineDrawing = false;
     SetPen(bytes, start, pen);
     bytes += "\x1b[2J";
     out.ShownFg.fill(static_cast<int8_t>(out.BackColourErase ? pen.Fg : -1));

@@ -4,9 +4,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/screen.h"
+#include "ui/terminal_charset.h"
 
 namespace ui {
 
@@ -31,6 +33,8 @@ struct TerminalCursor {
   bool Pending = false;
   bool PenKnown = false;
   TerminalPen Pen;
+  // The line-drawing set is shifted in (only ever within a frame).
+  bool LineDrawing = false;
   bool Known() const { return Col > 0 && Row > 0; }
   bool At(int col, int row) const { return Known() && !Pending && Col == col && Row == row; }
 };
@@ -52,6 +56,9 @@ struct TerminalOutput {
   // pen's where the terminal has bce, as xterm does), which the cursor takes
   // on the cell under it even where no character shows.
   std::array<int8_t, kScreenCols * kScreenRows> ShownFg{};
+  // How the PC characters are written where the locale is not UTF-8; null
+  // for UTF-8.
+  std::shared_ptr<const TerminalCharset> Charset;
   TerminalCursor Cursor;
   Tristate CursorVisible = Tristate::Unknown;
   TerminalCursorStyle CursorStyle = TerminalCursorStyle::Unknown;

@@ -77,7 +77,10 @@ void TerminalBackend::Repaint() {
 
 // Whatever the size: a picture is never too big, only smaller.
 void TerminalBackend::DrawPicture() {
-  Write(EncodePicture(*picture_, cols_, rows_, true_colour_ ? PictureColours::TrueColour : PictureColours::Sixteen));
+  // The half block is UTF-8's alone: elsewhere a cell shows one pixel, as
+  // a coloured blank.
+  Write(EncodePicture(*picture_, cols_, rows_, true_colour_ ? PictureColours::TrueColour : PictureColours::Sixteen,
+                      output_.Charset ? PictureGlyphs::Blanks : PictureGlyphs::HalfBlocks));
   // The picture covers every cell: the next frame must repaint them all.
   ForgetTerminal(output_);
   request_shown_ = false;

@@ -3,6 +3,7 @@
 // ceiling, and every frame read back must be exactly the screen.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,9 @@ using namespace ui;
 
 // The bytes of each frame the user sees (one per wait for a key) after the
 // keys and the typed text, each read back by a virtual xterm.
-std::vector<std::string> FramesFor(const std::vector<KeyCode>& keys, std::string_view text = "") {
+// With a charset: as in a locale other than UTF-8 (ISO-8859-1 where latin1).
+std::vector<std::string> FramesFor(const std::vector<KeyCode>& keys, std::string_view text = "",
+                                   std::shared_ptr<const TerminalCharset> charset = nullptr, bool latin1 = false) {
   testing_support::InTempDir temp{"inkpost-bytes"};
   MemoryBackend backend;
   ::Program program;
@@ -32,7 +35,10 @@ std::vector<std::string> FramesFor(const std::vector<KeyCode>& keys, std::string
   } catch (const ScriptExhausted&) {}
   TerminalOutput out;
   out.BackColourErase = true;
+  out.Charset = charset;
   VirtualTerminal vt(kScreenCols, kScreenRows, true);
+  vt.Charset = charset.get();
+  vt.Latin1 = latin1;
   std::vector<std::string> frames;
   for (const Screen& screen : backend.ShownAtWaits()) {
     frames.push_back(EncodeFrame(out, screen));
@@ -84,6 +90,32 @@ TEST(TerminalBytes, TypedLineCostsLittleMoreThanNanos) {
     }
   }
   EXPECT_LE(total, 455u);
+}
+
+// Outside UTF-8 on xterm (ASCII, or ISO-8859-1 with a letter typed): every
+// frame holds only what the terminal shows, reads back exactly, and costs
+// little more than in UTF-8: a line-drawing cell is one byte, a shift three.
+TEST(TerminalBytes, OtherLocalesCostNoMoreThanUtf8Does) {
+  const TerminalLineDrawing xterm{"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B", ""};
+  for (bool latin1 : {false, true}) {
+    SCOPED_TRACE(latin1 ? "ISO-8859-1" : "ASCII");
+    const auto charset =
+        std::make_shared<const TerminalCharset>(BuildTerminalCharset(latin1 ? "ISO-8859-1" : "ANSI_X3.4-1968", xterm));
+    const std::vector<KeyCode> keys = {'a', kKeyDown, kKeyEsc, 'w'};
+    const std::vector<std::string> frames = FramesFor(keys, "caf\x82", charset, latin1);
+    const std::vector<std::string> utf8 = FramesFor(keys, "caf\x82");
+    ASSERT_EQ(frames.size(), utf8.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      for (char b : frames[i])
+        ASSERT_TRUE(static_cast<unsigned char>(b) < 0x80 || (latin1 && static_cast<unsigned char>(b) >= 0xA0))
+            << EscapedBytes(frames[i]);
+      EXPECT_LE(frames[i].size(), utf8[i].size() + 12) << EscapedBytes(frames[i]) << "\n" << EscapedBytes(utf8[i]);
+    }
+    // The Address menu's box, in the line-drawing set; the typed e acute.
+    EXPECT_NE(frames[1].find("\x1b(0lqq"), std::string::npos) << EscapedBytes(frames[1]);
+    EXPECT_NE(frames.back().find(latin1 ? "\xe9" : "e"), std::string::npos) << EscapedBytes(frames.back());
+  }
 }
 
 }  // namespace

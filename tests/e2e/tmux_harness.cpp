@@ -345,6 +345,14 @@ TmuxSession::TmuxSession(std::vector<std::string> command, SessionOptions option
                                    // Ctrl-Enter, Ctrl-Tab and Ctrl-Backspace only exist with this, set before the pane.
                                    "set", "-s", "extended-keys", "always", ";", "new-session", "-d", "-s", "e2e", "-x",
                                    std::to_string(cols_), "-y", std::to_string(rows_), "-c", work_dir_, "--"};
+  if (options.CopyOutput) {
+    // The pipe is open before the program starts: a placeholder first, then
+    // the program in its place. The path is the test's own mkdtemp directory.
+    for (const char* arg : {"sleep", "60", ";", "pipe-pane", "-O", "-t", target_.c_str()}) args.emplace_back(arg);
+    args.push_back("exec cat > '" + OutputCopy() + "'");
+    for (const char* arg : {";", "respawn-pane", "-k", "-c", work_dir_.c_str(), "-t", target_.c_str()})
+      args.emplace_back(arg);
+  }
   for (auto& arg : program) args.push_back(std::move(arg));
   const CommandResult r = Tmux(std::move(args));
   if (r.Status != 0) {
@@ -640,7 +648,8 @@ std::string InkpostStartStatusRow() {
       "the start-up menu on rows 1-3:\n 1 |" + help + "|\n 2 |" + bar + "|\n 3 |" + status + "|");
 }
 
-::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session) {
+::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session,
+                                                SessionOptions options) {
   for (const char* name : {"PASMEN.DAT", "PASCOM.DAT", "PASEXT.DAT", "PASZIP.DAT"}) {
     std::error_code error;
     std::filesystem::copy_file(std::string(INKPOST_DEMO_DIR) + "/" + name, work_dir + "/" + name,
@@ -655,7 +664,6 @@ std::string InkpostStartStatusRow() {
   extras.write("\0\0", 2);
   if (!extras) return ::testing::AssertionFailure() << "cannot clear the Congress of PASEXT.DAT";
   extras.close();
-  SessionOptions options;
   options.WorkDir = work_dir;
   session = std::make_unique<TmuxSession>(std::vector<std::string>{INKPOST_BINARY}, options);
   return WaitForInkpostMenu(*session);

@@ -79,6 +79,8 @@ struct SessionOptions {
   std::vector<std::string> Env;  // extra NAME=value entries for the program
   int Cols = 80;
   int Rows = 25;
+  // Every byte the program writes is copied to OutputCopy() too, from its first one.
+  bool CopyOutput = false;
 };
 
 // A tmux server of its own (socket in a fresh temporary directory) running one command in
@@ -97,6 +99,8 @@ class TmuxSession {
   // directory (by default the empty "work" inside it).
   const std::string& Dir() const { return dir_; }
   const std::string& WorkDir() const { return work_dir_; }
+  // The file the program's output is copied to, with SessionOptions::CopyOutput.
+  std::string OutputCopy() const { return dir_ + "/output.bin"; }
 
   // tmux key names such as "F1", "Escape", "C-F2", "M-a", "Down"; one call per key name.
   bool SendKeys(const std::vector<std::string>& keys);
@@ -160,7 +164,8 @@ std::string InkpostStartStatusRow();
 ::testing::AssertionResult WaitForInkpostMenu(TmuxSession& session);
 // Copies the bundled data files (PASMEN.DAT, PASCOM.DAT, PASEXT.DAT with
 // its Congress made "not known", PASZIP.DAT) into work_dir, starts the
-// program there and waits for its menu.
-::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session);
+// program there (with the options, its WorkDir work_dir) and waits for its menu.
+::testing::AssertionResult StartWithBundledData(const std::string& work_dir, std::unique_ptr<TmuxSession>& session,
+                                                SessionOptions options = {});
 
 }  // namespace e2e

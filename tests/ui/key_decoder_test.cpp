@@ -378,6 +378,51 @@ TEST(KeyDecoder, InvalidUtf8GoesByTheByte) {
   EXPECT_EQ(r.Consumed, 1u);
 }
 
+// In a locale of a single-byte set a character is one byte, read as the
+// same code point UTF-8 would bring; bytes that are none go as invalid UTF-8
+// does, and Alt still comes as Esc first.
+TEST(KeyDecoder, SingleByteCodesetsGiveTheCharactersUtf8Would) {
+  struct Case {
+    const char* Codeset;
+    std::string Bytes;
+    std::vector<KeyCode> Keys;
+    int LeftOut = 0;
+  };
+  const Case cases[] = {
+      {"ISO-8859-1", "caf\xe9", {CharKey('c'), CharKey('a'), CharKey('f'), CharKey(0x82)}},
+      {"ISO-8859-1",
+       "M\xfcller",
+       {CharKey('M'), CharKey(0x81), CharKey('l'), CharKey('l'), CharKey('e'), CharKey('r')}},
+      {"ISO-8859-1", "\xbd\xa3", {CharKey(0xAB), CharKey(0x9C)}},  // one half, pound
+      {"ISO-8859-1", "\xc3\xa9", {}, 2},                           // not UTF-8 here: A tilde, copyright
+      {"ISO-8859-1", "\xfe", {}, 1},                               // thorn: the PC set lacks it
+      {"ISO-8859-1", "\x85x", {CharKey('x')}},                     // a C1 control: no text
+      {"ISO-8859-1", Esc("a"), {0x1E00}},                          // Alt-A
+      {"ISO-8859-1", Esc("\xe9"), {kKeyEsc, CharKey(0x82)}},
+      {"ISO-8859-1", Esc("[200~") + "\xe9" + Esc("[201~"), {CharKey(0x82)}},
+      {"ISO-8859-15", "\xa4", {}, 1},  // the euro sign
+      {"ANSI_X3.4-1968", "\xe9z\xc3\xa9", {CharKey('z')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Codeset) + " " + EscapedBytes(c.Bytes));
+    KeyDecoder decoder;
+    decoder.Utf8 = false;
+    decoder.HighBytes = BuildHighByteChars(c.Codeset);
+    std::string pending = c.Bytes;
+    std::vector<KeyCode> keys;
+    int left_out = 0;
+    while (!pending.empty()) {
+      const DecodeResult r = DecodeInput(decoder, pending, true);
+      ASSERT_GE(r.Consumed, 1u);
+      pending.erase(0, r.Consumed);
+      left_out += r.LeftOut;
+      if (r.Status == DecodeStatus::Key) keys.push_back(r.Event.Key);
+    }
+    EXPECT_EQ(keys, c.Keys);
+    EXPECT_EQ(left_out, c.LeftOut);
+  }
+}
+
 std::string X10(int button, int col, int row) {
   return Esc("[M") + static_cast<char>(32 + button) + static_cast<char>(32 + col) + static_cast<char>(32 + row);
 }

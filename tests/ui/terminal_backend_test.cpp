@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -155,6 +157,75 @@ TEST(TerminalBackend, KeysTypedTooSmallDuringADelayAreRefusedAtTheResize) {
   Send(t.Master, "k");
   EXPECT_EQ(t.ExitStatus(), 0) << "a key typed while too small reached the program";
   EXPECT_EQ(Bells(t.Out), 2u);
+}
+
+// The program's side in the C locale, on a terminal whose line-drawing set
+// is shifted in with SO (tmux's): a frame with a line and a letter, then
+// the end, or a crash.
+[[noreturn]] void RunLineProgram(const char* slave_name, bool crash) {
+  setsid();
+  const int slave = open(slave_name, O_RDWR);
+  if (slave < 0) _exit(10);
+  dup2(slave, STDIN_FILENO);
+  dup2(slave, STDOUT_FILENO);
+  if (slave > STDOUT_FILENO) close(slave);
+  setenv("LC_ALL", "C", 1);
+  setenv("TERM", "tmux-256color", 1);
+  std::string error;
+  std::unique_ptr<TerminalBackend> backend = TerminalBackend::Open(error);
+  if (!backend) _exit(11);
+  Screen screen;
+  for (int col = 1; col <= kScreenCols; ++col) screen.At(col, 1) = Cell{0xC4, 0x1F};
+  screen.At(40, 1).Ch = 0x82;  // e acute
+  backend->Present(screen);
+  if (crash) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    std::abort();
+  }
+  backend->Restore();
+  _exit(0);
+}
+
+TEST(TerminalBackend, OutsideUtf8TheTerminalIsNeverGivenBackInTheLineDrawingSet) {
+  for (bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "crash" : "end");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal here";
+    const std::string slave_name = ptsname(master);
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    const pid_t child = fork();
+    if (child == 0) RunLineProgram(slave_name.c_str(), crash);
+    std::string out;
+    int status = 0;
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (waitpid(child, &status, WNOHANG) == 0 && Clock::now() < end) Drain(master, out, 20);
+    Drain(master, out, 50);
+    close(master);
+    EXPECT_EQ(
+        crash ? WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT : WIFEXITED(status) && WEXITSTATUS(status) == 0,
+        true)
+        << status;
+    for (char b : out) ASSERT_LT(static_cast<unsigned char>(b), 0x80) << out;
+    // G1 made the line-drawing set first, the line drawn in it, the letter
+    // without its accent outside it.
+    const size_t enable = out.find("\x1b(B\x1b)0");
+    const size_t line = out.find("\x0eqqq");
+    ASSERT_NE(enable, std::string::npos) << out;
+    ASSERT_NE(line, std::string::npos) << out;
+    EXPECT_LT(enable, line);
+    EXPECT_NE(out.find("qq\x0f"
+                       "e\x0eqq"),
+              std::string::npos)
+        << out;
+    // The last shift is out of the set, and it comes again after the main
+    // screen is back.
+    const size_t main_screen = out.rfind("\x1b[?1049l");
+    ASSERT_NE(main_screen, std::string::npos) << out;
+    EXPECT_NE(out.find('\x0f', main_screen), std::string::npos);
+    EXPECT_GT(out.rfind('\x0f'), out.rfind('\x0e'));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -525,6 +526,144 @@ TEST(TerminalOutput, SizeRequestIsCentredAndThenTheScreenComesBackWhole) {
     big.Feed(EncodeFrame(out, screen));
     ExpectShows(big, screen, false);
   }
+}
+
+// ---- Locales other than UTF-8 ----------------------------------------------
+
+namespace charsets {
+
+// terminfo's entries as ncurses 6.4 has them: xterm shifts with ESC ( 0,
+// tmux and screen with SO and SI into the set ESC ) 0 designates.
+const TerminalLineDrawing kXterm{"``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B", ""};
+const TerminalLineDrawing kTmux{"++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x0e", "\x0f",
+                                "\x1b(B\x1b)0"};
+
+struct Mode {
+  const char* Name;
+  const char* Codeset;
+  const TerminalLineDrawing* Lines;
+  bool Latin1;
+};
+const Mode kModes[] = {
+    {"ASCII, xterm", "ANSI_X3.4-1968", &kXterm, false},
+    {"ASCII, tmux", "ANSI_X3.4-1968", &kTmux, false},
+    {"Latin-1, xterm", "ISO-8859-1", &kXterm, true},
+    {"Latin-1, tmux", "ISO-8859-1", &kTmux, true},
+};
+
+std::shared_ptr<const TerminalCharset> CharsetOf(const Mode& mode) {
+  return std::make_shared<const TerminalCharset>(BuildTerminalCharset(mode.Codeset, *mode.Lines));
+}
+
+// The terminal as it reads the enable string sent when it is taken over.
+VirtualTerminal TerminalFor(const Mode& mode, const TerminalCharset& charset, bool bce = false) {
+  VirtualTerminal vt(kScreenCols, kScreenRows, bce);
+  vt.Charset = &charset;
+  vt.Latin1 = mode.Latin1;
+  vt.Feed(charset.EnableLineDrawing);
+  return vt;
+}
+
+}  // namespace charsets
+
+// Frames full of lines, letters and blocks next to each other, with the
+// cursor saved and restored on the way: read back, each shows the screen
+// and leaves the terminal out of the line-drawing set.
+TEST(TerminalOutput, OtherLocalesShowExactlyTheScreenToo) {
+  std::mt19937 random(11);
+  // Mostly what changes the set: lines, blocks, letters, blanks.
+  const uint8_t often[] = {0xC4, 0xCD, 0xB3, 0xDA, 0xBF, 0xB0, 0xDB, 0x82, 0x81, 'a', ' ', 0x00, 0x18, 0x04, 0xF8};
+  for (const charsets::Mode& mode : charsets::kModes) {
+    for (bool monochrome : {false, true}) {
+      SCOPED_TRACE(std::string(mode.Name) + (monochrome ? " mono" : " colour"));
+      const auto charset = charsets::CharsetOf(mode);
+      VirtualTerminal vt = charsets::TerminalFor(mode, *charset, true);
+      TerminalOutput out;
+      out.Monochrome = monochrome;
+      out.BackColourErase = true;
+      out.Charset = charset;
+      Screen screen;
+      for (Cell& cell : screen.Cells) cell = Cell{static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+      for (int frame = 0; frame < 40; ++frame) {
+        const int changes = static_cast<int>(random() % 40);
+        for (int i = 0; i < changes; ++i) {
+          Cell& cell = screen.Cells[random() % screen.Cells.size()];
+          cell.Ch = random() % 4 ? often[random() % sizeof often] : static_cast<uint8_t>(random());
+          if (random() % 2) cell.Attr = static_cast<uint8_t>(random());
+        }
+        if (frame % 4 == 1) {  // a window's frame
+          const int r = static_cast<int>(random() % (kScreenRows - 2)) + 1;
+          for (int c = 20; c <= 40; ++c) screen.At(c, r) = screen.At(c, r + 2) = Cell{0xCD, 0x1F};
+          screen.At(20, r + 1) = screen.At(40, r + 1) = Cell{0xBA, 0x1F};
+        }
+        if (frame % 7 == 3) {
+          vt.Feed("\x1b[0;41m\x1b[2J");  // another program's leftovers
+          ForgetTerminal(out);
+        }
+        // The cursor just after a change, so that it is saved on the way.
+        screen.CursorCol = static_cast<int>(random() % kScreenCols) + 1;
+        screen.CursorRow = static_cast<int>(random() % kScreenRows) + 1;
+        screen.CursorShape = static_cast<CursorShape>(random() % 4);
+        if (frame % 3 == 0 && screen.CursorCol > 2) {
+          screen.At(screen.CursorCol - 1, screen.CursorRow).Ch = 0xC4;
+          screen.At(screen.CursorCol - 2, screen.CursorRow).Ch = 0xC4;
+        }
+        const std::string bytes = EncodeFrame(out, screen);
+        for (char b : bytes)
+          ASSERT_TRUE(static_cast<uint8_t>(b) < 0x80 || (mode.Latin1 && static_cast<uint8_t>(b) >= 0xA0))
+              << "byte " << int{static_cast<uint8_t>(b)} << " in " << EscapedBytes(bytes);
+        vt.Feed(bytes);
+        ExpectShows(vt, screen, monochrome);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Cells to bytes: lines inside the line-drawing set, letters outside it,
+// the set left before a letter and at the frame's end.
+TEST(TerminalOutput, LinesAreDrawnInTheLineDrawingSetAndLettersOutsideIt) {
+  struct Case {
+    size_t Mode;
+    std::vector<uint8_t> Cells;  // from column 10 of row 5
+    const char* Bytes;
+  };
+  const Case cases[] = {
+      {0, {0xDA, 0xC4, 0xC4, 0xBF}, "\x1b[5;10H\x1b(0lqqk\x1b(B"},
+      {0, {0xC9, 0xCD, 0x82, 0xBB}, "\x1b[5;10H\x1b(0lq\x1b(Be\x1b(0k\x1b(B"},
+      {0, {'A', 0xE1, 0x18, 0xDB}, "\x1b[5;10HA?^#"},
+      {1, {0xDA, 0xC4, 0x18, 0xDB}, "\x1b[5;10H\x0elq-0\x0f"},
+      {2, {0xB3, 0x82, 0xA4, 0x9C}, "\x1b[5;10H\x1b(0x\x1b(B\xe9\xf1\xa3"},
+      {3, {0xB3, 0x81, 0xE0, 0xB3}, "\x1b[5;10H\x0ex\x0f\xfc?\x0ex\x0f"},
+  };
+  for (const Case& c : cases) {
+    const charsets::Mode& mode = charsets::kModes[c.Mode];
+    SCOPED_TRACE(std::string(mode.Name) + " " + c.Bytes);
+    Screen screen = Filled('.', 0x07);
+    TerminalOutput out;
+    out.Charset = charsets::CharsetOf(mode);
+    EncodeFrame(out, screen);
+    for (size_t i = 0; i < c.Cells.size(); ++i) screen.At(10 + static_cast<int>(i), 5).Ch = c.Cells[i];
+    EXPECT_EQ(EscapedBytes(EncodeFrame(out, screen)), EscapedBytes(c.Bytes));
+  }
+}
+
+// Wherever the terminal may stand after others had it (the first frame, a
+// repaint, the size request), the set is left first; and UTF-8 stays as it
+// was, with no shift at all.
+TEST(TerminalOutput, RepaintsLeaveTheLineDrawingSetFirst) {
+  const charsets::Mode& mode = charsets::kModes[0];
+  Screen screen = Filled(0xC4, 0x07);
+  TerminalOutput out;
+  out.Charset = charsets::CharsetOf(mode);
+  EXPECT_EQ(EncodeFrame(out, screen).substr(0, 3), "\x1b(B");
+  ForgetTerminal(out);
+  EXPECT_EQ(EncodeFrame(out, screen).substr(0, 3), "\x1b(B");
+  EXPECT_EQ(EncodeSizeRequest(out, 40, 10).substr(0, 3), "\x1b(B");
+  TerminalOutput utf8;
+  const std::string bytes = EncodeFrame(utf8, screen);
+  EXPECT_EQ(bytes.find("\x1b("), std::string::npos);
+  EXPECT_NE(bytes.find("\xe2\x94\x80"), std::string::npos);
 }
 
 }  // namespace

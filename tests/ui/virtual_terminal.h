@@ -22,6 +22,11 @@ namespace ui {
 // ESC 8 save and restore the cursor with the pen. A move whose result differs
 // between terminals (relative ones, LF or BS while the wrap is pending) and a
 // line feed on the last row (it scrolls) are errors.
+//
+// Outside UTF-8 (Charset set: what the encoder is given) it reads one byte a
+// character, ISO-8859-1 above 127 or, for an ASCII terminal, an error there;
+// and the VT100's line-drawing set, designated with ESC ( 0 or ESC ) 0 and
+// shifted in with SO, out with SI (ESC 7 saves that state too, as in xterm).
 struct VirtualTerminal {
   struct Glyph {
     char32_t Ch = U' ';
@@ -33,11 +38,19 @@ struct VirtualTerminal {
   int Col = 1, Row = 1;
   bool WrapPending = false;
   TerminalPen Pen;
+  // G0 and G1 hold the line-drawing set; G1 shifted in.
+  struct Sets {
+    bool G0Lines = false, G1Lines = false, ShiftedOut = false;
+    bool Lines() const { return ShiftedOut ? G1Lines : G0Lines; }
+  } Set;
   struct Saved {
     int Col = 1, Row = 1;
     bool WrapPending = false;
     TerminalPen Pen;
+    Sets Set;
   } Save;
+  const TerminalCharset* Charset = nullptr;  // null: UTF-8
+  bool Latin1 = false;                       // else ASCII, outside UTF-8
   bool CursorVisible = true;
   int CursorStyle = 0;  // the DECSCUSR number
   std::string Errors;
@@ -46,6 +59,17 @@ struct VirtualTerminal {
 
   Glyph& At(int c, int r) { return Cells[static_cast<size_t>((r - 1) * Width + c - 1)]; }
 
+  // What a byte shows inside the line-drawing set (as xterm and tmux draw it).
+  static char32_t LineGlyph(unsigned char b) {
+    static constexpr std::string_view kNames = "+,-.0`afghijklmnopqrstuvwxyz{|}~";
+    static constexpr char32_t kGlyphs[] = U"→←↑↓█◆▒°±░☃┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·";
+    const size_t at = kNames.find(static_cast<char>(b));
+    return at == std::string_view::npos ? b : kGlyphs[at];
+  }
+
+  // What a terminal in the charset's locale shows for a byte, inside the
+  // line-drawing set or not.
+  static char32_t ByteGlyph(unsigned char b, bool lines) { return lines && b < 0x80 ? LineGlyph(b) : b; }
   // xterm's erase keeps the pen's foreground too, which the cursor takes.
   Glyph Erased() const {
     Glyph g;
@@ -102,7 +126,10 @@ struct VirtualTerminal {
   }
 
   void Control(unsigned char b) {
-    if (b == '\r') {
+    if (b == 0x0E || b == 0x0F) {
+      if (!Charset) Errors += "shift in UTF-8; ";
+      Set.ShiftedOut = b == 0x0E;
+    } else if (b == '\r') {
       Col = 1;
       WrapPending = false;
     } else if (b == '\n') {
@@ -175,14 +202,22 @@ struct VirtualTerminal {
       if (b == 0x1B) {
         if (i + 1 < bytes.size() && (bytes[i + 1] == '7' || bytes[i + 1] == '8')) {
           if (bytes[i + 1] == '7') {
-            Save = Saved{Col, Row, WrapPending, Pen};
+            Save = Saved{Col, Row, WrapPending, Pen, Set};
           } else {
             Col = Save.Col;
             Row = Save.Row;
             WrapPending = Save.WrapPending;
             Pen = Save.Pen;
+            Set = Save.Set;
           }
           i += 2;
+          continue;
+        }
+        if (i + 2 < bytes.size() && (bytes[i + 1] == '(' || bytes[i + 1] == ')') &&
+            (bytes[i + 2] == '0' || bytes[i + 2] == 'B')) {
+          if (!Charset) Errors += "character set designated in UTF-8; ";
+          (bytes[i + 1] == '(' ? Set.G0Lines : Set.G1Lines) = bytes[i + 2] == '0';
+          i += 3;
           continue;
         }
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
@@ -200,6 +235,10 @@ struct VirtualTerminal {
         i = j + 1;
       } else if (b < 0x20 || b == 0x7F) {
         Control(b);
+        ++i;
+      } else if (Charset) {
+        if (b >= 0x80 && !(Latin1 && b >= 0xA0)) Errors += "byte " + std::to_string(b) + "; ";
+        Put(ByteGlyph(b, Set.Lines()));
         ++i;
       } else {
         int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -225,9 +264,11 @@ inline VirtualTerminal::Glyph Appearance(VirtualTerminal::Glyph g) {
 inline constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // What a cell must look like, straight from the rules: 16 colours with blink,
-// or a monochrome monitor's reverse, underline, bold, blank and blink.
-inline VirtualTerminal::Glyph Expected(const Cell& cell, bool monochrome) {
+// or a monochrome monitor's reverse, underline, bold, blank and blink; its
+// glyph as the charset writes it, if one is given.
+inline VirtualTerminal::Glyph Expected(const Cell& cell, bool monochrome, const TerminalCharset* charset = nullptr) {
   VirtualTerminal::Glyph g{Cp437ToUnicode(cell.Ch), {}};
+  if (charset) g.Ch = VirtualTerminal::ByteGlyph(charset->Bytes[cell.Ch], charset->LineDrawing[cell.Ch]);
   int fg = cell.Attr & 0x0F, bg = (cell.Attr >> 4) & 7;
   g.Pen.Blink = (cell.Attr & 0x80) != 0;
   if (!monochrome) {
@@ -250,7 +291,7 @@ inline std::string ScreenDifferences(VirtualTerminal& vt, const Screen& screen, 
   int wrong = 0;
   for (int r = 1; r <= kScreenRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) {
-      const VirtualTerminal::Glyph want = Appearance(Expected(screen.At(c, r), monochrome));
+      const VirtualTerminal::Glyph want = Appearance(Expected(screen.At(c, r), monochrome, vt.Charset));
       const VirtualTerminal::Glyph got = Appearance(vt.At(c, r));
       if ((got.Ch != want.Ch || !(got.Pen == want.Pen)) && ++wrong <= 3)
         report += "cell " + std::to_string(c) + "," + std::to_string(r) + ": char " +
@@ -260,6 +301,8 @@ inline std::string ScreenDifferences(VirtualTerminal& vt, const Screen& screen, 
                   std::to_string(want.Pen.Bg) + "; ";
     }
   }
+  // A frame never leaves the terminal in the line-drawing set.
+  if (vt.Set.Lines()) report += "left in the line-drawing set; ";
   const bool visible = screen.CursorShape != CursorShape::Hidden;
   if (vt.CursorVisible != visible) report += visible ? "cursor hidden; " : "cursor shown; ";
   if (visible) {
