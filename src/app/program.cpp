@@ -67,8 +67,7 @@ bool StartUp(Program& program, ui::Backend& backend) {
   ui::SetMenuSelectKeys(shell.Menu, select_keys);
   OpenHelp(shell);
 
-  letter.LetterFileName.clear();
-  OpenLetter(crt, shell, letter, true);
+  StartLetter(crt, shell, letter);
   DrawLetterStatus(crt, shell, letter, true);
   // A letter kept from an earlier run is told with the menu bar in place.
   ui::ShowMenuBar(crt, shell.Menu);

@@ -19,6 +19,7 @@
 #include "ui/cp437.h"
 #include "ui/memo_file.h"
 #include "ui/pick_list.h"
+#include "ui/text_format.h"
 
 namespace {
 
@@ -325,7 +326,17 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
     ShowFailure(crt, "Error reading ", shown_name);
     return;
   }
-  const std::string text = LetterWithAddress(db.Block, db.Record, db.Extras, old_text);
+  // The file is in the letter's own format, and so is the new one.
+  const ui::DecodedText old_letter = ui::DecodeTextFile(old_text, letter.LetterMemo.FileFormat);
+  if (old_letter.Lacking != 0) {
+    ShowFailure(crt, "Error reading ", shown_name);
+    return;
+  }
+  // No end mark, as placements always wrote it; the letter keeps its own.
+  ui::TextFileFormat format = letter.LetterMemo.FileFormat;
+  format.EndMark = false;
+  const std::string text =
+      ui::EncodeTextFile(LetterWithAddress(db.Block, db.Record, db.Extras, old_letter.Text), format);
 
   const std::string temp = TempNameBeside(file);
   // Whatever lay under the temporary name goes, links included, so the new

@@ -21,7 +21,8 @@ inline constexpr char kMergeRecordEnd = 0x05;
 bool ResultAction(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db, int& step);
 
 // Saves the letter, then puts the block, an empty line and the salutation
-// in front of the letter file's lines. The new file is written whole beside
+// in front of the letter file's lines, in the letter's format (without an
+// end mark, which the letter in the editor keeps). The new file is written whole beside
 // the letter first and moved over it by rename; on any failure the letter
 // file stays as it was and the message line says what failed.
 void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, DatabaseState& db);

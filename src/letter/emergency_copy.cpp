@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "ui/memo.h"
+#include "ui/memo_file.h"
 
 namespace {
 
@@ -122,8 +123,9 @@ EmergencyCopy WriteEmergencyCopy(LetterState& letter, const std::vector<std::str
   ui::StoreMemoLine(memo);
   copy.Beside = FullName(EmergencyCopyName(letter.LetterFileName));
   copy.Fallbacks = fallbacks;
-  const std::string_view text = ui::MemoText(memo);
-  if (!memo.Modified || text.empty()) return copy;
+  if (!memo.Modified || ui::MemoText(memo).empty()) return copy;
+  // In the letter file's own format, so that the copy can take its place.
+  const std::string text = ui::MemoFileBytes(memo);
 
   copy.Result = kEmergencyCopyWritten;
   if (WriteBeside(copy.Beside, letter.LetterFileName, text)) {

@@ -44,7 +44,7 @@ std::vector<std::string> EmergencyCopyFallbacks();
 std::string FallbackCopyName(std::string_view beside);
 
 // Stores the line being edited back into the text; then, when the letter has
-// unsaved changes, writes its text up to and including the end mark. Beside
+// unsaved changes, writes its text in the letter file's format. Beside
 // the letter it goes into a new file first, synced, then renamed over any
 // older NAME.SAV. Failing that, it goes into a file of its own in the first
 // of fallbacks that takes it (made 0700 when missing): created 0600 and

@@ -100,6 +100,10 @@ bool PickLetterFile(ui::Crt& crt, const LetterState& letter, std::string& name) 
   return !name.empty();
 }
 
+ui::TextFileFormat NewLetterFormat(const LetterState& letter) {
+  return letter.NewLettersUnix ? ui::kUnixFormat : ui::kPcFormat;
+}
+
 // The scratch letter starts empty; a letter left in it by an earlier run
 // is kept as its backup rather than deleted. It leaves its name only once
 // the backup holds it, so a crash in between loses nothing.
@@ -112,6 +116,7 @@ void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
     platform::SyncDirectory(platform::ContainingDirectory(name));
   }
   ui::ClearMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(), letter.LetterBufferSize);
+  letter.LetterMemo.FileFormat = NewLetterFormat(letter);
 }
 
 // Loads name into the editor. The letter takes the name only when its text
@@ -120,17 +125,29 @@ void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 // The status line names the file only once its text is in the editor: a
 // refused load leaves it naming the letter that is still there. as_step: the
 // letter's own file read again, its new text one step of the undo history.
-void LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name, bool as_step) {
+// True when the letter took the name (a missing file starts a new letter).
+bool LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name, bool as_step) {
   uint32_t file_size = 0;
   bool refilled = false;
-  const int code = as_step ? ui::ReloadMemoFile(crt, letter.LetterMemo, name, file_size, refilled)
+  ui::MemoLoadNote note;
+  const int code = as_step ? ui::ReloadMemoFile(crt, letter.LetterMemo, name, file_size, refilled, &note)
                            : ui::LoadMemoFile(crt, letter.LetterMemo, letter.LetterBuffer.data(),
-                                              letter.LetterBufferSize, name, false, file_size, refilled);
-  if (refilled) letter.LetterFileName = name;
+                                              letter.LetterBufferSize, name, false, file_size, refilled, &note);
+  if (refilled) {
+    letter.LetterFileName = name;
+    // A missing or empty file tells no format: it is a new letter. An
+    // empty one had no end mark, and saved unchanged stays empty. The
+    // letter's own file read again keeps the letter's format.
+    if (!as_step && (!note.FromFile || file_size == 0)) {
+      letter.LetterMemo.FileFormat = NewLetterFormat(letter);
+      if (note.FromFile) letter.LetterMemo.FileFormat.EndMark = false;
+    }
+  }
   DrawShortStatus(crt, shell, letter.LetterFileName);
-  std::string message = ui::MemoFileMessage(code, name);
+  std::string message = ui::MemoLoadMessage(code, note, name);
   if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
   if (!message.empty()) ShowHostMessage(crt, message);
+  return refilled;
 }
 
 }  // namespace
@@ -161,6 +178,19 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
   } else {
     LoadLetter(crt, shell, letter, letter.LetterFileName, true);
   }
+}
+
+void StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+  letter.LetterFileName.clear();
+  const std::string& name = letter.StartLetterName;
+  if (!name.empty()) {
+    if (name.size() > kFileNameCapacity) ShowHostMessage(crt, name.substr(0, 50) + " is an invalid pathname");
+    else if (LoadLetter(crt, shell, letter, name, false)) return;
+    // A letter that could not be loaded must not be replaced by a save of
+    // the empty text in its place: the scratch letter takes its place.
+    letter.LetterFileName.clear();
+  }
+  StartScratchLetter(crt, shell, letter);
 }
 
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {

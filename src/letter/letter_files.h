@@ -13,6 +13,10 @@
 // scratch letter when the name is empty. A save asked for that fails stops
 // it there, with the changed letter still in the editor (so too New edit).
 void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit);
+// At start: loads StartLetterName (a missing file starts a new letter of
+// that name) or, when it is empty or cannot be loaded, starts the scratch
+// letter, the load's message shown.
+void StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
 // New edit: offers to save a changed letter, then starts the scratch letter.
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
 // Saves the letter under LetterFileName, keeping the old file as its backup.

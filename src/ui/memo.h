@@ -11,6 +11,7 @@
 #include "ui/crt.h"
 #include "ui/keys.h"
 #include "ui/memo_undo.h"
+#include "ui/text_format.h"
 
 namespace ui {
 
@@ -120,6 +121,8 @@ struct Memo {
   // goes on is carried into the paragraph's next line.
   bool WordWrap = true;
   bool Modified = false;
+  // The format of the file the text came from, for saving it back so.
+  TextFileFormat FileFormat;
   uint8_t TabSize = 8;
   uint8_t RightMargin = 78;
   uint16_t HelpIndex = 0;

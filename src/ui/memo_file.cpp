@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "ui/text_format.h"
 
 namespace ui {
 namespace {
+
+// The message line's room: 80 columns less the cursor after the text and a blank.
+constexpr size_t kMessageRoom = 78;
 
 void AttachAndDraw(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
   AttachMemoText(memo, buffer, buffer_size);
@@ -36,6 +40,37 @@ std::string MemoFileMessage(int code, std::string_view name) {
   }
 }
 
+std::string MemoLoadMessage(int code, const MemoLoadNote& note, std::string_view name) {
+  if (code == kMemoNotPcText) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(note.Lacking));
+    const std::string what = " line " + std::to_string(note.Line) + ", column " + std::to_string(note.Column) +
+                             ": the PC character set lacks " + hex + " - not loaded";
+    // The file's own name, its front cut where the line would not hold it
+    // all (never inside a character).
+    std::string_view shown = name.substr(name.rfind('/') + 1);
+    const size_t room = kMessageRoom > what.size() + 4 ? kMessageRoom - what.size() : 4;
+    std::string head;
+    if (shown.size() > room) {
+      size_t from = shown.size() - (room - 3);
+      while (from < shown.size() && (static_cast<uint8_t>(shown[from]) & 0xC0) == 0x80) ++from;
+      shown.remove_prefix(from);
+      head = "...";
+    }
+    return head + std::string(shown) + what;
+  }
+  std::string message = MemoFileMessage(code, name);
+  if (!message.empty() || note.Plained == 0) return message;
+  if (note.Plained == 1) return "1 typographic character was changed to its plain form.";
+  return std::to_string(note.Plained) + " typographic characters were changed to their plain forms.";
+}
+
+std::string MemoFileBytes(const Memo& memo) {
+  std::string_view text = MemoText(memo);
+  if (!text.empty() && static_cast<uint8_t>(text.back()) == kEndMark) text.remove_suffix(1);
+  return EncodeTextFile(text, memo.FileFormat);
+}
+
 void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) {
   if (buffer == nullptr || buffer_size < 3) return;
   buffer[0] = kEndMark;
@@ -46,9 +81,10 @@ namespace {
 
 // as_step: the text read replaces the memo's as one step of its undo history.
 int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
-             bool allow_cutting, uint32_t& file_size, bool& refilled, bool as_step) {
+             bool allow_cutting, uint32_t& file_size, bool& refilled, bool as_step, MemoLoadNote& note) {
   file_size = 0;
   refilled = false;
+  note = MemoLoadNote{};
   if (file_name.empty()) return kMemoNothingRead;
   const std::string name(file_name);
   // Non-blocking, so that a FIFO given as a name cannot hang the open.
@@ -71,48 +107,76 @@ int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::s
   }
   file_size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
   const size_t limit = buffer_size - 3u;
+  // The limit is on the PC text; a UTF-8 file takes up to three bytes for
+  // a character of it, so a file four times as large can never fit.
+  const size_t most = 4 * limit + 4;
   size_t wanted = static_cast<size_t>(st.st_size);
-  bool cut = false;
-  if (wanted > limit) {
+  if (wanted > most) {
     if (!allow_cutting) {
       close(fd);
       return kMemoTooLarge;
     }
-    wanted = limit;
-    cut = true;
+    wanted = most;
   }
   // Read aside first: a read that fails half-way must not cost the text
   // in the editor.
-  std::vector<uint8_t> bytes(wanted);
-  const long got = platform::ReadAt(fd, bytes.data(), wanted, 0);
+  std::string bytes(wanted, '\0');
+  const long got = platform::ReadAt(fd, reinterpret_cast<uint8_t*>(bytes.data()), wanted, 0);
   if (got < 0 || static_cast<size_t>(got) < wanted) {
     close(fd);
     return kMemoReadError;
   }
   const bool closed = close(fd) == 0;
+  // The memo's own file read again is in the format the memo knows: the
+  // program wrote it so.
+  DecodedText decoded = as_step ? DecodeTextFile(bytes, memo.FileFormat) : DecodeTextFile(bytes);
+  bytes = std::string();
+  if (decoded.Lacking != 0) {
+    note.Lacking = decoded.Lacking;
+    note.Line = decoded.Line;
+    note.Column = decoded.Column;
+    return kMemoNotPcText;
+  }
+  std::string& text = decoded.Text;
+  bool cut = false;
+  if (text.size() > limit) {
+    if (!allow_cutting) return kMemoTooLarge;
+    text.resize(limit);
+    cut = true;
+  }
   if (as_step) {
-    ReplaceMemoText(memo, std::string_view(reinterpret_cast<const char*>(bytes.data()), wanted));
+    ReplaceMemoText(memo, text);
     DrawMemoWindow(crt, memo);
   } else {
-    if (wanted > 0) std::memcpy(buffer, bytes.data(), wanted);
-    buffer[wanted] = kEndMark;
+    if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = kEndMark;
     AttachAndDraw(crt, memo, buffer, buffer_size);
   }
+  if (!as_step) memo.FileFormat = decoded.Format;
+  note.FromFile = true;
+  note.Plained = decoded.Plained;
+  // Text that is not the file's any more is a change to save.
+  if (decoded.Plained > 0) memo.Modified = true;
   refilled = true;
   if (!closed) return kMemoCloseError;
   if (cut) return kMemoCut;
-  return wanted == 0 ? kMemoNothingRead : kMemoFileOk;
+  return text.empty() ? kMemoNothingRead : kMemoFileOk;
 }
 
 }  // namespace
 
 int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
-                 bool allow_cutting, uint32_t& file_size, bool& refilled) {
-  return LoadInto(crt, memo, buffer, buffer_size, file_name, allow_cutting, file_size, refilled, false);
+                 bool allow_cutting, uint32_t& file_size, bool& refilled, MemoLoadNote* note) {
+  MemoLoadNote own;
+  return LoadInto(crt, memo, buffer, buffer_size, file_name, allow_cutting, file_size, refilled, false,
+                  note != nullptr ? *note : own);
 }
 
-int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& file_size, bool& refilled) {
-  return LoadInto(crt, memo, memo.Buffer, memo.BufferSize, file_name, false, file_size, refilled, true);
+int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& file_size, bool& refilled,
+                   MemoLoadNote* note) {
+  MemoLoadNote own;
+  return LoadInto(crt, memo, memo.Buffer, memo.BufferSize, file_name, false, file_size, refilled, true,
+                  note != nullptr ? *note : own);
 }
 
 int MemoFileRefusal(std::string_view file_name, std::string& name) {
@@ -136,7 +200,7 @@ int StoreMemoFile(Memo& memo, std::string_view file_name, bool make_backup) {
 
   StoreMemoLine(memo);
   const std::string backup = make_backup ? platform::BackupFileName(name) : std::string();
-  switch (platform::SaveFileContents(name, MemoText(memo), backup)) {
+  switch (platform::SaveFileContents(name, MemoFileBytes(memo), backup)) {
     case platform::SaveStep::kDone: break;
     case platform::SaveStep::kCreate: return kMemoCreateError;
     case platform::SaveStep::kWrite: return kMemoWriteError;

@@ -23,21 +23,45 @@ inline constexpr int kMemoWriteError = 7;  // a write error or a short write
 inline constexpr int kMemoCloseError = 8;
 inline constexpr int kMemoRenameError = 9;  // the backup or the move into place failed
 inline constexpr int kMemoReadOnly = 10;    // the file's mode or owner lets nobody here write it
+inline constexpr int kMemoNotPcText = 11;   // a UTF-8 file holds a character the PC set lacks
+
+// What a load found beyond its code.
+struct MemoLoadNote {
+  // The text came from a file (false: none, or a missing file emptied it).
+  bool FromFile = false;
+  // Typographic marks of a UTF-8 file that became their plain forms: the
+  // text loaded counts as changed.
+  size_t Plained = 0;
+  // kMemoNotPcText: the first character the PC set lacks, its line and its
+  // column in characters, both from 1.
+  char32_t Lacking = 0;
+  size_t Line = 0;
+  size_t Column = 0;
+};
 
 // The message for a code ("" for none); name is the file's name.
 std::string MemoFileMessage(int code, std::string_view name);
+// The message after a load: the code's, where the character the PC set
+// lacks is (the file's own name, the line, the column and the character),
+// or how many typographic marks became plain forms; "" for none.
+std::string MemoLoadMessage(int code, const MemoLoadNote& note, std::string_view name);
 
-// Reads file_name into buffer: the bytes as they are, then an end mark; the
-// text ends at its first 26. When the text is replaced (refilled), the memo
-// is attached to the buffer at line 1, column 1, modified off, and its
-// window is redrawn. A failed read (codes 2, 3, 4, an unreadable file)
-// leaves buffer and memo as they were. file_size: the file's size in bytes.
+// Reads file_name into buffer as PC text (DecodeTextFile), then an end
+// mark; the text ends at its first 26. When the text is replaced
+// (refilled), the memo is attached to the buffer at line 1, column 1,
+// modified off (on when typographic marks were made plain), takes the
+// file's format and its window is redrawn; a missing file leaves the format
+// to the caller. A failed read (codes 2, 3, 4, 11, an unreadable file)
+// leaves buffer and memo as they were. The size limit is on the PC text.
+// file_size: the file's size in bytes.
 int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
-                 bool allow_cutting, uint32_t& file_size, bool& refilled);
+                 bool allow_cutting, uint32_t& file_size, bool& refilled, MemoLoadNote* note = nullptr);
 // The same for the file the memo holds, read again after it changed on
 // disk: the new text replaces the old as one step that undo takes back
-// (ReplaceMemoText), into the memo's own buffer.
-int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& file_size, bool& refilled);
+// (ReplaceMemoText), into the memo's own buffer. It is read in the memo's
+// format, which stays: the program rewrote the file in it.
+int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& file_size, bool& refilled,
+                   MemoLoadNote* note = nullptr);
 // Empties the text (the end mark alone) and attaches and redraws the memo.
 void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size);
 
@@ -47,7 +71,10 @@ void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size);
 // write. name gets the file a save writes (links followed).
 int MemoFileRefusal(std::string_view file_name, std::string& name);
 
-// Writes the memo's text, up to and including its end mark, to file_name.
+// The bytes of the memo's text in its file's format (EncodeTextFile).
+std::string MemoFileBytes(const Memo& memo);
+
+// Writes the memo's text to file_name in its file's format (MemoFileBytes).
 // The name holds the old or the new text at every moment, whatever fails or
 // crashes (platform::SaveFileContents); with make_backup the old file is
 // kept as its backup. The new file takes the old one's permissions. A symbolic link is followed: the

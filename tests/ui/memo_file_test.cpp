@@ -120,9 +120,93 @@ TEST_F(MemoFileTest, AnyBytesLoadAndAreWrittenBackAsTheyWere) {
     EXPECT_EQ(MemoText(Memo), TextOf(c.File) + "\x1a") << c.What;
     EXPECT_EQ(Memo.CurrentLine, 1);
     EXPECT_EQ(StoreMemoFile(Memo, Dir + "out.txt", true), kMemoFileOk) << c.What;
-    EXPECT_EQ(Read("out.txt"), TextOf(c.File) + "\x1a") << c.What;
+    // The end mark goes back only where there was one.
+    const bool marked = c.File.find('\x1a') != std::string::npos;
+    EXPECT_EQ(Read("out.txt"), TextOf(c.File) + (marked ? "\x1a" : "")) << c.What;
     std::filesystem::remove(Dir + "out.txt");
   }
+}
+
+TEST_F(MemoFileTest, AUtf8FileIsEditedAsPcTextAndSavedInItsOwnFormat) {
+  Write("in.txt", "M\xC3\xBCller\ncaf\xC3\xA9\n");
+  bool refilled = false;
+  MemoLoadNote note;
+  uint32_t size = 0;
+  ASSERT_EQ(LoadMemoFile(Crt, Memo, Buffer.data(), kSize, Dir + "in.txt", false, size, refilled, &note), kMemoFileOk);
+  EXPECT_EQ(size, 14u);
+  EXPECT_TRUE(note.FromFile);
+  EXPECT_EQ(MemoText(Memo), "M\x81ller\r\ncaf\x82\r\n\x1a");
+  EXPECT_EQ(Memo.FileFormat, kUnixFormat);
+  EXPECT_FALSE(Memo.Modified);
+  EXPECT_EQ(Crt.Screen.RowText(5).substr(0, 5), "caf\x82 ");
+  ASSERT_EQ(StoreMemoFile(Memo, Dir + "in.txt", true), kMemoFileOk);
+  EXPECT_EQ(Read("in.txt"), "M\xC3\xBCller\ncaf\xC3\xA9\n");
+  EXPECT_EQ(MemoFileBytes(Memo), "M\xC3\xBCller\ncaf\xC3\xA9\n");
+
+  // Typographic marks made plain: the text is not the file's any more.
+  Write("marks.txt", "It\xE2\x80\x99s \xE2\x80\x9C" "fine\xE2\x80\x9D\n");
+  ASSERT_EQ(LoadMemoFile(Crt, Memo, Buffer.data(), kSize, Dir + "marks.txt", false, size, refilled, &note),
+            kMemoFileOk);
+  EXPECT_EQ(MemoText(Memo), "It's \"fine\"\r\n\x1a");
+  EXPECT_EQ(note.Plained, 3u);
+  EXPECT_TRUE(Memo.Modified);
+  EXPECT_EQ(MemoLoadMessage(kMemoFileOk, note, Dir + "marks.txt"),
+            "3 typographic characters were changed to their plain forms.");
+  note.Plained = 1;
+  EXPECT_EQ(MemoLoadMessage(kMemoFileOk, note, "a"), "1 typographic character was changed to its plain form.");
+}
+
+TEST_F(MemoFileTest, AFileWithACharacterThePcSetLacksChangesNothing) {
+  Write("LETTER.TXT", "Dear Sir,\n\nI read \xD0\x96 today.\n");
+  SetText("kept");
+  Memo.FileFormat = kPcFormat;
+  DrawMemoWindow(Crt, Memo);
+  bool refilled = true;
+  MemoLoadNote note;
+  uint32_t size = 0;
+  const int code = LoadMemoFile(Crt, Memo, Buffer.data(), kSize, Dir + "LETTER.TXT", false, size, refilled, &note);
+  ASSERT_EQ(code, kMemoNotPcText);
+  EXPECT_FALSE(refilled);
+  EXPECT_EQ(MemoText(Memo), "kept\x1a");
+  EXPECT_TRUE(Memo.Modified);
+  EXPECT_EQ(Memo.FileFormat, kPcFormat);
+  EXPECT_EQ(Crt.Screen.RowText(4).substr(0, 5), "kept ");
+  const std::string message = MemoLoadMessage(code, note, Dir + "LETTER.TXT");
+  EXPECT_EQ(message, "LETTER.TXT line 3, column 8: the PC character set lacks U+0416 - not loaded");
+  // A long name loses its front, so that the place stays in the line.
+  const std::string long_name = Dir + std::string(60, 'n') + "\xC3\xA9.txt";
+  const std::string cut = MemoLoadMessage(code, note, long_name);
+  EXPECT_LE(cut.size(), 78u);
+  EXPECT_EQ(cut.substr(0, 3), "...");
+  EXPECT_NE(cut.find("n\xC3\xA9.txt line 3, column 8"), std::string::npos) << cut;
+  EXPECT_EQ(Read("LETTER.TXT"), "Dear Sir,\n\nI read \xD0\x96 today.\n");
+}
+
+TEST_F(MemoFileTest, TheSizeLimitIsOnThePcText) {
+  bool refilled = false;
+  // Two bytes on disk for each character, one in the editor.
+  std::string full;
+  for (int i = 0; i < kSize - 3; ++i) full += "\xC3\xA9";
+  Write("full.txt", full);
+  ASSERT_EQ(Load(Dir + "full.txt", refilled), kMemoFileOk);
+  EXPECT_EQ(MemoText(Memo), std::string(kSize - 3, '\x82') + "\x1a");
+  Write("over.txt", full + "\xC3\xA9");
+  SetText("kept");
+  EXPECT_EQ(Load(Dir + "over.txt", refilled), kMemoTooLarge);
+  EXPECT_EQ(MemoText(Memo), "kept\x1a");
+  // Each LF becomes CR LF: half the limit on disk fills it.
+  Write("lines.txt", std::string((kSize - 3) / 2, '\n'));
+  ASSERT_EQ(Load(Dir + "lines.txt", refilled), kMemoFileOk);
+  EXPECT_EQ(Memo.TextLength, kSize - 2);
+  Write("more-lines.txt", std::string((kSize - 3) / 2 + 1, '\n'));
+  SetText("kept");
+  EXPECT_EQ(Load(Dir + "more-lines.txt", refilled), kMemoTooLarge);
+  EXPECT_EQ(MemoText(Memo), "kept\x1a");
+  // Far too large to hold whatever it is: not read at all.
+  Write("huge.txt", std::string(5 * kSize, '\n'));
+  EXPECT_EQ(Load(Dir + "huge.txt", refilled), kMemoTooLarge);
+  ASSERT_EQ(Load(Dir + "more-lines.txt", refilled, true), kMemoCut);
+  EXPECT_EQ(Memo.TextLength, kSize - 2);
 }
 
 TEST_F(MemoFileTest, LoadRedrawsTheWindow) {

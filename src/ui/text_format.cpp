@@ -1,0 +1,122 @@
+#include "ui/text_format.h"
+
+#include <cstdint>
+
+#include "ui/cp437.h"
+
+namespace ui {
+namespace {
+
+constexpr char kEnd = 26;
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool ValidUtf8(std::string_view text) {
+  char32_t cp = 0;
+  for (size_t i = 0; i < text.size();)
+    if (!NextUtf8(text, i, cp)) return false;
+  return true;
+}
+
+bool HasHighByte(std::string_view text) {
+  for (char ch : text)
+    if (static_cast<uint8_t>(ch) > 127) return true;
+  return false;
+}
+
+void AppendLineEnd(std::string& out, bool lf_ends) {
+  if (lf_ends) out += '\r';
+  out += '\n';
+}
+
+}  // namespace
+
+TextFileFormat DetectTextFormat(std::string_view bytes) {
+  TextFileFormat format;
+  const size_t end = bytes.find(kEnd);
+  const std::string_view text = bytes.substr(0, end);
+  format.EndMark = end != std::string_view::npos;
+  format.LfEnds = text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos;
+  // ASCII is both; with LF ends it comes from the Linux side, where what is
+  // typed into it later belongs in UTF-8.
+  format.Utf8 = ValidUtf8(text) && (HasHighByte(text) || format.LfEnds);
+  format.ByteOrderMark = format.Utf8 && text.starts_with(kBom);
+  return format;
+}
+
+DecodedText DecodeTextFile(std::string_view bytes) { return DecodeTextFile(bytes, DetectTextFormat(bytes)); }
+
+DecodedText DecodeTextFile(std::string_view bytes, const TextFileFormat& format) {
+  DecodedText decoded;
+  const size_t end = bytes.find(kEnd);
+  std::string_view text = bytes.substr(0, end);
+  const std::string_view tail = end == std::string_view::npos ? std::string_view() : bytes.substr(end);
+  decoded.Format = format;
+  decoded.Format.EndMark = !tail.empty();
+  decoded.Format.ByteOrderMark = format.Utf8 && text.starts_with(kBom);
+  if (decoded.Format.ByteOrderMark) text.remove_prefix(kBom.size());
+
+  std::string& out = decoded.Text;
+  out.reserve(text.size() + tail.size());
+  if (!format.Utf8) {
+    for (char ch : text) {
+      if (ch == '\n') AppendLineEnd(out, format.LfEnds);
+      else out += ch;
+    }
+    out.append(tail);
+    return decoded;
+  }
+  size_t line = 1, column = 0;
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = 0xFFFD;
+    if (!NextUtf8(text, i, cp)) ++i;
+    ++column;
+    if (cp < 0x80) {
+      // ASCII stays itself, control codes included, as in the PC format.
+      if (cp == '\n') {
+        AppendLineEnd(out, format.LfEnds);
+        ++line;
+        column = 0;
+      } else {
+        out += static_cast<char>(cp);
+      }
+      continue;
+    }
+    const std::string_view pc = TextCharToCp437(cp);
+    const bool own = pc.size() == 1 && static_cast<uint8_t>(pc[0]) >= 0x80;
+    // Plain forms are printable ASCII. The house sign the PC set shows at
+    // 127 is no text: 127 is DEL in UTF-8, so it could not be saved back.
+    bool plain = !pc.empty() && !own;
+    for (char ch : pc) plain = plain && ch >= 0x20 && ch < 0x7F;
+    if (!own && !plain) {
+      decoded.Lacking = cp;
+      decoded.Line = line;
+      decoded.Column = column;
+      out.clear();
+      return decoded;
+    }
+    if (plain) ++decoded.Plained;
+    out.append(pc);
+  }
+  out.append(tail);
+  return decoded;
+}
+
+std::string EncodeTextFile(std::string_view text, const TextFileFormat& format) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4 + 4);
+  if (format.Utf8 && format.ByteOrderMark) out.append(kBom);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    if (format.LfEnds && byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (!format.Utf8 || byte < 0x80) {
+      out += static_cast<char>(byte);
+    } else {
+      // 255 shows as a blank but is the PC set's no-break space.
+      AppendUtf8(out, byte == 0xFF ? char32_t{0xA0} : Cp437ToUnicode(byte));
+    }
+  }
+  if (format.EndMark) out += kEnd;
+  return out;
+}
+
+}  // namespace ui
