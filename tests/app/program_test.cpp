@@ -196,4 +196,15 @@ TEST_F(ProgramTest, MonochromeDisplayTakesTheMonochromeSet) {
   EXPECT_EQ(mono.ShownAtWaits().at(0).At(1, 3).Attr, 0x70);  // status row
 }
 
+TEST_F(ProgramTest, TheLetterNamedAtStartIsInTheEditorWithItsName) {
+  Temp.Dir().Write("LETTER.TXT", "M\xC3\xBCller caf\xC3\xA9\n");
+  MemoryBackend backend;
+  ::Program p;
+  p.Letter.StartLetterName = Temp.Dir() / "LETTER.TXT";
+  StartUp(p, backend);
+  EXPECT_EQ(p.Letter.LetterFileName, Temp.Dir() / "LETTER.TXT");
+  EXPECT_EQ(p.Crt.Screen.RowText(4).substr(0, 12), "M\x81ller caf\x82 ");
+  EXPECT_NE(p.Crt.Screen.RowText(3).find("File:   LETTER.TXT"), std::string::npos) << p.Crt.Screen.RowText(3);
+}
+
 }  // namespace

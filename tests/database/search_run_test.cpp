@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/database_in_memory.h"
+#include "letter/letter_files.h"
 #include "platform/printer.h"
 
 namespace {
@@ -121,6 +122,37 @@ TEST_F(SearchRunTest, PlacingInTheLetterReloadsIt) {
   const std::string text(ui::MemoText(Letter.LetterMemo));
   EXPECT_EQ(text.rfind("Representative Lloyd Doggett\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("\r\n\r\nDear Representative Doggett,\r\nOld first line"), std::string::npos) << text;
+}
+
+// The placement rewrites the letter file in the letter's own format; the
+// letter reloaded keeps it, end mark included, for the next save.
+TEST_F(SearchRunTest, PlacingInTheLetterKeepsTheLettersFormat) {
+  struct Case {
+    const char* What;
+    ui::TextFileFormat Format;
+    std::string Placed;  // the letter's lines as the placed file holds them
+    std::string Saved;   // the same lines after the next save
+  };
+  const Case cases[] = {
+      {"UTF-8 with LF", ui::kUnixFormat, "Dear Representative Doggett,\nM\xC3\xBCller caf\xC3\xA9\n",
+       "Dear Representative Doggett,\nM\xC3\xBCller caf\xC3\xA9\n"},
+      {"PC", ui::kPcFormat, "Dear Representative Doggett,\r\nM\x81ller caf\x82\r\n",
+       "Dear Representative Doggett,\r\nM\x81ller caf\x82\r\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    LetterText("M\x81ller caf\x82\r\n");
+    Letter.LetterMemo.FileFormat = c.Format;
+    Db.Criteria.LastName = "doggett";
+    Search({kKeyDown, kKeyDown, kKeyEnter});
+    const std::string placed = Temp.Read("letter.txt");
+    EXPECT_EQ(placed.substr(placed.size() - c.Placed.size()), c.Placed) << c.What;
+    EXPECT_EQ(Letter.LetterMemo.FileFormat, c.Format) << c.What;
+    const std::string text(ui::MemoText(Letter.LetterMemo));
+    EXPECT_NE(text.find("Doggett,\r\nM\x81ller caf\x82\r\n\x1a"), std::string::npos) << c.What;
+    SaveLetter(Crt, Shell, Letter);
+    const std::string saved = Temp.Read("letter.txt");
+    EXPECT_EQ(saved.substr(saved.size() - c.Saved.size()), c.Saved) << c.What;
+  }
 }
 
 TEST_F(SearchRunTest, MergePlacementReloadsEvenAfterEsc) {

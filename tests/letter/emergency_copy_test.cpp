@@ -99,6 +99,17 @@ TEST_F(EmergencyCopyTest, UnchangedLetterWritesNothing) {
   EXPECT_FALSE(Home.Exists("state")) << "no fallback made either";
 }
 
+TEST_F(EmergencyCopyTest, CopyIsInTheLetterFilesOwnFormat) {
+  Letter.LetterFileName = Temp / "LETTER.TXT";
+  Load("M\x81ller\r\ncaf");
+  Letter.LetterMemo.FileFormat = ui::kUnixFormat;
+  Type({kKeyDown, kKeyEnd});
+  TypeText("\x82");
+  const EmergencyCopy copy = WriteEmergencyCopy(Letter, Fallbacks);
+  ASSERT_EQ(copy.Result, kEmergencyCopyWritten);
+  EXPECT_EQ(Temp.Read("LETTER.SAV"), "M\xC3\xBCller\ncaf\xC3\xA9");
+}
+
 TEST_F(EmergencyCopyTest, CopyHoldsTheEditorsTextWithTheLineBeingEdited) {
   const std::string on_disk = "Dear Sir,\r\nold text\x1a";
   Temp.Write("INKPO.TMP", on_disk);

@@ -262,6 +262,114 @@ TEST_F(LetterFilesTest, ReloadOfTheNamedLetter) {
   EXPECT_TRUE(Letter.LetterMemo.Modified);
 }
 
+TEST_F(LetterFilesTest, TheLetterNamedAtStartIsOpenedInsteadOfTheScratchLetter) {
+  Write("INKPO.TMP", "last run's letter\x1a");
+  Write("LETTER.TXT", "M\xC3\xBCller caf\xC3\xA9\n");
+  Letter.StartLetterName = Dir + "LETTER.TXT";
+  StartLetter(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER.TXT");
+  EXPECT_EQ(Text(), "M\x81ller caf\x82\r\n\x1a");
+  EXPECT_EQ(Crt.Screen.RowText(4).substr(0, 12), "M\x81ller caf\x82 ");
+  EXPECT_NE(StatusRow().find("File:   LETTER.TXT"), std::string::npos) << StatusRow();
+  EXPECT_TRUE(Messages().empty());
+  // The scratch letter of an earlier run is not touched.
+  EXPECT_EQ(Read("INKPO.TMP"), "last run's letter\x1a");
+  EXPECT_FALSE(Exists("INKPO.BAK"));
+  Edited("LETTER.TXT", "M\x81ller caf\x82!\r\n");
+  SaveLetter(Crt, Shell, Letter);
+  EXPECT_EQ(Read("LETTER.TXT"), "M\xC3\xBCller caf\xC3\xA9!\n");
+}
+
+TEST_F(LetterFilesTest, NewLettersTakeThePcFormatUnlessUnixIsAsked) {
+  Write("EMPTY.TXT", "");
+  struct Case {
+    const char* What;
+    std::string Start;  // "" : the scratch letter
+    bool Unix;
+    std::string Saved;  // after "caf\x82", CR LF, "ok" is typed
+  };
+  const Case cases[] = {
+      {"the scratch letter", "", false, "caf\x82\r\nok\x1a"},
+      {"the scratch letter, --unix", "", true, "caf\xC3\xA9\nok"},
+      {"a file not there yet", "NEW.TXT", false, "caf\x82\r\nok\x1a"},
+      {"a file not there yet, --unix", "NEW.TXT", true, "caf\xC3\xA9\nok"},
+      // An empty file had no end mark; saved unchanged it stays empty.
+      {"an empty file", "EMPTY.TXT", false, "caf\x82\r\nok"},
+      {"an empty file, --unix", "EMPTY.TXT", true, "caf\xC3\xA9\nok"},
+  };
+  for (const Case& c : cases) {
+    if (c.Start == "EMPTY.TXT") Write("EMPTY.TXT", "");
+    std::filesystem::remove(Dir + "NEW.TXT");
+    Letter.StartLetterName = c.Start.empty() ? "" : Dir + c.Start;
+    Letter.NewLettersUnix = c.Unix;
+    const size_t before = Messages().size();
+    StartLetter(Crt, Shell, Letter);
+    const std::string name = c.Start.empty() ? "INKPO.TMP" : c.Start;
+    ASSERT_EQ(Letter.LetterFileName, Dir + name) << c.What;
+    EXPECT_EQ(Text(), "\x1a") << c.What;
+    EXPECT_EQ(Messages().size(), before) << c.What << ": " << Messages().back();
+    if (c.Start == "EMPTY.TXT") {
+      SaveLetter(Crt, Shell, Letter);
+      EXPECT_EQ(Read(name), "") << c.What;
+    }
+    const ui::TextFileFormat format = Letter.LetterMemo.FileFormat;
+    Edited(name, "caf\x82\r\nok");
+    Letter.LetterMemo.FileFormat = format;
+    SaveLetter(Crt, Shell, Letter);
+    EXPECT_EQ(Read(name), c.Saved) << c.What;
+    EXPECT_FALSE(Exists("NEW.BAK")) << c.What;
+  }
+  // New edit starts the scratch letter in the same format.
+  Letter.NewLettersUnix = true;
+  Letter.LetterMemo.FileFormat = ui::kPcFormat;
+  Letter.LetterMemo.Modified = false;
+  NewLetter(Crt, Shell, Letter);
+  EXPECT_EQ(Letter.LetterMemo.FileFormat, ui::kUnixFormat);
+}
+
+// A letter named at start that cannot be loaded is never replaced by a save:
+// the scratch letter takes its place, and the load's message says why.
+TEST_F(LetterFilesTest, ALetterNamedAtStartThatCannotBeLoadedLeavesTheScratchLetter) {
+  std::filesystem::create_directory(Dir + "sub");
+  Write("RU.TXT", "Dea\xD0\x96 Sir\n");
+  Write("BIG.TXT", std::string(65519, 'b'));
+  struct Case {
+    std::string Name;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {Dir + "RU.TXT", "RU.TXT line 1, column 4: the PC character set lacks U+0416 - not loaded @2000"},
+      {Dir + "BIG.TXT", Dir + "BIG.TXT is too large to edit @2000"},
+      {Dir + "sub", "Error opening " + Dir + "sub @2000"},
+      {Dir + "nodir/A.TXT", Dir + "nodir/A.TXT is an invalid pathname @2000"},
+      {Dir + std::string(256, 'x'), (Dir + std::string(256, 'x')).substr(0, 50) + " is an invalid pathname @2000"},
+  };
+  for (const Case& c : cases) {
+    Letter.StartLetterName = c.Name;
+    const size_t before = Messages().size();
+    StartLetter(Crt, Shell, Letter);
+    EXPECT_EQ(Letter.LetterFileName, Dir + "INKPO.TMP") << c.Name;
+    EXPECT_EQ(Text(), "\x1a") << c.Name;
+    ASSERT_EQ(Messages().size(), before + 1) << c.Name;
+    EXPECT_EQ(Messages().back(), c.Message);
+    EXPECT_NE(StatusRow().find("File:   INKPO.TMP"), std::string::npos) << StatusRow();
+    Letter.LetterMemo.Modified = true;
+    SaveLetter(Crt, Shell, Letter);
+    EXPECT_EQ(Read("INKPO.TMP"), "\x1a") << c.Name;
+  }
+  EXPECT_EQ(Read("RU.TXT"), "Dea\xD0\x96 Sir\n");
+  EXPECT_EQ(Read("BIG.TXT"), std::string(65519, 'b'));
+}
+
+TEST_F(LetterFilesTest, ALoadThatMadeTypographicMarksPlainSaysSoAndCountsAsAChange) {
+  Write("marks.txt", "It\xE2\x80\x99s fine\n");
+  Letter.StartLetterName = Dir + "marks.txt";
+  StartLetter(Crt, Shell, Letter);
+  EXPECT_EQ(Text(), "It's fine\r\n\x1a");
+  EXPECT_TRUE(Letter.LetterMemo.Modified);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"1 typographic character was changed to its plain form. @2000"});
+}
+
 TEST_F(LetterFilesTest, SaveToAnswersThatChangeNothing) {
   Write("LETTER1.TXT", "old\x1a");
   Write("OTHER.TXT", "other\x1a");
