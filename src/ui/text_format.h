@@ -9,9 +9,9 @@ namespace ui {
 
 // How a file holds its text. The editor's text is PC text whatever the file.
 struct TextFileFormat {
-  bool Utf8 = false;     // characters in UTF-8 instead of the PC character set
-  bool LfEnds = false;   // lines end in LF alone instead of CR LF
-  bool EndMark = true;   // the text is followed by the end mark 26
+  bool Utf8 = false;           // characters in UTF-8 instead of the PC character set
+  bool LfEnds = false;         // lines end in LF alone instead of CR LF
+  bool EndMark = true;         // the text is followed by the end mark 26
   bool ByteOrderMark = false;  // UTF-8 that starts with U+FEFF, kept for the save
   bool operator==(const TextFileFormat&) const = default;
 };

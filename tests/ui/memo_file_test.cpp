@@ -144,7 +144,9 @@ TEST_F(MemoFileTest, AUtf8FileIsEditedAsPcTextAndSavedInItsOwnFormat) {
   EXPECT_EQ(MemoFileBytes(Memo), "M\xC3\xBCller\ncaf\xC3\xA9\n");
 
   // Typographic marks made plain: the text is not the file's any more.
-  Write("marks.txt", "It\xE2\x80\x99s \xE2\x80\x9C" "fine\xE2\x80\x9D\n");
+  Write("marks.txt",
+        "It\xE2\x80\x99s \xE2\x80\x9C"
+        "fine\xE2\x80\x9D\n");
   ASSERT_EQ(LoadMemoFile(Crt, Memo, Buffer.data(), kSize, Dir + "marks.txt", false, size, refilled, &note),
             kMemoFileOk);
   EXPECT_EQ(MemoText(Memo), "It's \"fine\"\r\n\x1a");

@@ -28,17 +28,27 @@ TEST(TextFormat, FilesReadAsPcTextAndWrittenBack) {
       {"PC without end mark", "Dear Senator,\r\ncaf\x82", "Dear Senator,\r\ncaf\x82", pc_open, ""},
       {"UTF-8 with LF", "M\xC3\xBCller caf\xC3\xA9\n\xE2\x94\x8C\xE2\x94\x80\n", "M\x81ller caf\x82\r\n\xDA\xC4\r\n",
        kUnixFormat, ""},
-      {"ASCII with LF, UTF-8 for what is typed later", "Dear Senator,\nthank you.\n",
-       "Dear Senator,\r\nthank you.\r\n", kUnixFormat, ""},
+      {"ASCII with LF, UTF-8 for what is typed later", "Dear Senator,\nthank you.\n", "Dear Senator,\r\nthank you.\r\n",
+       kUnixFormat, ""},
       {"UTF-8 with CR LF", "M\xC3\xBCller\r\ncaf\xC3\xA9\r\n", "M\x81ller\r\ncaf\x82\r\n", utf8_crlf, ""},
       {"UTF-8 with an end mark", "caf\xC3\xA9\n\x1a", "caf\x82\r\n\x1a", utf8_lf_marked, ""},
-      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "caf\x82\r\n",
-       {.Utf8 = true, .EndMark = false, .ByteOrderMark = true}, ""},
+      {"UTF-8 with a byte order mark",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\n",
+       "caf\x82\r\n",
+       {.Utf8 = true, .EndMark = false, .ByteOrderMark = true},
+       ""},
       {"typographic marks made plain",
-       "It\xE2\x80\x99s \xE2\x80\x9C" "fine\xE2\x80\x9D \xE2\x80\x94 ok\xE2\x80\xA6\xC2\xA0\n",
+       "It\xE2\x80\x99s \xE2\x80\x9C"
+       "fine\xE2\x80\x9D \xE2\x80\x94 ok\xE2\x80\xA6\xC2\xA0\n",
        "It's \"fine\" -- ok... \r\n", kUnixFormat, "It's \"fine\" -- ok... \n", 6},
       {"not UTF-8: Latin-1 read as PC", "caf\xE9 cr\xE8me\r\n", "caf\xE9 cr\xE8me\r\n", pc_open, ""},
-      {"PC with LF ends", "caf\x82\nna\xA4" "a\n", "caf\x82\r\nna\xA4" "a\r\n", pc_lf, ""},
+      {"PC with LF ends",
+       "caf\x82\nna\xA4"
+       "a\n",
+       "caf\x82\r\nna\xA4"
+       "a\r\n",
+       pc_lf, ""},
       {"empty", "", "", pc_open, ""},
       {"tabs and form feeds in UTF-8", "Name:\tM\xC3\xBCller\n\x0cPage 2\n", "Name:\tM\x81ller\r\n\x0cPage 2\r\n",
        kUnixFormat, ""},
@@ -47,7 +57,11 @@ TEST(TextFormat, FilesReadAsPcTextAndWrittenBack) {
       {"a lone CR among LF stays a byte", "a\rb\nc\n", "a\rb\r\nc\r\n", kUnixFormat, ""},
       {"DEL in ASCII with LF", "a\x7f\n", "a\x7f\r\n", kUnixFormat, ""},
       {"one line without a line end", "hello", "hello", pc_open, ""},
-      {"what follows the end mark is dropped", "kept\r\n\x1a" "caf\xC3\xA9\n", "kept\r\n\x1a" "caf\xC3\xA9\n",
+      {"what follows the end mark is dropped",
+       "kept\r\n\x1a"
+       "caf\xC3\xA9\n",
+       "kept\r\n\x1a"
+       "caf\xC3\xA9\n",
        kPcFormat, "kept\r\n\x1a"},
   };
   for (const Case& c : cases) {
