@@ -17,7 +17,9 @@
 //   line being edited is no longer than the editor keeps (or, in a text too
 //   full to split it, than it was loaded);
 // - the status row shows the cursor's line and column and a free share of
-//   0 to 100 percent.
+//   0 to 100 percent;
+// - a file loaded without a change (no typographic mark made plain) saves
+//   back byte for byte up to its end mark, in whichever format it came.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -239,8 +241,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = WriteLetterFile(file);
   uint32_t bytes_in_file = 0;
   bool refilled = false;
-  ui::LoadMemoFile(crt, memo, buffer, buffer_size, path, (flags & 4) != 0, bytes_in_file, refilled);
+  ui::MemoLoadNote note;
+  const int loaded =
+      ui::LoadMemoFile(crt, memo, buffer, buffer_size, path, (flags & 4) != 0, bytes_in_file, refilled, &note);
   CheckBlock(memo);
+  // A file loaded without a change, in either format, saves back as it
+  // was up to its end mark.
+  if (loaded == ui::kMemoFileOk && note.Plained == 0) {
+    const std::string_view in(reinterpret_cast<const char*>(file.data()), file.size());
+    const size_t end = in.find(static_cast<char>(ui::kEndMark));
+    if (ui::MemoFileBytes(memo) != std::string(in.substr(0, end)) + (end == std::string_view::npos ? "" : "\x1a"))
+      Fail();
+  }
 
   const auto draw_status = memo.StatusRoutine;
   const ui::Memo* edited = &memo;
