@@ -1,6 +1,7 @@
 // Loading and saving a full letter (65,518 bytes, about 1,000 lines) through
 // the memo load and the safe save with its backup, wall time included: the
-// save's flush to disk is part of what the user waits for.
+// save's flush to disk is part of what the user waits for. The same in UTF-8
+// with LF line ends, converted on the way in and out.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -26,6 +27,18 @@ std::string FullLetter() {
   return text;
 }
 
+// The same letter as a Linux program keeps it: UTF-8, LF line ends, every
+// fourth character an accented letter (two bytes on disk).
+std::string FullUtf8Letter() {
+  std::string text;
+  for (char ch : FullLetter()) {
+    if (ch == '\r') continue;
+    if (ch != '\n' && text.size() % 4 == 0) text += "\xC3\xA9";
+    else text += ch;
+  }
+  return text;
+}
+
 // The letter editor as the program sets it up, so that load and save run on
 // the memo the user edits.
 struct Fixture {
@@ -37,13 +50,13 @@ struct Fixture {
   std::string Dir;
   std::string File;
 
-  Fixture() {
+  explicit Fixture(bool utf8 = false) {
     ui::InitCrt(Crt, Backend);
     SetUpLetterEditor(Crt, Shell, Letter);
     std::string pattern = (std::filesystem::temp_directory_path() / "inkpost-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) Dir = pattern + "/";
     File = Dir + "LETTER.TXT";
-    std::ofstream(File, std::ios::binary) << FullLetter();
+    std::ofstream(File, std::ios::binary) << (utf8 ? FullUtf8Letter() : FullLetter());
   }
   int Load(uint32_t& size, bool& refilled) {
     return ui::LoadMemoFile(Crt, Memo, Letter.LetterBuffer.data(), Letter.LetterBufferSize, File, false, size,
@@ -64,8 +77,20 @@ void BM_LoadFullLetter(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFullLetter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_SaveFullLetter(benchmark::State& state) {
-  Fixture f;
+void BM_LoadFullUtf8Letter(benchmark::State& state) {
+  Fixture f(true);
+  uint32_t size = 0;
+  bool refilled = false;
+  for (auto _ : state) {
+    if (f.Load(size, refilled) != ui::kMemoFileOk) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(f.Letter.LetterBuffer.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_LoadFullUtf8Letter)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void SaveFullLetter(benchmark::State& state, bool utf8) {
+  Fixture f(utf8);
   uint32_t size = 0;
   bool refilled = false;
   f.Load(size, refilled);
@@ -75,6 +100,9 @@ void BM_SaveFullLetter(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (kSize - 2));
 }
+void BM_SaveFullLetter(benchmark::State& state) { SaveFullLetter(state, false); }
 BENCHMARK(BM_SaveFullLetter)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_SaveFullUtf8Letter(benchmark::State& state) { SaveFullLetter(state, true); }
+BENCHMARK(BM_SaveFullUtf8Letter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

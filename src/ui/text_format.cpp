@@ -10,22 +10,33 @@ namespace {
 constexpr char kEnd = 26;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool ValidUtf8(std::string_view text) {
+bool Ascii(char ch) { return static_cast<uint8_t>(ch) < 0x80; }
+
+// Whether the text is valid UTF-8 and whether it holds a byte above 127.
+void ScanUtf8(std::string_view text, bool& valid, bool& high) {
+  valid = true;
+  high = false;
   char32_t cp = 0;
-  for (size_t i = 0; i < text.size();)
-    if (!NextUtf8(text, i, cp)) return false;
-  return true;
+  for (size_t i = 0; i < text.size();) {
+    if (Ascii(text[i])) {
+      ++i;
+      continue;
+    }
+    high = true;
+    if (!NextUtf8(text, i, cp)) {
+      valid = false;
+      return;
+    }
+  }
 }
 
-bool HasHighByte(std::string_view text) {
-  for (char ch : text)
-    if (static_cast<uint8_t>(ch) > 127) return true;
-  return false;
-}
-
-void AppendLineEnd(std::string& out, bool lf_ends) {
-  if (lf_ends) out += '\r';
-  out += '\n';
+// Appends text with each LF as CR LF.
+void AppendWithCrLf(std::string& out, std::string_view text) {
+  for (size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
+    out.append(text.substr(0, lf));
+    out.append("\r\n");
+  }
+  out.append(text);
 }
 
 }  // namespace
@@ -38,7 +49,9 @@ TextFileFormat DetectTextFormat(std::string_view bytes) {
   format.LfEnds = text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos;
   // ASCII is both; with LF ends it comes from the Linux side, where what is
   // typed into it later belongs in UTF-8.
-  format.Utf8 = ValidUtf8(text) && (HasHighByte(text) || format.LfEnds);
+  bool valid = false, high = false;
+  ScanUtf8(text, valid, high);
+  format.Utf8 = valid && (high || format.LfEnds);
   format.ByteOrderMark = format.Utf8 && text.starts_with(kBom);
   return format;
 }
@@ -58,29 +71,27 @@ DecodedText DecodeTextFile(std::string_view bytes, const TextFileFormat& format)
   std::string& out = decoded.Text;
   out.reserve(text.size() + tail.size());
   if (!format.Utf8) {
-    for (char ch : text) {
-      if (ch == '\n') AppendLineEnd(out, format.LfEnds);
-      else out += ch;
-    }
+    if (format.LfEnds) AppendWithCrLf(out, text);
+    else out.append(text);
     out.append(tail);
     return decoded;
   }
   size_t line = 1, column = 0;
   for (size_t i = 0; i < text.size();) {
-    char32_t cp = 0xFFFD;
-    if (!NextUtf8(text, i, cp)) ++i;
     ++column;
-    if (cp < 0x80) {
+    if (Ascii(text[i])) {
       // ASCII stays itself, control codes included, as in the PC format.
-      if (cp == '\n') {
-        AppendLineEnd(out, format.LfEnds);
+      const char ch = text[i++];
+      if (ch == '\n') {
+        if (format.LfEnds) out += '\r';
         ++line;
         column = 0;
-      } else {
-        out += static_cast<char>(cp);
       }
+      out += ch;
       continue;
     }
+    char32_t cp = 0xFFFD;
+    if (!NextUtf8(text, i, cp)) ++i;
     const std::string_view pc = TextCharToCp437(cp);
     const bool own = pc.size() == 1 && static_cast<uint8_t>(pc[0]) >= 0x80;
     // Plain forms are printable ASCII. The house sign the PC set shows at
