@@ -67,10 +67,12 @@ bool StartUp(Program& program, ui::Backend& backend) {
   ui::SetMenuSelectKeys(shell.Menu, select_keys);
   OpenHelp(shell);
 
-  StartLetter(crt, shell, letter);
+  const std::string start_message = StartLetter(crt, shell, letter);
   DrawLetterStatus(crt, shell, letter, true);
-  // A letter kept from an earlier run is told with the menu bar in place.
+  // What the start's letter and a letter kept from an earlier run tell is
+  // shown with the menu bar and the letter's name in place.
   ui::ShowMenuBar(crt, shell.Menu);
+  if (!start_message.empty()) ShowHostMessage(crt, start_message);
   KeepLeftoverLetters(crt, letter);
 
   ui::EnableMenuMouse(shell.Menu, crt.MousePresent);

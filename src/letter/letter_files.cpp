@@ -126,7 +126,9 @@ void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
 // refused load leaves it naming the letter that is still there. as_step: the
 // letter's own file read again, its new text one step of the undo history.
 // True when the letter took the name (a missing file starts a new letter).
-bool LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name, bool as_step) {
+// told: where the message goes instead of the message line, when given.
+bool LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std::string& name, bool as_step,
+                std::string* told = nullptr) {
   uint32_t file_size = 0;
   bool refilled = false;
   ui::MemoLoadNote note;
@@ -146,7 +148,8 @@ bool LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std:
   DrawShortStatus(crt, shell, letter.LetterFileName);
   std::string message = ui::MemoLoadMessage(code, note, name);
   if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
-  if (!message.empty()) ShowHostMessage(crt, message);
+  if (told != nullptr) *told = message;
+  else if (!message.empty()) ShowHostMessage(crt, message);
   return refilled;
 }
 
@@ -180,17 +183,19 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
   }
 }
 
-void StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+std::string StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   letter.LetterFileName.clear();
   const std::string& name = letter.StartLetterName;
+  std::string message;
   if (!name.empty()) {
-    if (name.size() > kFileNameCapacity) ShowHostMessage(crt, name.substr(0, 50) + " is an invalid pathname");
-    else if (LoadLetter(crt, shell, letter, name, false)) return;
+    if (name.size() > kFileNameCapacity) message = name.substr(0, 50) + " is an invalid pathname";
+    else if (LoadLetter(crt, shell, letter, name, false, &message)) return message;
     // A letter that could not be loaded must not be replaced by a save of
     // the empty text in its place: the scratch letter takes its place.
     letter.LetterFileName.clear();
   }
   StartScratchLetter(crt, shell, letter);
+  return message;
 }
 
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {

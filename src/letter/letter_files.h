@@ -15,8 +15,9 @@
 void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit);
 // At start: loads StartLetterName (a missing file starts a new letter of
 // that name) or, when it is empty or cannot be loaded, starts the scratch
-// letter, the load's message shown.
-void StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
+// letter. Returns the load's message, for the caller to show once the
+// screen is set up ("" for none).
+std::string StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
 // New edit: offers to save a changed letter, then starts the scratch letter.
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
 // Saves the letter under LetterFileName, keeping the old file as its backup.

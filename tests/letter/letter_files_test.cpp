@@ -266,7 +266,7 @@ TEST_F(LetterFilesTest, TheLetterNamedAtStartIsOpenedInsteadOfTheScratchLetter) 
   Write("INKPO.TMP", "last run's letter\x1a");
   Write("LETTER.TXT", "M\xC3\xBCller caf\xC3\xA9\n");
   Letter.StartLetterName = Dir + "LETTER.TXT";
-  StartLetter(Crt, Shell, Letter);
+  EXPECT_EQ(StartLetter(Crt, Shell, Letter), "");
   EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER.TXT");
   EXPECT_EQ(Text(), "M\x81ller caf\x82\r\n\x1a");
   EXPECT_EQ(Crt.Screen.RowText(4).substr(0, 12), "M\x81ller caf\x82 ");
@@ -303,7 +303,7 @@ TEST_F(LetterFilesTest, NewLettersTakeThePcFormatUnlessUnixIsAsked) {
     Letter.StartLetterName = c.Start.empty() ? "" : Dir + c.Start;
     Letter.NewLettersUnix = c.Unix;
     const size_t before = Messages().size();
-    StartLetter(Crt, Shell, Letter);
+    EXPECT_EQ(StartLetter(Crt, Shell, Letter), "") << c.What;
     const std::string name = c.Start.empty() ? "INKPO.TMP" : c.Start;
     ASSERT_EQ(Letter.LetterFileName, Dir + name) << c.What;
     EXPECT_EQ(Text(), "\x1a") << c.What;
@@ -328,7 +328,8 @@ TEST_F(LetterFilesTest, NewLettersTakeThePcFormatUnlessUnixIsAsked) {
 }
 
 // A letter named at start that cannot be loaded is never replaced by a save:
-// the scratch letter takes its place, and the load's message says why.
+// the scratch letter takes its place, and the load's message, given to the
+// start to show once the screen is set up, says why.
 TEST_F(LetterFilesTest, ALetterNamedAtStartThatCannotBeLoadedLeavesTheScratchLetter) {
   std::filesystem::create_directory(Dir + "sub");
   Write("RU.TXT", "Dea\xD0\x96 Sir\n");
@@ -338,20 +339,19 @@ TEST_F(LetterFilesTest, ALetterNamedAtStartThatCannotBeLoadedLeavesTheScratchLet
     std::string Message;
   };
   const Case cases[] = {
-      {Dir + "RU.TXT", "RU.TXT line 1, column 4: the PC character set lacks U+0416 - not loaded @2000"},
-      {Dir + "BIG.TXT", Dir + "BIG.TXT is too large to edit @2000"},
-      {Dir + "sub", "Error opening " + Dir + "sub @2000"},
-      {Dir + "nodir/A.TXT", Dir + "nodir/A.TXT is an invalid pathname @2000"},
-      {Dir + std::string(256, 'x'), (Dir + std::string(256, 'x')).substr(0, 50) + " is an invalid pathname @2000"},
+      {Dir + "RU.TXT", "RU.TXT line 1, column 4: the PC character set lacks U+0416 - not loaded"},
+      {Dir + "BIG.TXT", Dir + "BIG.TXT is too large to edit"},
+      {Dir + "sub", "Error opening " + Dir + "sub"},
+      {Dir + "nodir/A.TXT", Dir + "nodir/A.TXT is an invalid pathname"},
+      {Dir + std::string(256, 'x'), (Dir + std::string(256, 'x')).substr(0, 50) + " is an invalid pathname"},
   };
   for (const Case& c : cases) {
     Letter.StartLetterName = c.Name;
     const size_t before = Messages().size();
-    StartLetter(Crt, Shell, Letter);
+    EXPECT_EQ(StartLetter(Crt, Shell, Letter), c.Message);
+    EXPECT_EQ(Messages().size(), before) << c.Name;
     EXPECT_EQ(Letter.LetterFileName, Dir + "INKPO.TMP") << c.Name;
     EXPECT_EQ(Text(), "\x1a") << c.Name;
-    ASSERT_EQ(Messages().size(), before + 1) << c.Name;
-    EXPECT_EQ(Messages().back(), c.Message);
     EXPECT_NE(StatusRow().find("File:   INKPO.TMP"), std::string::npos) << StatusRow();
     Letter.LetterMemo.Modified = true;
     SaveLetter(Crt, Shell, Letter);
@@ -364,10 +364,9 @@ TEST_F(LetterFilesTest, ALetterNamedAtStartThatCannotBeLoadedLeavesTheScratchLet
 TEST_F(LetterFilesTest, ALoadThatMadeTypographicMarksPlainSaysSoAndCountsAsAChange) {
   Write("marks.txt", "It\xE2\x80\x99s fine\n");
   Letter.StartLetterName = Dir + "marks.txt";
-  StartLetter(Crt, Shell, Letter);
+  EXPECT_EQ(StartLetter(Crt, Shell, Letter), "1 typographic character was changed to its plain form.");
   EXPECT_EQ(Text(), "It's fine\r\n\x1a");
   EXPECT_TRUE(Letter.LetterMemo.Modified);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"1 typographic character was changed to its plain form. @2000"});
 }
 
 TEST_F(LetterFilesTest, SaveToAnswersThatChangeNothing) {
