@@ -26,16 +26,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program's side: takes the terminal, shows a screen, waits sleep_ms
-// (busy, reading no keys) and exits with 0 when the first key it gets is a
-// typed k.
-[[noreturn]] void RunProgram(const char* slave_name, int sleep_ms) {
+// In the child: the pseudo-terminal becomes its controlling terminal, its
+// standard input and output.
+void TakeTerminal(const char* slave_name) {
   setsid();
   const int slave = open(slave_name, O_RDWR);
   if (slave < 0) _exit(10);
   dup2(slave, STDIN_FILENO);
   dup2(slave, STDOUT_FILENO);
   if (slave > STDOUT_FILENO) close(slave);
+}
+
+// The program's side: takes the terminal, shows a screen, waits sleep_ms
+// (busy, reading no keys) and exits with 0 when the first key it gets is a
+// typed k.
+[[noreturn]] void RunProgram(const char* slave_name, int sleep_ms) {
+  TakeTerminal(slave_name);
   std::string error;
   std::unique_ptr<TerminalBackend> backend = TerminalBackend::Open(error);
   if (!backend) _exit(11);
@@ -163,12 +169,7 @@ TEST(TerminalBackend, KeysTypedTooSmallDuringADelayAreRefusedAtTheResize) {
 // is shifted in with SO (tmux's): a frame with a line and a letter, then
 // the end, or a crash.
 [[noreturn]] void RunLineProgram(const char* slave_name, bool crash) {
-  setsid();
-  const int slave = open(slave_name, O_RDWR);
-  if (slave < 0) _exit(10);
-  dup2(slave, STDIN_FILENO);
-  dup2(slave, STDOUT_FILENO);
-  if (slave > STDOUT_FILENO) close(slave);
+  TakeTerminal(slave_name);
   setenv("LC_ALL", "C", 1);
   setenv("TERM", "tmux-256color", 1);
   std::string error;
