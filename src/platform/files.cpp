@@ -61,7 +61,9 @@ void TakeOwnerAndMode(int fd, const struct stat* old) {
     fchmod(fd, static_cast<mode_t>(NewFileMode()));
     return;
   }
-  if (fchown(fd, old->st_uid, old->st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+  if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    // Neither: the file keeps this user's owner and group.
+  }
   fchmod(fd, old->st_mode & 07777);
 }
 
