@@ -159,12 +159,14 @@ function(inkpost_install_test_setup)
     endif()
     add_dependencies(e2e_tests inkpost-mkdb)
     # The package test checks the control fields and the hardening against
-    # what this build was configured with.
+    # what this build was configured with. Only g++ is sure to leave fortified
+    # calls in the programs: clang keeps the plain ones where glibc's wrappers
+    # need GCC's builtins or the buffer's size is not known.
     target_compile_definitions(
       e2e_tests
       PRIVATE INKPOST_BUILD_DIR="${CMAKE_BINARY_DIR}" INKPOST_PACKAGE_VERSION="${PROJECT_VERSION}"
               INKPOST_PACKAGE_MAINTAINER="${INKPOST_MAINTAINER}"
-              INKPOST_FORTIFIED=$<AND:$<BOOL:${INKPOST_FORTIFY}>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>)
+              INKPOST_FORTIFIED_CALLS=$<AND:$<BOOL:${INKPOST_FORTIFY}>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<CXX_COMPILER_ID:GNU>>)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL inkpost_install_test_setup)

@@ -171,7 +171,7 @@ TEST(PackageE2E, DebianPackageHasLicenceChangelogAndDependenciesAndPassesLintian
 
 // Built with the hardening Debian asks for: a position-independent
 // executable, relro with bindnow, the stack protector and, in an optimised
-// build without the sanitizers, the fortified C library calls.
+// g++ build without the sanitizers, the fortified C library calls.
 TEST(PackageE2E, ProgramsAreHardened) {
   if (!OnPath("readelf")) GTEST_SKIP() << "readelf is missing (binutils)";
   for (const std::string& program : {std::string(INKPOST_BINARY), BuildDirectory() + "/inkpost-mkdb"}) {
@@ -190,7 +190,7 @@ TEST(PackageE2E, ProgramsAreHardened) {
     for (const std::string& line : Lines(symbols.Out))
       if (line.find("_chk@") != std::string::npos && line.find("__stack_chk_fail") == std::string::npos)
         fortified = true;
-    EXPECT_EQ(fortified, INKPOST_FORTIFIED != 0);
+    EXPECT_EQ(fortified, INKPOST_FORTIFIED_CALLS != 0);
   }
 }
 
