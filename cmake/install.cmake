@@ -165,7 +165,7 @@ function(inkpost_install_test_setup)
     target_compile_definitions(
       e2e_tests
       PRIVATE INKPOST_BUILD_DIR="${CMAKE_BINARY_DIR}" INKPOST_PACKAGE_VERSION="${PROJECT_VERSION}"
-              INKPOST_PACKAGE_MAINTAINER="${INKPOST_MAINTAINER}"
+              INKPOST_PACKAGE_MAINTAINER="${INKPOST_MAINTAINER}" INKPOST_CPACK="${CMAKE_CPACK_COMMAND}"
               INKPOST_FORTIFIED_CALLS=$<AND:$<BOOL:${INKPOST_FORTIFY}>,$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<CXX_COMPILER_ID:GNU>>)
   endif()
 endfunction()

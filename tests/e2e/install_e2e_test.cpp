@@ -104,7 +104,7 @@ TEST(PackageE2E, DebianPackageHasLicenceChangelogAndDependenciesAndPassesLintian
   if (!OnPath("dpkg-deb")) GTEST_SKIP() << "dpkg-deb is missing: not a Debian system";
   testing_support::TempDir out{"inkpost-package-e2e"};
   const CommandResult pack =
-      RunCommand({"cpack", "-G", "DEB", "--config", BuildDirectory() + "/CPackConfig.cmake", "-B", out.Path()});
+      RunCommand({INKPOST_CPACK, "-G", "DEB", "--config", BuildDirectory() + "/CPackConfig.cmake", "-B", out.Path()});
   ASSERT_EQ(pack.Status, 0) << pack.Out << pack.Err;
   std::string deb;
   for (const auto& entry : std::filesystem::directory_iterator(out.Path()))
@@ -155,10 +155,8 @@ TEST(PackageE2E, DebianPackageHasLicenceChangelogAndDependenciesAndPassesLintian
       << changelog.Out;
   EXPECT_NE(changelog.Out.find("\n -- " INKPOST_PACKAGE_MAINTAINER "  "), std::string::npos) << changelog.Out;
 
-  if (!OnPath("lintian")) {
-    std::cout << "lintian is not installed (apt-get install lintian): the package was not checked by it\n";
-    return;
-  }
+  if (!OnPath("lintian"))
+    GTEST_SKIP() << "lintian is not installed (apt-get install lintian); the rest of the package was checked";
   // Errors and warnings fail; lintian's notes as root go to stderr.
   const CommandResult lintian = RunCommand({"lintian", "--no-tag-display-limit", deb});
   std::string faults;
