@@ -158,6 +158,25 @@ HighByteChars BuildHighByteChars(std::string_view codeset) {
   return chars;
 }
 
+std::string WithoutPadding(std::string_view capability) {
+  std::string out;
+  size_t i = 0;
+  while (i < capability.size()) {
+    if (capability.substr(i, 2) == "$<") {
+      size_t end = i + 2;
+      while (end < capability.size() && (std::isdigit(static_cast<unsigned char>(capability[end])) != 0 ||
+                                         capability[end] == '.' || capability[end] == '*' || capability[end] == '/'))
+        ++end;
+      if (end > i + 2 && end < capability.size() && capability[end] == '>') {
+        i = end + 1;
+        continue;
+      }
+    }
+    out += capability[i++];
+  }
+  return out;
+}
+
 TerminalCharset BuildTerminalCharset(std::string_view codeset, const TerminalLineDrawing& line_drawing) {
   // What the terminal takes for each VT100 line-drawing character; only
   // printable ASCII, so nothing but what the codeset allows is written.
@@ -212,9 +231,10 @@ TerminalCharset BuildTerminalCharset(std::string_view codeset, const TerminalLin
     charset.Bytes[index] = static_cast<uint8_t>(kAsciiStandIn[index]);
   }
   if (uses_acs) {
-    charset.EnterLineDrawing = line_drawing.Enter;
-    charset.ExitLineDrawing = line_drawing.Exit;
-    charset.EnableLineDrawing = line_drawing.Enable;
+    // The padding is a delay for the terminals of old, not bytes to send.
+    charset.EnterLineDrawing = WithoutPadding(line_drawing.Enter);
+    charset.ExitLineDrawing = WithoutPadding(line_drawing.Exit);
+    charset.EnableLineDrawing = WithoutPadding(line_drawing.Enable);
   }
   return charset;
 }

@@ -43,6 +43,10 @@ bool IsUtf8Codeset(std::string_view codeset);
 // names iconv does not know.
 bool IsSingleByteCodeset(std::string_view codeset);
 
+// A terminfo string without its padding ("$<2>", "$<5*/>"): the delays
+// that ncurses' tputs would wait out are never written as text.
+std::string WithoutPadding(std::string_view capability);
+
 // The table for a codeset other than UTF-8 and a terminal's line-drawing
 // set. ASCII stays itself; then the codeset's own character where it has it
 // (multi-byte sets count as ASCII here), then the line-drawing character

@@ -129,6 +129,28 @@ TEST(TerminalCharset, TheShiftStringsComeOnlyWithLinesToDraw) {
   EXPECT_FALSE(half.UsesLineDrawing());
   EXPECT_EQ(half.Bytes[0xC4], '-');
   EXPECT_FALSE(BuildTerminalCharset(kAscii, kNone).UsesLineDrawing());
+  // vt220's terminfo pads its shifts; the padding is no text to write.
+  const TerminalCharset vt220 = BuildTerminalCharset(
+      kAscii,
+      TerminalLineDrawing{"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0$<2>", "\x1b(B$<4>", "\x1b)0"});
+  EXPECT_EQ(vt220.EnterLineDrawing, "\x1b(0");
+  EXPECT_EQ(vt220.ExitLineDrawing, "\x1b(B");
+}
+
+TEST(TerminalCharset, PaddingIsTakenOutOfTerminfoStrings) {
+  struct Case {
+    const char* In;
+    const char* Out;
+  };
+  const Case cases[] = {
+      {"\x1b(0$<2>", "\x1b(0"},
+      {"$<5*/>\x1b[H$<1.5>", "\x1b[H"},
+      {"a$<>b", "a$<>b"},  // no delay: kept
+      {"a$<2", "a$<2"},
+      {"$$<3>x", "$x"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithoutPadding(c.In), c.Out) << c.In;
 }
 
 TEST(TerminalCharset, TypedBytesAreReadInTheCodeset) {
