@@ -510,8 +510,10 @@ void TypeChar(Crt& crt, Memo& m, uint8_t ch) {
 void Literal(Crt& crt, Memo& m) {
   if (m.ReadOnly || m.TextAttr == m.CtrlAttr) return;
   const uint8_t ch = KeyChar(ReadKey(crt));
-  // The end mark would cut the text short.
+  // The end mark would cut the text short; in a letter whose lines end in
+  // LF alone, a lone CR or LF would come back from its file as a line end.
   if (ch == 0 || ch == kEndMark) return;
+  if (m.FileFormat.LfEnds && (ch == '\r' || ch == '\n')) return;
   TypeChar(crt, m, ch);
 }
 

@@ -46,11 +46,14 @@ TextFileFormat DetectTextFormat(std::string_view bytes) {
   const size_t end = bytes.find(kEnd);
   const std::string_view text = bytes.substr(0, end);
   format.EndMark = end != std::string_view::npos;
-  format.LfEnds = text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos;
-  // ASCII is both; with LF ends it comes from the Linux side, where what is
-  // typed into it later belongs in UTF-8.
   bool valid = false, high = false;
   ScanUtf8(text, valid, high);
+  // A file of one line tells its line ends by the end mark: the PC format
+  // always has one, a letter written as UTF-8 with LF never.
+  const bool lf = text.find('\n') != std::string_view::npos;
+  format.LfEnds = text.find("\r\n") == std::string_view::npos && (lf || (valid && !format.EndMark));
+  // ASCII is both; with LF ends it comes from the Linux side, where what is
+  // typed into it later belongs in UTF-8.
   format.Utf8 = valid && (high || format.LfEnds);
   format.ByteOrderMark = format.Utf8 && text.starts_with(kBom);
   return format;

@@ -39,9 +39,11 @@ struct DecodedText {
 
 // The format of a file, judged by its text, the bytes before its first 26:
 // UTF-8 when the text is valid UTF-8 and holds a byte above 127, or is
-// ASCII with LF line ends; LF ends when the text holds LF but no CR LF; the
-// end mark when the file holds a 26; the byte order mark when UTF-8 text
-// starts with one. Anything else is the PC format.
+// ASCII with LF line ends; LF ends when the text holds no CR LF but LF, or
+// is valid UTF-8 of one line with no end mark after it (as a one-line
+// letter in UTF-8 is saved); the end mark when the file holds a 26; the
+// byte order mark when UTF-8 text starts with one. Anything else is the PC
+// format.
 TextFileFormat DetectTextFormat(std::string_view bytes);
 
 // A file's bytes as PC text, read in the format detected.

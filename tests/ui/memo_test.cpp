@@ -159,6 +159,17 @@ TEST(MemoEdit, CommandsLeaveTheBufferInItsForm) {
   }
 }
 
+// A letter whose file ends its lines in LF alone could not keep a lone CR
+// or LF: its file would read them back as line ends.
+TEST(MemoEdit, CtrlPStoresCrAndLfOnlyInALetterWithCrLfEnds) {
+  for (const TextFileFormat& format : {kPcFormat, kUnixFormat}) {
+    MemoFixture f("ab");
+    f.Memo.FileFormat = format;
+    f.Edit({kKeyRight, C('p'), C('j'), C('p'), C('m')});
+    EXPECT_EQ(Escaped(f.Text()), Escaped(format.LfEnds ? "ab" : "a\n\rb"));
+  }
+}
+
 TEST(MemoEdit, WordWrapAndReformatGiveTheLinesOnScreen) {
   struct WrapCase {
     const char* Name;

@@ -49,14 +49,18 @@ TEST(TextFormat, FilesReadAsPcTextAndWrittenBack) {
        "caf\x82\r\nna\xA4"
        "a\r\n",
        pc_lf, ""},
-      {"empty", "", "", pc_open, ""},
+      // An empty file is a new letter (the letter's own choice); as a file
+      // it is one line with no end mark, as a one-line UTF-8 letter is saved.
+      {"empty", "", "", kUnixFormat, ""},
       {"tabs and form feeds in UTF-8", "Name:\tM\xC3\xBCller\n\x0cPage 2\n", "Name:\tM\x81ller\r\n\x0cPage 2\r\n",
        kUnixFormat, ""},
       {"tabs and form feeds in PC text", "a\tb\r\n\x0c\r\n\x1a", "a\tb\r\n\x0c\r\n\x1a", kPcFormat, ""},
       {"a lone LF among CR LF stays a byte", "a\r\nb\nc", "a\r\nb\nc", pc_open, ""},
       {"a lone CR among LF stays a byte", "a\rb\nc\n", "a\rb\r\nc\r\n", kUnixFormat, ""},
       {"DEL in ASCII with LF", "a\x7f\n", "a\x7f\r\n", kUnixFormat, ""},
-      {"one line without a line end", "hello", "hello", pc_open, ""},
+      {"one line without a line end or end mark, as UTF-8 saves it", "hello", "hello", kUnixFormat, ""},
+      {"one line with an end mark, as the PC format saves it", "hello\x1a", "hello\x1a", kPcFormat, ""},
+      {"one line of PC text without an end mark", "caf\x82", "caf\x82", pc_open, ""},
       {"what follows the end mark is dropped",
        "kept\r\n\x1a"
        "caf\xC3\xA9\n",
@@ -120,6 +124,18 @@ TEST(TextFormat, PcTextSavedAsUtf8KeepsControlBytesAndAsciiAsTheyAre) {
   EXPECT_EQ(utf8.substr(0, 31), all.substr(0, 31));
   EXPECT_NE(utf8.find("\xC2\xA0"), std::string::npos);
   EXPECT_EQ(EncodeTextFile("a\r\nb", kPcFormat), "a\r\nb\x1a");
+}
+
+// A letter saved in either format is read back in that format, so that
+// what is typed into it next is saved the same way (one line included).
+TEST(TextFormat, ALetterSavedInEitherFormatIsReadBackInIt) {
+  for (const std::string text : {"", "Dear Sir", "caf\x82", "a\r\nb", "caf\x82\r\nok\r\n"}) {
+    for (const TextFileFormat& format : {kPcFormat, kUnixFormat}) {
+      const std::string file = EncodeTextFile(text, format);
+      EXPECT_EQ(DetectTextFormat(file), format) << text << (format.Utf8 ? " in UTF-8" : " in PC");
+      EXPECT_EQ(TextPart(DecodeTextFile(file).Text), text);
+    }
+  }
 }
 
 TEST(TextFormat, TheLettersOwnFormatReadsItsFileAsItWasWritten) {
