@@ -82,6 +82,8 @@ std::string OptionError(const std::vector<char*>& argv) {
 }  // namespace
 
 std::string AbsoluteFileName(const std::string& directory, const std::string& name) {
+  // No directory to take it from: the name stays as given.
+  if (directory.empty() && !name.starts_with('/')) return name;
   std::string path = !name.empty() && name.front() == '/' ? std::string() : directory;
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;

@@ -1,7 +1,7 @@
 // The program's command line, read before the terminal is taken: --help,
 // --version and a wrong command line end the program without touching it.
-// The parsing is pure (the environment comes in as values), so that tests
-// call it as often as they like.
+// The environment comes in as values and getopt's globals are reset on each
+// call, so that tests call it as often as they like (not from two threads).
 #pragma once
 #include <optional>
 #include <string>
@@ -41,6 +41,6 @@ struct CommandLineEnvironment {
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& environment);
 
 // FILE as the letter's name: a relative one put after directory (a full
-// path), "." components and doubled slashes dropped; ".." is kept, as the
-// directory before it may be a link.
+// path; with none it stays as given), "." components and doubled slashes
+// dropped; ".." is kept, as the directory before it may be a link.
 std::string AbsoluteFileName(const std::string& directory, const std::string& name);

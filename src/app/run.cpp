@@ -57,14 +57,21 @@ int WriteAndEnd(const std::string& text) {
 
 int RunProgram(const std::vector<std::string>& args) {
   const char* format = std::getenv("INKPOST_FORMAT");
-  const CommandLine line = ParseCommandLine(
-      args, {platform::CurrentDirectory(), format ? std::optional<std::string>(format) : std::nullopt});
+  const std::string directory = platform::CurrentDirectory();
+  const CommandLine line =
+      ParseCommandLine(args, {directory, format ? std::optional<std::string>(format) : std::nullopt});
   if (!line.Err.empty()) std::fputs(line.Err.c_str(), stderr);
   switch (line.Action) {
     case CommandLineAction::Help: return WriteAndEnd(line.Out);
     case CommandLineAction::Version: return WriteAndEnd(VersionText(platform::ProgramDirectory(), Today()));
     case CommandLineAction::Exit: return line.ExitCode;
     case CommandLineAction::Run: break;
+  }
+  // Letters are named from the current directory: without it a letter
+  // would be saved somewhere the user did not start in.
+  if (directory.empty()) {
+    std::fprintf(stderr, "inkpost: the current directory cannot be told (removed?); change to one that exists\n");
+    return 1;
   }
   // Nothing to load or to save into: said before the screen is taken.
   if (!line.File.empty() && platform::DirectoryExists(line.File)) {

@@ -11,7 +11,7 @@ namespace platform {
 std::string CurrentDirectory() {
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
     buffer.resize(buffer.size() * 2);
   }
   std::string dir(buffer.data());

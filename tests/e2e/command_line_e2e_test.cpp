@@ -56,6 +56,19 @@ TEST(CommandLineE2E, HelpVersionAndUsageErrorsWithoutATerminal) {
   EXPECT_EQ(directory.Err, "inkpost: " + demo + ": is a directory\n");
 }
 
+// Started in a directory that was removed, a letter's name has no
+// directory to come from: told, and nothing is written anywhere else.
+TEST(CommandLineE2E, ARemovedCurrentDirectoryIsToldBeforeAnythingIsWritten) {
+  testing_support::TempDir dir{"inkpost-cli-gone"};
+  const std::string gone = dir.Path() + "/gone";
+  std::filesystem::create_directory(gone);
+  const CommandResult r = RunCommand(
+      {"sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" INKPOST-GONE-TEST.TXT", "sh", gone, INKPOST_BINARY});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "inkpost: the current directory cannot be told (removed?); change to one that exists\n");
+  EXPECT_FALSE(std::filesystem::exists("/INKPOST-GONE-TEST.TXT"));
+}
+
 TEST(CommandLineE2E, MonoAndNoMouseStartMonochromeWithTheMouseReportingOff) {
   TmuxSession s({INKPOST_BINARY, "--mono", "--no-mouse"});
   ASSERT_TRUE(WaitForInkpostMenu(s));
