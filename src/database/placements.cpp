@@ -349,12 +349,7 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
   }
   // It takes the letter's place, so it takes its owner and rights as far as
   // this user may give them.
-  if (had_old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // Neither: the file keeps this user's owner and group.
-    }
-    fchmod(fd, old.st_mode & 07777);
-  }
+  if (had_old) platform::TakeOwnerAndMode(fd, &old);
   if (!platform::WriteAll(fd, text) || fsync(fd) != 0) {
     close(fd);
     platform::DeleteFile(temp);

@@ -54,19 +54,6 @@ bool LinksNotPossible(int error) {
          error == ENOSYS;
 }
 
-// A file that takes another's place takes its owner and rights too, as far
-// as this user may give them (the group may fail: no harm).
-void TakeOwnerAndMode(int fd, const struct stat* old) {
-  if (old == nullptr) {
-    fchmod(fd, static_cast<mode_t>(NewFileMode()));
-    return;
-  }
-  if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
-    // Neither: the file keeps this user's owner and group.
-  }
-  fchmod(fd, old->st_mode & 07777);
-}
-
 // A second name for file in dir; false with errno when none can be made.
 bool LinkBeside(const std::string& file, const std::string& dir, std::string& temp) {
   for (int i = 0; i < kTempNameTries; ++i) {
@@ -192,6 +179,18 @@ bool MoveWithoutReplacing(const std::string& file, const std::string& kept) {
 }
 
 }  // namespace
+
+// The group may fail where the owner does: no harm.
+void TakeOwnerAndMode(int fd, const struct stat* old) {
+  if (old == nullptr) {
+    fchmod(fd, static_cast<mode_t>(NewFileMode()));
+    return;
+  }
+  if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+    // Neither: the file keeps this user's owner and group.
+  }
+  fchmod(fd, old->st_mode & 07777);
+}
 
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;

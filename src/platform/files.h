@@ -1,6 +1,8 @@
 // Files and paths of the host system: what the letter commands need to know
 // about names before they open anything.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,6 +57,10 @@ inline bool WriteAll(int fd, std::string_view bytes) {
 }
 // The rights a new file gets here: 0666 less the umask.
 unsigned NewFileMode();
+// A file that takes another's place (whose status is old) takes its owner
+// and rights too, as far as this user may give them; with no old one, the
+// mode of a new file.
+void TakeOwnerAndMode(int fd, const struct stat* old);
 // Opens an existing regular file read-only (a FIFO or device of that name
 // is refused without hanging) and gives its size; -1 when it cannot.
 int OpenRegularFile(const std::string& name, uint64_t& size);
