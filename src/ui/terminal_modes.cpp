@@ -1,5 +1,5 @@
 // The terminal's modes: raw mode, the alternate screen, mouse and bracketed
-// paste, the cursor; given back at the end and for a stop, taken again at
+// paste, Alt as an Esc prefix, the cursor; given back at the end and for a stop, taken again at
 // the continue.
 #include <signal.h>
 #include <termios.h>
@@ -62,8 +62,12 @@ void TerminalBackend::ListModes() {
     modes_->Undo.push_back(Modes::UndoStep{output_.Charset->ExitLineDrawing, false});
   }
   const std::pair<const char*, const char*> kModes[] = {
-      {"\x1b[?1049h", "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"},    // alternate screen, cleared on leaving
-      {"\x1b[?2004h", "\x1b[?2004l"},                        // bracketed paste
+      {"\x1b[?1049h", "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"},  // alternate screen, cleared on leaving
+      {"\x1b[?2004h", "\x1b[?2004l"},                      // bracketed paste
+      // Alt+key as Esc, key: xterm's default sets the eighth bit instead,
+      // which reads as a letter of another script (Alt-U as u-tilde). The
+      // user's setting is saved and put back (XTSAVE, XTRESTORE).
+      {"\x1b[?1036s\x1b[?1036h", "\x1b[?1036r"},
       {"\x1b[?1000h\x1b[?1006h", "\x1b[?1006l\x1b[?1000l"},  // mouse buttons, SGR format
       {"", "\x1b[0 q"},                                      // cursor shape: the terminal's default
       {"", "\x1b[?25h"},                                     // cursor shown

@@ -188,7 +188,9 @@ TEST(TerminalBackend, KeysTypedTooSmallDuringADelayAreRefusedAtTheResize) {
   _exit(0);
 }
 
-TEST(TerminalBackend, OutsideUtf8TheTerminalIsNeverGivenBackInTheLineDrawingSet) {
+// Outside UTF-8 the terminal is never given back in the line-drawing set,
+// and its own setting for Alt is put back, at the end as at a crash.
+TEST(TerminalBackend, TheTerminalIsGivenBackAsItWasAtTheEndAndAtACrash) {
   for (bool crash : {false, true}) {
     SCOPED_TRACE(crash ? "crash" : "end");
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -226,6 +228,10 @@ TEST(TerminalBackend, OutsideUtf8TheTerminalIsNeverGivenBackInTheLineDrawingSet)
     ASSERT_NE(main_screen, std::string::npos) << out;
     EXPECT_NE(out.find('\x0f', main_screen), std::string::npos);
     EXPECT_GT(out.rfind('\x0f'), out.rfind('\x0e'));
+    // Alt as an Esc prefix: the user's setting saved first, then restored.
+    const size_t alt = out.find("\x1b[?1036s\x1b[?1036h");
+    ASSERT_NE(alt, std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[?1036r", alt + 1), std::string::npos) << out;
   }
 }
 
