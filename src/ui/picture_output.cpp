@@ -143,12 +143,11 @@ PixelGrid ScalePicture(const Picture& picture, int width, int height) {
   return grid;
 }
 
-std::string EncodePicture(const Picture& picture, int cols, int rows, PictureColours colours, PictureGlyphs glyphs) {
+std::string EncodePicture(const Picture& picture, int cols, int rows, PictureColours colours) {
   std::string out;
   if (cols <= 0 || rows <= 0) return out;
   const PictureArea area = PictureAreaFor(cols, rows);
-  const int high = glyphs == PictureGlyphs::HalfBlocks ? kCellHigh : 1;
-  const PixelGrid grid = ScalePicture(picture, area.Cols, area.Rows * high);
+  const PixelGrid grid = ScalePicture(picture, area.Cols, area.Rows * kCellHigh);
   out.reserve(static_cast<size_t>(cols * rows) * 8);
   // Held back by terminals that know synchronised output, so the picture
   // appears at once; others ignore the request.
@@ -160,8 +159,8 @@ std::string EncodePicture(const Picture& picture, int cols, int rows, PictureCol
       uint8_t upper = 0, lower = 0;
       int ax = col - area.Left, ay = row - area.Top;
       if (ax >= 0 && ax < area.Cols && ay >= 0 && ay < area.Rows) {
-        upper = grid.At(ax, ay * high);
-        lower = grid.At(ax, ay * high + high - 1);
+        upper = grid.At(ax, ay * kCellHigh);
+        lower = grid.At(ax, ay * kCellHigh + 1);
       }
       if (upper == lower) {
         SetPen(out, pen, -1, upper, colours);

@@ -48,15 +48,9 @@ enum class PictureColours : uint8_t {
   TrueColour  // the palette's exact RGB (SGR 38;2 and 48;2)
 };
 
-enum class PictureGlyphs : uint8_t {
-  HalfBlocks,  // two pixels a cell, with '▀' (UTF-8)
-  Blanks       // one pixel a cell, as a blank in its colour: ASCII alone
-};
-
 // The bytes that draw the picture over a whole terminal of cols x rows: the
 // cursor hidden, every cell written (black outside the picture's area), the
 // pen reset at the end. The terminal's former contents are gone afterwards.
-std::string EncodePicture(const Picture& picture, int cols, int rows, PictureColours colours,
-                          PictureGlyphs glyphs = PictureGlyphs::HalfBlocks);
+std::string EncodePicture(const Picture& picture, int cols, int rows, PictureColours colours);
 
 }  // namespace ui

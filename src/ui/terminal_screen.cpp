@@ -77,17 +77,16 @@ void TerminalBackend::Repaint() {
 
 // Whatever the size: a picture is never too big, only smaller.
 void TerminalBackend::DrawPicture() {
-  // The half block is UTF-8's alone: elsewhere a cell shows one pixel, as
-  // a coloured blank.
-  Write(EncodePicture(*picture_, cols_, rows_, true_colour_ ? PictureColours::TrueColour : PictureColours::Sixteen,
-                      output_.Charset ? PictureGlyphs::Blanks : PictureGlyphs::HalfBlocks));
+  Write(EncodePicture(*picture_, cols_, rows_, true_colour_ ? PictureColours::TrueColour : PictureColours::Sixteen));
   // The picture covers every cell: the next frame must repaint them all.
   ForgetTerminal(output_);
   request_shown_ = false;
 }
 
 bool TerminalBackend::ShowPicture(const Picture& picture) {
-  if (!color_) return false;
+  // The half blocks are UTF-8's alone; a cell a pixel, as coloured blanks,
+  // leaves the lettering unreadable: outside UTF-8 no picture is shown.
+  if (!color_ || output_.Charset) return false;
   picture_ = picture;
   DrawPicture();
   return true;

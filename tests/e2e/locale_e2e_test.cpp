@@ -108,9 +108,10 @@ TEST(Locale, UnderCOnlyAsciiIsWrittenAndFramesUseTheLineDrawingSet) {
   }
 }
 
-// The title picture is drawn with blanks in its colours, one pixel a cell:
-// its half blocks are UTF-8's alone.
-TEST(Locale, UnderCTheTitlePictureIsColouredBlanks) {
+// The title picture's half blocks are UTF-8's alone, and a cell a pixel
+// would leave its lettering unreadable: outside UTF-8 it is passed over,
+// straight to the menu, though the picture is there (it waits for a key).
+TEST(Locale, UnderCTheTitlePictureIsPassedOver) {
   testing_support::TempDir work{"inkpost-locale-picture-e2e"};
   std::string binary = INKPOST_BINARY;
   std::filesystem::copy_file(binary.substr(0, binary.rfind('/')) + "/demo/INKPO.PIC", work.Path() + "INKPO.PIC");
@@ -120,23 +121,6 @@ TEST(Locale, UnderCTheTitlePictureIsColouredBlanks) {
   options.CopyOutput = true;
   TmuxSession s({INKPOST_BINARY}, options);
   ASSERT_TRUE(s.Started()) << s.Error();
-  // The picture: many backgrounds over the rows, and nothing but blanks.
-  ASSERT_TRUE(s.WaitFor(
-      [&s](const Screen& screen) {
-        for (const std::string& row : screen)
-          if (row.find_first_not_of(' ') != std::string::npos) return false;
-        int colours = 0;
-        bool seen[16] = {};
-        for (const auto& row : s.CaptureAttrs())
-          for (const Cell& cell : row)
-            if (cell.Bg >= 0 && cell.Bg < 16 && !seen[cell.Bg]) {
-              seen[cell.Bg] = true;
-              ++colours;
-            }
-        return colours >= 4;
-      },
-      "the title picture in coloured blanks"));
-  ASSERT_TRUE(s.SendKey("Enter"));
   ASSERT_TRUE(WaitForInkpostMenu(s));
   const std::string bytes = ReadFile(s.OutputCopy());
   for (size_t i = 0; i < bytes.size(); ++i)

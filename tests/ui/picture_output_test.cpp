@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -276,35 +275,6 @@ TEST(EncodePicture, EveryCellShowsTwoPixelsOfTheScaledPictureInBothColourModes) 
       }
     }
     EXPECT_GT(half_blocks, 0);
-  }
-}
-
-// Outside UTF-8 the half block cannot be written: each cell is a blank in
-// the colour of one pixel, in nothing but ASCII.
-TEST(EncodePicture, AsBlanksEveryCellShowsOnePixelInAsciiAlone) {
-  const Picture picture = Stripes();
-  for (auto [cols, rows] : {std::pair{80, 25}, std::pair{9, 3}}) {
-    SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
-    const std::string bytes = EncodePicture(picture, cols, rows, PictureColours::Sixteen, PictureGlyphs::Blanks);
-    for (char b : bytes) ASSERT_LT(static_cast<unsigned char>(b), 0x80);
-    PictureTerminal term(cols, rows);
-    term.Feed(bytes);
-    EXPECT_EQ(term.Errors, "");
-    const PictureArea area = PictureAreaFor(cols, rows);
-    const PixelGrid grid = ScalePicture(picture, area.Cols, area.Rows);
-    std::set<int> colours;
-    for (int row = 0; row < rows; ++row) {
-      for (int col = 0; col < cols; ++col) {
-        const PictureTerminal::Cell& cell = term.Cells[static_cast<size_t>(row * cols + col)];
-        const int ax = col - area.Left, ay = row - area.Top;
-        const bool inside = ax >= 0 && ax < area.Cols && ay >= 0 && ay < area.Rows;
-        ASSERT_EQ(cell.Writes, 1) << "cell " << col << ", " << row;
-        ASSERT_EQ(cell.Glyph, " ") << "cell " << col << ", " << row;
-        ASSERT_EQ(cell.Lower, inside ? grid.At(ax, ay) : 0) << "cell " << col << ", " << row;
-        colours.insert(cell.Lower);
-      }
-    }
-    EXPECT_GT(colours.size(), 2u);
   }
 }
 
