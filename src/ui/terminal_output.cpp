@@ -695,9 +695,9 @@ std::string EncodeSizeRequest(TerminalOutput& out, int cols, int rows) {
   // Keys do nothing meanwhile (the backend refuses them): the user is told why.
   const std::string forms[] = {
       "Inkpost needs a terminal of at least " + need + " - this one is " + have +
-          ". Please enlarge it: keys wait for a larger window.",
-      "Inkpost needs " + need + ", this is " + have + ": keys wait for a larger window.",
-      "Please enlarge the terminal to " + need + "; keys wait.",
+          ". Please enlarge it; until then keys only beep.",
+      "Inkpost needs " + need + ", this is " + have + ": enlarge it; keys only beep.",
+      "Please enlarge the terminal to " + need + "; keys only beep.",
       "Please enlarge the terminal to " + need + ".",
   };
   std::string text;

@@ -67,7 +67,7 @@ TEST_F(TypingE2E, WhatThePcSetLacksIsToldOncePerPasteAndTheNextKeyStillCounts) {
 TEST_F(TypingE2E, KeysWhileTheTerminalIsTooSmallChangeNothing) {
   const Screen menu = Session->Capture();
   ASSERT_TRUE(Session->Resize(79, 25));
-  ASSERT_TRUE(Session->WaitForSubstring("Inkpost needs 80 x 25, this is 79 x 25: keys wait for a larger window."));
+  ASSERT_TRUE(Session->WaitForSubstring("Inkpost needs 80 x 25, this is 79 x 25: enlarge it; keys only beep."));
   EXPECT_EQ(Session->Display("#{window_bell_flag}"), "0");
   ASSERT_TRUE(Session->SendKey("w"));
   ASSERT_TRUE(Session->SendText("Dear Senator"));
@@ -86,7 +86,7 @@ TEST_F(TypingE2E, KeysWhileTheTerminalIsTooSmallChangeNothing) {
   ASSERT_TRUE(Session->WaitForText(3, 1, "Line:1     Col:14 "));
   const Screen editing = Session->Capture();
   ASSERT_TRUE(Session->Resize(60, 25));
-  ASSERT_TRUE(Session->WaitForSubstring("Please enlarge the terminal to 80 x 25; keys wait."));
+  ASSERT_TRUE(Session->WaitForSubstring("Please enlarge the terminal to 80 x 25; keys only beep."));
   ASSERT_TRUE(Session->SendText(" I write"));
   ASSERT_TRUE(Session->Paste("pasted text\n"));
   ASSERT_TRUE(Session->SendKeys({"Escape", "q", "q", "C-y"}));

@@ -108,7 +108,7 @@ struct SmallTerminal {
   }
 
   bool ShowsRequest() {
-    return ReadUntil(Master, Out, [](const std::string& o) { return o.find("keys wait") != std::string::npos; });
+    return ReadUntil(Master, Out, [](const std::string& o) { return o.find("keys only beep") != std::string::npos; });
   }
   // Enlarged to 80 x 25: true once the screen is drawn anew, in one write.
   bool Enlarge() {

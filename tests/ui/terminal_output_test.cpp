@@ -500,12 +500,13 @@ TEST(TerminalOutput, SizeRequestIsCentredAndThenTheScreenComesBackWhole) {
   };
   const Case cases[] = {
       {120, 24,
-       "Inkpost needs a terminal of at least 80 x 25 - this one is 120 x 24. Please enlarge it: keys wait for a "
-       "larger window."},
-      {79, 25, "Inkpost needs 80 x 25, this is 79 x 25: keys wait for a larger window."},
-      {70, 20, "Inkpost needs 80 x 25, this is 70 x 20: keys wait for a larger window."},
-      {69, 25, "Please enlarge the terminal to 80 x 25; keys wait."},
-      {60, 30, "Please enlarge the terminal to 80 x 25; keys wait."},
+       "Inkpost needs a terminal of at least 80 x 25 - this one is 120 x 24. Please enlarge it; until then keys only "
+       "beep."},
+      {79, 25, "Inkpost needs 80 x 25, this is 79 x 25: enlarge it; keys only beep."},
+      {70, 20, "Inkpost needs 80 x 25, this is 70 x 20: enlarge it; keys only beep."},
+      {67, 25, "Inkpost needs 80 x 25, this is 67 x 25: enlarge it; keys only beep."},
+      {66, 25, "Please enlarge the terminal to 80 x 25; keys only beep."},
+      {60, 30, "Please enlarge the terminal to 80 x 25; keys only beep."},
       {45, 30, "Please enlarge the terminal to 80 x 25."},
       {20, 5, "Please enlarge the t"},
   };
