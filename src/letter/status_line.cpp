@@ -18,6 +18,16 @@ void Put(std::string& line, int col, std::string_view text, size_t width) {
   line.replace(static_cast<size_t>(col - 1), width, field);
 }
 
+// The name as the 13 columns before "F1:HELP" show it: a name longer than
+// a PC name's 12 characters (Linux names are as long as they like) is cut
+// in the middle, marked by a '~', keeping its start and its extension, and
+// a blank stays before "F1:HELP".
+std::string ShownName(std::string name) {
+  constexpr size_t kShown = 12, kHead = 5;
+  if (name.size() <= kShown) return name;
+  return name.substr(0, kHead) + "~" + name.substr(name.size() - (kShown - kHead - 1));
+}
+
 }  // namespace
 
 std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
@@ -32,7 +42,7 @@ std::string StatusLineText(const StatusInfo& info, std::string_view file_name) {
   Put(line, 20, percent, 3);
   Put(line, 31, info.Insert ? "Insert  " : "Typeover", 8);
   // No drive letters here: the drive columns 46-47 keep the template's blanks.
-  Put(line, 48, ui::HostNameToScreen(platform::NamePart(file_name)), 13);
+  Put(line, 48, ShownName(ui::HostNameToScreen(platform::NamePart(file_name))), 13);
   Put(line, 72, info.Modified ? "Changed  " : "Unchanged", 9);
   return line;
 }

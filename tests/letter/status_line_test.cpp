@@ -16,8 +16,13 @@ TEST(StatusLine, FieldsTakeTheirColumns) {
       // An empty letter: the end mark alone leaves 99 per cent free.
       {StatusInfo{}, "/home/ann/INKPO.TMP",
        "Line:1     Col:1    99% Free  Insert   File:   INKPO.TMP    F1:HELP    Unchanged"},
+      // A name longer than a PC name is cut in the middle, a blank kept before F1.
       {StatusInfo{12345, 128, 65519, 65521, false, true}, "LETTER-TO-CONGRESS.TXT",
-       "Line:12345 Col:128   0% Free  Typeover File:   LETTER-TO-CONF1:HELP    Changed  "},
+       "Line:12345 Col:128   0% Free  Typeover File:   LETTE~SS.TXT F1:HELP    Changed  "},
+      {StatusInfo{}, "CONGRESS.TXT1",
+       "Line:1     Col:1    99% Free  Insert   File:   CONGR~S.TXT1 F1:HELP    Unchanged"},
+      {StatusInfo{}, "CONGRESS.TXT",
+       "Line:1     Col:1    99% Free  Insert   File:   CONGRESS.TXT F1:HELP    Unchanged"},
       {StatusInfo{7, 30, 32760, 65521, true, false}, "a/b/c.txt",
        "Line:7     Col:30   49% Free  Insert   File:   c.txt        F1:HELP    Unchanged"},
   };
