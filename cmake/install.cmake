@@ -35,7 +35,10 @@ install(FILES ${INKPOST_DEMO_DIR}/PASZIP.DAT DESTINATION ${INKPOST_DATA_DESTINAT
 
 # inkpost-refresh: any user's newer database, made by refresh_data.py and
 # inkpost-mkdb (with the ZIP table) into ~/.local/share/inkpost.
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/inkpost-refresh DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The installed copy carries the version, as the programs do.
+configure_file(${CMAKE_SOURCE_DIR}/tools/inkpost-refresh ${CMAKE_BINARY_DIR}/packaging/inkpost-refresh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/inkpost-refresh DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/tools/refresh_data.py ${CMAKE_SOURCE_DIR}/data/zip-districts.csv
         DESTINATION ${INKPOST_DATA_DESTINATION})
 # The bundled snapshot's note, so that a copy of that snapshot is known by its date.

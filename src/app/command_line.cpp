@@ -30,7 +30,8 @@ constexpr const char* kHelp =
     "\n"
     "Environment:\n"
     "  INKPOST_FORMAT      the format of new letters: pc (the default: the PC\n"
-    "                        character set, CR LF) or unix (UTF-8, LF)\n"
+    "                        character set, CR LF) or unix (UTF-8, LF), in\n"
+    "                        either case; another value is refused (exit 2)\n"
     "  INKPOST_PRINTER     a device or file printing appends to, instead of lp\n"
     "  INKPOST_LP_OPTIONS  options added to the lp command (e.g. -d QUEUE)\n"
     "  PRINTER             the queue lp prints to, when none is named\n"
@@ -107,12 +108,16 @@ std::string AbsoluteFileName(const std::string& directory, const std::string& na
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const CommandLineEnvironment& environment) {
   CommandLine line;
+  // Read now, refused only at the end: a wrong command line is told first,
+  // and --help, --version and --unix need no format from here.
+  bool format_wrong = false;
   if (environment.Format && !environment.Format->empty()) {
-    if (*environment.Format == "unix") {
+    std::string format = *environment.Format;
+    for (char& c : format) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (format == "unix") {
       line.NewLettersUnix = true;
-    } else if (*environment.Format != "pc") {
-      line.Err = "inkpost: warning: INKPOST_FORMAT='" + *environment.Format +
-                 "' is neither unix nor pc; new letters use the PC format\n";
+    } else {
+      format_wrong = format != "pc";
     }
   }
 
@@ -159,7 +164,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Command
       line.ExitCode = 1;
       line.Err += "inkpost: " + files[0] + ": the name is too long (at most " + std::to_string(kFileNameCapacity) +
                   " characters with its directory)\n";
+      return line;
     }
   }
+  // Said before the screen is taken, and the end, so that it is seen.
+  if (format_wrong && !line.NewLettersUnix)
+    return UsageError(line, "INKPOST_FORMAT must be pc or unix, not '" + *environment.Format + "'");
   return line;
 }

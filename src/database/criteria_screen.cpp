@@ -257,13 +257,6 @@ bool AskZipCode(ui::Crt& crt, ShellState& shell, std::string& zip) {
   return !escaped;
 }
 
-// One of the table's states; "NU", its last entry, is none.
-bool KnownState(std::string_view state) {
-  for (int i = 0; i + 1 < kStateCount; ++i)
-    if (state == std::string_view(kStateTable[i], 2)) return true;
-  return false;
-}
-
 std::string DistrictLine(const ZipDistrict& pair) {
   if (pair.District == 0) return pair.State + " at large";
   return pair.State + " district " + std::to_string(pair.District);
@@ -314,6 +307,12 @@ bool PickZipDistrict(ui::Crt& crt, ShellState& shell, const std::string& zip, co
 }
 
 }  // namespace
+
+bool KnownState(std::string_view state) {
+  for (int i = 0; i + 1 < kStateCount; ++i)
+    if (state == std::string_view(kStateTable[i], 2)) return true;
+  return false;
+}
 
 bool StateHasSenators(std::string_view state) {
   return KnownState(state) && std::find(std::begin(kNoSenators), std::end(kNoSenators), state) == std::end(kNoSenators);

@@ -15,6 +15,8 @@ inline constexpr int kStateCount = 57;
 // "AK Alaska" to "NU Not Used": the abbreviation, a blank and the name, at
 // most 19 characters (an entry of the state list).
 extern const char* const kStateTable[kStateCount];
+// One of the table's states; "NU", its last entry, is none.
+bool KnownState(std::string_view state);
 // The states of the table that have senators: all but DC and the
 // territories, which send one delegate each.
 bool StateHasSenators(std::string_view state);

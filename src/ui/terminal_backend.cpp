@@ -55,7 +55,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& error, const
     return nullptr;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    error = "Inkpost needs a terminal: standard input and output must both be one.";
+    error = "standard input and output must both be a terminal";
     return nullptr;
   }
   std::unique_ptr<TerminalBackend> backend(new TerminalBackend());

@@ -86,7 +86,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheEnvironment) {
   EXPECT_EQ(line.Err, "");
 }
 
-TEST(CommandLine, InkpostFormatSetsNewLettersAndAnUnknownValueIsWarnedOf) {
+TEST(CommandLine, InkpostFormatSetsNewLettersInEitherCaseAndAnUnknownValueIsAUsageError) {
   struct Case {
     std::optional<std::string> Format;
     std::vector<std::string> Args;
@@ -99,18 +99,32 @@ TEST(CommandLine, InkpostFormatSetsNewLettersAndAnUnknownValueIsWarnedOf) {
       {"pc", {}, false, ""},
       {"unix", {}, true, ""},
       {"pc", {"--unix"}, true, ""},  // the command line over the environment
-      {"UTF-8",
-       {},
-       false,
-       "inkpost: warning: INKPOST_FORMAT='UTF-8' is neither unix nor pc; new letters use the PC format\n"},
+      {"UNIX", {}, true, ""},
+      {"Unix", {}, true, ""},
+      {"PC", {}, false, ""},
+      // Refused before the screen is taken, where it would be hidden.
+      {"UTF-8", {}, false, "inkpost: INKPOST_FORMAT must be pc or unix, not 'UTF-8'"},
+      {"unix ", {}, false, "inkpost: INKPOST_FORMAT must be pc or unix, not 'unix '"},
+      {"bogus", {"a.txt"}, false, "inkpost: INKPOST_FORMAT must be pc or unix, not 'bogus'"},
+      {"bogus", {"--unix"}, true, ""},  // the command line has said what the environment would
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Format.value_or("(unset)"));
     const CommandLine line = ParseCommandLine(c.Args, {"/", c.Format});
-    EXPECT_EQ(line.Action, CommandLineAction::Run);
     EXPECT_EQ(line.NewLettersUnix, c.Unix);
-    EXPECT_EQ(line.Err, c.Err);
+    if (c.Err.empty()) {
+      EXPECT_EQ(line.Action, CommandLineAction::Run);
+      EXPECT_EQ(line.Err, "");
+    } else {
+      EXPECT_EQ(line.Action, CommandLineAction::Exit);
+      EXPECT_EQ(line.ExitCode, kExitUsage);
+      EXPECT_EQ(line.Err, c.Err + "\nTry 'inkpost --help' for more information.\n");
+    }
   }
+  // A wrong command line is told first; --help and --version need no format.
+  EXPECT_EQ(FirstLine(ParseCommandLine({"--bogus"}, {"/", "bogus"}).Err), "inkpost: unrecognized option '--bogus'");
+  EXPECT_EQ(ParseCommandLine({"--help"}, {"/", "bogus"}).Action, CommandLineAction::Help);
+  EXPECT_EQ(ParseCommandLine({"-V"}, {"/", "bogus"}).Action, CommandLineAction::Version);
 }
 
 // The version text finds the data as the program does: here, with the
@@ -124,12 +138,14 @@ struct VersionTextTest : ::testing::Test {
   const ui::CalendarDate Today{2026, 12, 25};
 
   std::string Members() const { return Program / "PASMEN.DAT"; }
+  // As the version shows it: links resolved.
+  std::string Shown() const { return (std::filesystem::canonical(Program.Path()) / "PASMEN.DAT").string(); }
   void WriteMembers() const {
     testing_support::WriteMemberFile(Members(), {testing_support::Member("Ann", "Lee", "TX", 'H', 'D', 1)});
   }
-  std::vector<std::string> Lines() const {
+  std::vector<std::string> Lines(const std::string& program_directory = {}) const {
     std::vector<std::string> lines;
-    const std::string text = VersionText(Program.Path(), Today);
+    const std::string text = VersionText(program_directory.empty() ? Program.Path() : program_directory, Today);
     EXPECT_EQ(text.back(), '\n');
     for (size_t at = 0; at < text.size();) {
       const size_t end = text.find('\n', at);
@@ -160,20 +176,20 @@ TEST_F(VersionTextTest, SaysTheVersionTheDataFoundAndTheLicence) {
        false,
        0,
        "",
-       {"Member data: " + Members() + "; its Congress and date are not known (no PASEXT.DAT belonging to it)"}},
+       {"Member data: " + Shown() + "; its Congress and date are not known (no PASEXT.DAT belonging to it)"}},
       {"a companion",
        true,
        true,
        119,
        "2026-06-15",
-       {"Member data: the 119th Congress, as of 2026-06-15, in " + Members()}},
-      {"nothing known", true, true, 0, "", {"Member data: a Congress not known, of a date not known, in " + Members()}},
+       {"Member data: the 119th Congress, as of 2026-06-15, in " + Shown()}},
+      {"nothing known", true, true, 0, "", {"Member data: a Congress not known, of a date not known, in " + Shown()}},
       {"an ended Congress",
        true,
        true,
        118,
        "2024-01-10",
-       {"Member data: the 118th Congress, as of 2024-01-10, in " + Members(),
+       {"Member data: the 118th Congress, as of 2024-01-10, in " + Shown(),
         "That Congress ended on January 3, 2025: see UPDATING THE DATA in inkpost(1)."}},
   };
   for (const Case& c : cases) {
@@ -196,7 +212,42 @@ TEST_F(VersionTextTest, ACompanionOfAnotherMemberFileIsNotTaken) {
   // The member file changed since: the companion no longer belongs to it.
   testing_support::WriteMemberFile(Members(), {testing_support::Member("Bo", "Kim", "OH", 'S', 'R')});
   EXPECT_EQ(Lines().at(1),
-            "Member data: " + Members() + "; its Congress and date are not known (no PASEXT.DAT belonging to it)");
+            "Member data: " + Shown() + "; its Congress and date are not known (no PASEXT.DAT belonging to it)");
+}
+
+// An installed copy finds its data as BIN/../share/inkpost: shown without
+// the "..".
+TEST_F(VersionTextTest, ThePathIsShownWithoutDotDot) {
+  std::filesystem::create_directories(Program / "bin");
+  WriteMembers();
+  testing_support::WriteCompanionFile(Members(), {}, 119, "2026-06-15");
+  const std::vector<std::string> lines = Lines(Program / "bin/..");
+  EXPECT_EQ(lines.at(1), "Member data: the 119th Congress, as of 2026-06-15, in " + Shown());
+  EXPECT_EQ(lines.at(1).find(".."), std::string::npos);
+}
+
+// A member file the search would misread says so instead of looking fine.
+TEST_F(VersionTextTest, ADamagedMemberFileIsToldOnTheDataLine) {
+  struct Case {
+    uintmax_t Size;
+    std::string Damage;
+  };
+  const std::vector<Case> cases = {
+      {1000, "damaged: 1000 bytes, no whole number of 235-byte records"},
+      {236, "damaged: 236 bytes, no whole number of 235-byte records"},
+      {0, "damaged: empty, without even the information record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Size);
+    testing_support::WriteMemberFile(Members(), {testing_support::Member("Ann", "Lee", "TX", 'H', 'D', 1),
+                                                 testing_support::Member("Bo", "Kim", "OH", 'S', 'R'),
+                                                 testing_support::Member("Cy", "Day", "OH", 'H', 'R', 2),
+                                                 testing_support::Member("Di", "Orr", "OH", 'H', 'D', 3),
+                                                 testing_support::Member("Ed", "Poe", "TX", 'H', 'R', 4)});
+    testing_support::WriteCompanionFile(Members(), {}, 119, "2026-06-15");
+    std::filesystem::resize_file(Members(), c.Size);
+    EXPECT_EQ(Lines().at(1), "Member data: " + Shown() + " is " + c.Damage + " (see UPDATING THE DATA in inkpost(1))");
+  }
 }
 
 TEST_F(VersionTextTest, TheCurrentDirectoryComesFirstAsAtStart) {
@@ -205,7 +256,8 @@ TEST_F(VersionTextTest, TheCurrentDirectoryComesFirstAsAtStart) {
   const std::string here = Work.Dir() / "PASMEN.DAT";
   testing_support::WriteMemberFile(here, {testing_support::Member("Bo", "Kim", "OH", 'S', 'R')});
   testing_support::WriteCompanionFile(here, {}, 120, "2027-02-01");
-  EXPECT_EQ(Lines().at(1), "Member data: the 120th Congress, as of 2027-02-01, in " + here);
+  EXPECT_EQ(Lines().at(1), "Member data: the 120th Congress, as of 2027-02-01, in " +
+                               (std::filesystem::canonical(Work.Dir().Path()) / "PASMEN.DAT").string());
 }
 
 }  // namespace

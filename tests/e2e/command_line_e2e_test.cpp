@@ -50,6 +50,17 @@ TEST(CommandLineE2E, HelpVersionAndUsageErrorsWithoutATerminal) {
   EXPECT_EQ(two.Err,
             "inkpost: only one file can be named (got 'a' and 'b')\nTry 'inkpost --help' for more information.\n");
 
+  // Without a terminal to run in, told once, under the program's name.
+  const CommandResult no_terminal = run({});
+  EXPECT_EQ(no_terminal.Status, 1);
+  EXPECT_EQ(no_terminal.Err, "inkpost: standard input and output must both be a terminal\n");
+
+  // An unknown INKPOST_FORMAT would be hidden by the screen: refused before it.
+  const CommandResult format = RunCommand({"env", "INKPOST_FORMAT=bogus", INKPOST_BINARY});
+  EXPECT_EQ(format.Status, 2);
+  EXPECT_EQ(format.Err,
+            "inkpost: INKPOST_FORMAT must be pc or unix, not 'bogus'\nTry 'inkpost --help' for more information.\n");
+
   // A directory is no letter: told before the terminal would be needed.
   const CommandResult directory = run({"--", "."});
   EXPECT_EQ(directory.Status, 1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,13 @@ TEST(MkdbCommandLine, WrongCommandLinesAreUsageErrors) {
       {{"--label", "123", "a", "b", "c"}, "--label: the label must be exactly two characters, not '123'"},
       {{"--zip"}, "--zip needs a file name"},
       {{"--frobnicate", "a", "b", "c"}, "unrecognized option '--frobnicate'"},
+      // Told in getopt's words, as inkpost tells them.
+      {{"-x", "a", "b", "c"}, "invalid option -- 'x'"},
+      {{"-xyz"}, "invalid option -- 'x'"},
+      {{"--cut=yes", "a", "b", "c"}, "option '--cut' doesn't allow an argument"},
+      {{"--version=1"}, "option '--version' doesn't allow an argument"},
+      {{"--cutter", "a", "b", "c"}, "unrecognized option '--cutter'"},
+      {{"--bogus=1"}, "unrecognized option '--bogus=1'"},
       {{"--dump", "--cut", "d", "o"}, "--dump takes no --label, --zip or --cut"},
       {{"--dump", "a", "b", "c", "d"}, "--dump needs DIR OUTDIR or PASMEN.DAT PASCOM.DAT OUTDIR"},
       {{"--dump", "/nonexistent-dir", "o"}, "--dump: /nonexistent-dir is no directory"},
@@ -268,11 +276,41 @@ TEST(MkdbCommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.Out.rfind("usage: inkpost-mkdb", 0), 0u);
   for (const char* option : {"--label", "--congress", "--as-of", "--zip", "--cut", "--dump", "--version"})
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
-  const Outcome version = RunCommand({"--version"});
-  EXPECT_EQ(version.Status, kExitOk);
-  EXPECT_EQ(version.Out, std::string("inkpost-mkdb ") + INKPOST_VERSION + "\n");
+  for (const char* option : {"-h, --help", "-V, --version"}) EXPECT_NE(help.Out.find(option), std::string::npos);
+  for (const char* option : {"--version", "-V"}) {
+    const Outcome version = RunCommand({option, "--bogus"});
+    EXPECT_EQ(version.Status, kExitOk) << option;
+    EXPECT_EQ(version.Out, std::string("inkpost-mkdb ") + INKPOST_VERSION + "\nLicense: MIT\n") << option;
+    EXPECT_EQ(version.Err, "") << option;
+  }
   EXPECT_EQ(std::string(INKPOST_VERSION).find('.') != std::string::npos, true) << "a dotted version";
-  EXPECT_TRUE(help.Err.empty() && version.Err.empty());
+  EXPECT_TRUE(help.Err.empty());
+}
+
+// OUTDIR is not made: a missing one is told plainly, before any table is
+// read, and nothing is written.
+TEST(MkdbCommandLine, AMissingOrWrongOutputDirectoryIsToldPlainly) {
+  const Tables tables;
+  tables.Dir.Write("file", "x");
+  struct Case {
+    std::string OutDir, Message;
+  };
+  const std::vector<Case> cases = {
+      {tables.Dir / "o2/sub", tables.Dir / "o2/sub" + ": no such directory"},
+      {tables.Dir / "o2", tables.Dir / "o2" + ": no such directory"},
+      {tables.Dir / "file", tables.Dir / "file" + ": not a directory"},
+      {tables.Dir / "file/sub", tables.Dir / "file/sub" + ": no such directory"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dump : {false, true}) {
+      SCOPED_TRACE(c.OutDir + (dump ? " (--dump)" : ""));
+      const Outcome run = dump ? RunCommand({"--dump", tables.Dir.Path(), c.OutDir})
+                               : RunCommand({tables.Dir / "members.csv", tables.Dir / "committees.csv", c.OutDir});
+      EXPECT_EQ(run.Status, kExitFailed);
+      EXPECT_EQ(run.Err, "inkpost-mkdb: " + c.Message + "\n");
+      EXPECT_FALSE(std::filesystem::exists(tables.Dir / "o2"));
+    }
+  }
 }
 
 }  // namespace

@@ -122,6 +122,12 @@ TEST(DatabaseBuilder, BadMemberValuesAreErrorsAtTheirLineAndColumn) {
       {kDistrict, "-1", 0, "district is no number: '-1'"},
       {kState, "ak", 0, "state must be two capital letters, not 'ak'"},
       {kState, "A", 0, "state must be two capital letters"},
+      {kState, "ZZ", 0, "state 'ZZ' is not in the program's state list"},
+      {kState, "NU", 0, "state 'NU' is not in the program's state list"},  // the list's "not used"
+      {kZip, "9950A", 0, "zip must be five digits (the +4 goes in zip_ext), not '9950A'"},
+      {kZip, "9950", 0, "zip must be five digits (the +4 goes in zip_ext), not '9950'"},
+      {kZip, "", 0, "zip must be five digits (the +4 goes in zip_ext), not ''"},
+      {kZip, "99501-1234", 0, "zip must be five digits (the +4 goes in zip_ext), not '99501-1234'"},
       {kJob, "", 0, "job must be one character, not ''"},
       {kParty, "RD", 0, "party must be one character, not 'RD'"},
       {kMarried, "YN", 0, "married must be one character"},

@@ -44,8 +44,8 @@ constexpr const char* kUsage =
     "  --dump          writes the data files of DIR (or the two files named, with\n"
     "                  PASEXT.DAT beside PASMEN.DAT) back as OUTDIR/members.csv and\n"
     "                  OUTDIR/committees.csv, the Congress and date as edition.csv\n"
-    "  --help          shows this text\n"
-    "  --version       shows the version\n"
+    "  -h, --help      shows this text\n"
+    "  -V, --version   shows the version\n"
     "\n"
     "Exit status: 0 done, 1 a fault in a table or file (nothing written),\n"
     "2 a wrong command line.\n";
@@ -68,6 +68,16 @@ int Usage(std::FILE* err, const std::string& message) {
   return kExitUsage;
 }
 
+// An option not taken, in getopt's words, as inkpost says it.
+std::string OptionError(std::string_view arg) {
+  if (!arg.starts_with("--")) return "invalid option -- '" + std::string(1, arg[1]) + "'";
+  const std::string_view name = arg.substr(2, arg.find('=') - 2);
+  for (std::string_view flag : {"help", "version", "cut", "dump"})
+    if (name == flag && name.size() + 2 < arg.size())
+      return "option '--" + std::string(name) + "' doesn't allow an argument";
+  return "unrecognized option '" + std::string(arg) + "'";
+}
+
 int CannotRead(std::FILE* err, const std::string& name) {
   return Fail(err, name + ": cannot read: " + std::strerror(errno));
 }
@@ -75,6 +85,19 @@ int CannotRead(std::FILE* err, const std::string& name) {
 bool IsDirectory(const std::string& name) {
   struct stat info {};
   return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// OUTDIR must be there: it is not made, as a mistyped name would be.
+bool CheckOutputDirectory(std::FILE* err, const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    Fail(err, name + ": not a directory");
+    return false;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return true;  // the writer tells what else is wrong
+  Fail(err, name + ": no such directory");
+  return false;
 }
 
 int Dump(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) {
@@ -94,6 +117,7 @@ int Dump(const std::vector<std::string>& names, std::FILE* out, std::FILE* err) 
   } else {
     return Usage(err, "--dump needs DIR OUTDIR or PASMEN.DAT PASCOM.DAT OUTDIR");
   }
+  if (!CheckOutputDirectory(err, names.back())) return kExitFailed;
   std::string members, committees, extras;
   if (!ReadWholeFile(members_name, members)) return CannotRead(err, members_name);
   if (!ReadWholeFile(committees_name, committees)) return CannotRead(err, committees_name);
@@ -172,8 +196,8 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
       std::fputs(kUsage, out);
       return kExitOk;
     }
-    if (arg == "--version") {
-      std::fputs("inkpost-mkdb " INKPOST_VERSION "\n", out);
+    if (arg == "--version" || arg == "-V") {
+      std::fputs("inkpost-mkdb " INKPOST_VERSION "\nLicense: MIT\n", out);
       return kExitOk;
     }
     if (arg == "--label") {
@@ -204,7 +228,7 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
       names.insert(names.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage(err, "unrecognized option '" + std::string(arg) + "'");
+      return Usage(err, OptionError(arg));
     } else {
       names.emplace_back(arg);
     }
@@ -223,6 +247,7 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
     return Usage(err, "--congress: the Congress must be a number from 1 to 999, not '" + congress_text + "'");
   if (as_of_given && !ValidDate(as_of))
     return Usage(err, "--as-of: the date must be a day written YYYY-MM-DD, not '" + as_of + "'");
+  if (!CheckOutputDirectory(err, names[2])) return kExitFailed;
   std::string members, committees;
   if (!ReadWholeFile(names[0], members)) return CannotRead(err, names[0]);
   if (!ReadWholeFile(names[1], committees)) return CannotRead(err, names[1]);

@@ -21,13 +21,6 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool InStateList(std::string_view state) {
-  // "NU" is the list's "not used", no state of a ZIP.
-  for (int i = 0; i + 1 < kStateCount; ++i)
-    if (std::string_view(kStateTable[i], 2) == state) return true;
-  return false;
-}
-
 }  // namespace
 
 bool BuildZipTable(std::string_view file_name, std::string_view csv, ZipTable& table, BuildError& error) {
@@ -69,7 +62,7 @@ bool BuildZipTable(std::string_view file_name, std::string_view csv, ZipTable& t
       return Fail(error, file_name, state, "state must be two capital letters, not '" + state.Value + "'");
     if (!AllDigits(district.Value) || district.Value.size() > 3 || std::stoi(district.Value) > 255)
       return Fail(error, file_name, district, "district must be a number from 0 to 255, not '" + district.Value + "'");
-    if (!InStateList(state.Value)) {
+    if (!KnownState(state.Value)) {
       ++table.SkippedRows;
       if (std::find(table.SkippedStates.begin(), table.SkippedStates.end(), state.Value) == table.SkippedStates.end())
         table.SkippedStates.push_back(state.Value);

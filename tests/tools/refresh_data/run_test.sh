@@ -3,9 +3,10 @@
 # data set's layout: the tables and the report must be the expected ones,
 # inkpost-mkdb must build the tables, and bad input must leave the output
 # directory as it was.
-# usage: run_test.sh REFRESH_DATA.py FIXTURE_DIR INKPOST_MKDB
+# usage: run_test.sh REFRESH_DATA.py FIXTURE_DIR INKPOST_MKDB [BUILT_REFRESH VERSION]
+# (BUILT_REFRESH: the inkpost-refresh the build installs, its version put in.)
 # Exit 77 (skipped) when python3 or its yaml module is missing.
-script=$1 fixture=$2 mkdb=$3
+script=$1 fixture=$2 mkdb=$3 built_refresh=$4 version=$5
 
 . "$(dirname "$0")/need_python_yaml.sh"
 
@@ -106,12 +107,38 @@ status=$?
 grep -q "apt-get install python3-yaml" "$work/noyaml-report" || { fail "no install hint:"; cat "$work/noyaml-report"; }
 
 # inkpost-refresh beside refresh_data.py: a wrong command line is told once,
-# with where to read more, exit 2.
-python3 "$(dirname "$script")/inkpost-refresh" a b >"$work/usage-out" 2>"$work/usage-err"
-status=$?
-[ "$status" = 2 ] || fail "inkpost-refresh: exit $status, not 2, for two names"
-printf "%s\n" "inkpost-refresh: unrecognized arguments: b" "Try 'inkpost-refresh --help' for more information." |
-  cmp -s - "$work/usage-err" || { fail "inkpost-refresh: the usage error differs:"; cat "$work/usage-err"; }
-[ -s "$work/usage-out" ] && fail "inkpost-refresh: a usage error wrote to standard output"
+# in getopt's words, with where to read more, exit 2; the first fault on
+# the line is the one told, an unknown option before a missing directory.
+usage_error() {  # EXPECTED_FIRST_LINE ARG...
+  expected=$1
+  shift
+  python3 "$(dirname "$script")/inkpost-refresh" "$@" >"$work/usage-out" 2>"$work/usage-err"
+  status=$?
+  [ "$status" = 2 ] || fail "inkpost-refresh $*: exit $status, not 2"
+  printf "%s\n" "inkpost-refresh: $expected" "Try 'inkpost-refresh --help' for more information." |
+    cmp -s - "$work/usage-err" || { fail "inkpost-refresh $*: the usage error differs:"; cat "$work/usage-err"; }
+  [ -s "$work/usage-out" ] && fail "inkpost-refresh $*: a usage error wrote to standard output"
+}
+usage_error "only one LEGISLATORS_DIR can be named (got 'a' and 'b')" a b
+usage_error "unrecognized option '--bogus'" --bogus
+usage_error "unrecognized option '--bogus'" --bogus "$fixture"
+usage_error "invalid option -- 'x'" -x
+usage_error "option '--as-of' requires an argument" "$fixture" --as-of
+usage_error "option '--version' doesn't allow an argument" --version=1
+usage_error "LEGISLATORS_DIR is missing"
+usage_error "LEGISLATORS_DIR is empty" ""
+
+# --version: the built copy says the version the build put in, the source
+# tree's copy the project's; both the licence. --help names every option.
+if [ -n "$version" ]; then
+  for run in "$built_refresh --version" "$built_refresh -V" "$(dirname "$script")/inkpost-refresh --vers"; do
+    out=$(python3 $run 2>&1)
+    [ "$out" = "$(printf "%s\n" "inkpost-refresh $version" "License: MIT")" ] || fail "$run says: $out"
+  done
+fi
+help=$(python3 "$(dirname "$script")/inkpost-refresh" --help) || fail "inkpost-refresh --help failed"
+for word in "-h, --help" "-V, --version" "--as-of" "LEGISLATORS_DIR" "man inkpost-refresh"; do
+  case $help in *"$word"*) ;; *) fail "inkpost-refresh --help does not name $word" ;; esac
+done
 
 exit $failed
