@@ -167,7 +167,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Command
       return line;
     }
   }
-  // Said before the screen is taken, and the end, so that it is seen.
+  // Refused here, before the screen is taken: a warning would be hidden by it.
   if (format_wrong && !line.NewLettersUnix)
     return UsageError(line, "INKPOST_FORMAT must be pc or unix, not '" + *environment.Format + "'");
   return line;

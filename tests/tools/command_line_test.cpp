@@ -277,7 +277,8 @@ TEST(MkdbCommandLine, HelpAndVersionGoToStandardOutput) {
   for (const char* option : {"--label", "--congress", "--as-of", "--zip", "--cut", "--dump", "--version"})
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   for (const char* option : {"-h, --help", "-V, --version"}) EXPECT_NE(help.Out.find(option), std::string::npos);
-  for (const char* option : {"--version", "-V"}) {
+  EXPECT_EQ(RunCommand({"-hV"}).Out, help.Out);
+  for (const char* option : {"--version", "-V", "-Vx"}) {
     const Outcome version = RunCommand({option, "--bogus"});
     EXPECT_EQ(version.Status, kExitOk) << option;
     EXPECT_EQ(version.Out, std::string("inkpost-mkdb ") + INKPOST_VERSION + "\nLicense: MIT\n") << option;

@@ -192,11 +192,13 @@ int RunMkdb(const std::vector<std::string>& args, std::FILE* out, std::FILE* err
   std::vector<std::string> names;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+    // Grouped short options act as getopt's do: the first one (-hV is -h).
+    const bool short_options = arg.size() > 1 && arg[0] == '-' && arg[1] != '-';
+    if (arg == "--help" || (short_options && arg[1] == 'h')) {
       std::fputs(kUsage, out);
       return kExitOk;
     }
-    if (arg == "--version" || arg == "-V") {
+    if (arg == "--version" || (short_options && arg[1] == 'V')) {
       std::fputs("inkpost-mkdb " INKPOST_VERSION "\nLicense: MIT\n", out);
       return kExitOk;
     }
