@@ -1,6 +1,7 @@
 #include "letter/printing.h"
 
 #include <string>
+#include <vector>
 
 #include "shell/messages.h"
 #include "ui/cp437.h"
@@ -17,6 +18,13 @@ constexpr uint8_t kTab = 9;
 constexpr int kLowestPageLength = 50;
 constexpr int kHighestPageLength = 66;
 constexpr std::string_view kPrintingMessage = "Printing...  Esc gives up.";
+// CUPS's text filter sets 6 lines to the inch inside the printer's margins,
+// or half an inch in from the top and bottom where the queue names none:
+// 10 inches of text on Letter, 60 lines, and more on A4. A page that fills
+// them, form feed and all, runs over: 60 lines print as a full sheet and an
+// empty one, 66 as a sheet of 60 and one of 6.
+constexpr int kSpoolerTextInches = 10;
+constexpr int kSpoolerLinesPerInch = 6;
 
 }  // namespace
 
@@ -42,6 +50,14 @@ bool PrintPcBytes(platform::PrinterChannel& printer, std::string_view bytes) {
   return platform::PrintBytes(printer, PcBytesToSpoolerText(bytes));
 }
 
+std::vector<std::string> LetterSpoolerOptions(int page_length) {
+  int lines_per_inch = kSpoolerLinesPerInch;
+  while (lines_per_inch * kSpoolerTextInches <= page_length) ++lines_per_inch;
+  // The queue's own setting stands where the default fits.
+  if (lines_per_inch == kSpoolerLinesPerInch) return {};
+  return {"-o", "lpi=" + std::to_string(lines_per_inch)};
+}
+
 void PrintLetter(ui::Crt& crt, LetterState& letter) {
   const std::string_view text = ui::MemoText(letter.LetterMemo);
   const int page_length = letter.PageLength > 0 ? letter.PageLength : 1;
@@ -58,7 +74,7 @@ void PrintLetter(ui::Crt& crt, LetterState& letter) {
     }
   }
   platform::PrinterChannel& printer = letter.Printer;
-  platform::BeginPrintJob(printer);
+  platform::BeginPrintJob(printer, LetterSpoolerOptions(page_length));
   if (!bytes.empty()) PrintPcBytes(printer, bytes);
   // A spooler may take its time, or never return.
   const bool spooling = printer.Device.empty() && !printer.Failed && !bytes.empty();

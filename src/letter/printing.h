@@ -2,15 +2,20 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "letter/letter_state.h"
 #include "shell/shell_state.h"
 #include "ui/crt.h"
 
 // Sends the letter to the printer with a form feed after every PageLength
-// lines. While the spooler has it, the message line says so and Esc gives
-// the job up.
+// lines, to the spooler with LetterSpoolerOptions. While the spooler has it,
+// the message line says so and Esc gives the job up.
 void PrintLetter(ui::Crt& crt, LetterState& letter);
+// The lp options that fit a page of page_length lines on one sheet: none
+// where the text filter's 6 lines per inch fit it, else the fewest lines per
+// inch above that which do.
+std::vector<std::string> LetterSpoolerOptions(int page_length);
 // The PC bytes of a print as the text a spooler job is: UTF-8, LF line ends,
 // the form feeds and tabs kept. CR is dropped (CR LF becomes LF; a lone CR
 // would make the text filter print the rest of its line over the start).

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -88,6 +89,7 @@ void StopSpooler(pid_t pid) {
 // Hands the job to the spooler on its standard input. The input is a socket
 // so that a spooler that stops reading gives an error, not SIGPIPE.
 bool RunSpooler(PrinterChannel& printer) {
+  std::vector<std::string> args = SpoolerArgv(printer);
   const std::string program = printer.Spooler.empty() ? std::string() : printer.Spooler.front();
   if (program.empty()) {
     Fail(printer, "no print spooler");
@@ -124,7 +126,7 @@ bool RunSpooler(PrinterChannel& printer) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> argv;
-  for (std::string& arg : printer.Spooler) argv.push_back(arg.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
@@ -260,10 +262,16 @@ bool LpOptionWords(std::string_view options, std::vector<std::string>& words, st
 }
 
 void SetLpOptions(PrinterChannel& printer, std::string_view options) {
-  std::vector<std::string> words;
-  printer.Spooler = {"lp"};
-  if (!LpOptionWords(options, words, printer.SpoolerError)) return;
-  printer.Spooler.insert(printer.Spooler.end(), words.begin(), words.end());
+  printer.Spooler = PrinterChannel().Spooler;
+  LpOptionWords(options, printer.LpOptions, printer.SpoolerError);
+}
+
+std::vector<std::string> SpoolerArgv(const PrinterChannel& printer) {
+  if (printer.Spooler.empty()) return {};
+  std::vector<std::string> argv = printer.Spooler;
+  argv.insert(argv.end(), printer.JobOptions.begin(), printer.JobOptions.end());
+  argv.insert(argv.end(), printer.LpOptions.begin(), printer.LpOptions.end());
+  return argv;
 }
 
 void OpenPrinter(PrinterChannel& printer) {
@@ -283,13 +291,15 @@ void ClosePrinter(PrinterChannel& printer) {
   CloseFd(printer.Fd);
   printer.InJob = false;
   printer.Job.clear();
+  printer.JobOptions.clear();
 }
 
-void BeginPrintJob(PrinterChannel& printer) {
+void BeginPrintJob(PrinterChannel& printer, std::vector<std::string> spooler_options) {
   printer.InJob = true;
   printer.Failed = false;
   printer.Error.clear();
   printer.Job.clear();
+  printer.JobOptions = std::move(spooler_options);
   if (printer.Device.empty()) {
     if (!printer.SpoolerError.empty()) Fail(printer, printer.SpoolerError);
     return;
@@ -329,6 +339,7 @@ bool EndPrintJob(PrinterChannel& printer) {
   bool ok = !printer.Failed;
   if (ok && printer.Device.empty() && !printer.Job.empty()) ok = RunSpooler(printer);
   printer.Job.clear();
+  printer.JobOptions.clear();
   return ok;
 }
 

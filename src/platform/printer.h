@@ -1,7 +1,9 @@
 // The printer channel: INKPOST_PRINTER names a device or file the bytes are
 // appended to; without it, each job goes to the print spooler (lp) as one
 // job. The channel passes bytes on as they come: a spooler job is text for
-// the spooler's own filters, so its callers hand it text, not printer bytes.
+// the spooler's own filters, so its callers hand it text, not printer bytes,
+// and lp is told so, or CUPS guesses the type from the first bytes (a letter
+// beginning "P1 " would print as an image).
 #pragma once
 #include <sys/types.h>
 
@@ -15,9 +17,13 @@ namespace platform {
 struct PrinterChannel {
   // The device or file from INKPOST_PRINTER; empty: the spooler.
   std::string Device;
-  // The spooler command, run without a shell with the job on its input;
-  // OpenPrinter adds the words of INKPOST_LP_OPTIONS.
-  std::vector<std::string> Spooler = {"lp"};
+  // The spooler command, run without a shell with the job on its input and
+  // these arguments: Spooler, the job's own options, then LpOptions.
+  std::vector<std::string> Spooler = {"lp", "-o", "document-format=text/plain"};
+  // The words of INKPOST_LP_OPTIONS: last, so that the user's options win.
+  std::vector<std::string> LpOptions;
+  // The spooler options of the job being printed (BeginPrintJob's).
+  std::vector<std::string> JobOptions;
   // Why INKPOST_LP_OPTIONS was refused; set, every spooler job fails with it
   // rather than print with options the user did not mean.
   std::string SpoolerError;
@@ -44,15 +50,18 @@ void OpenPrinter(PrinterChannel& printer);
 // option without its value, an unknown option, "-" and "--" (which end the
 // options), and -i (which alters another job instead of printing).
 bool LpOptionWords(std::string_view options, std::vector<std::string>& words, std::string& error);
-// Sets the spooler to lp with these options, or the error that fails its
-// jobs when they are refused.
+// Sets the spooler to lp for text with these options, or the error that
+// fails its jobs when they are refused.
 void SetLpOptions(PrinterChannel& printer, std::string_view options);
 // Opens the channel on a device or file (appended to); an empty name
 // chooses the spooler. A device that cannot be opened fails every job.
 void OpenPrinterDevice(PrinterChannel& printer, std::string_view device);
 void ClosePrinter(PrinterChannel& printer);
-// One command's bytes form one job.
-void BeginPrintJob(PrinterChannel& printer);
+// One command's bytes form one job. A spooler job is run with the spooler
+// options given here (a device takes none).
+void BeginPrintJob(PrinterChannel& printer, std::vector<std::string> spooler_options = {});
+// The spooler's argv for the job being printed.
+std::vector<std::string> SpoolerArgv(const PrinterChannel& printer);
 // False once the job has failed. Bytes outside a job start one.
 bool PrintBytes(PrinterChannel& printer, std::string_view bytes);
 // Ends the job; false (error set) when any of it failed. An empty spooler

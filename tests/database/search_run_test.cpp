@@ -214,7 +214,10 @@ TEST_F(SearchRunTest, OnlyARunThatPrintsTouchesThePrinter) {
 TEST_F(SearchRunTest, PrintAllGivesTheSpoolerOneJobOfText) {
   WriteMembers({Member("Ted", "Cruz", "TX", 'S', 'R'), Member("Jos\x82", "Serrano", "NY", 'H', 'D', 15)});
   platform::OpenPrinterDevice(Letter.Printer, "");
-  Letter.Printer.Spooler = {"/bin/sh", "-c", "cat >> '" + Dir + "spooled'; echo >> '" + Dir + "jobs'"};
+  // Its lines are the spooler's own, whatever the letter's page length.
+  Letter.PageLength = 66;
+  Letter.Printer.Spooler = {"/bin/sh", "-c", "cat >> '" + Dir + "spooled'; echo \"$*\" >> '" + Dir + "jobs'",
+                            "spooler"};
   Db.PlaceKind = 5;
   Db.InfoKind = 4;
   SearchCommand(Crt, Shell, Letter, Db);

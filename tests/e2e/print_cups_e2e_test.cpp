@@ -13,13 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "e2e/tmux_harness.h"
@@ -37,6 +43,11 @@ constexpr const char* kCupsPdfConfigDir = "/etc/cups";
 constexpr const char* kCupsPdfBackend = "/usr/lib/cups/backend/cups-pdf";
 constexpr const char* kCupsPdfPpdDir = "/usr/share/ppd/cups-pdf";
 constexpr const char* kQueue = "inkpost";
+// Each run's directory: kTempDir/kRunPrefix and mkdtemp's six characters.
+constexpr const char* kTempDir = "/tmp";
+constexpr std::string_view kRunPrefix = "inkpost-cups-";
+constexpr std::string_view kCupsPdfConfigPrefix = "cups-pdf-";
+constexpr std::string_view kCupsPdfConfigSuffix = ".conf";
 
 // The program by name on PATH, or in the system directories root's PATH holds.
 std::string FindProgram(const std::string& name) {
@@ -72,6 +83,38 @@ bool CanConnect(const std::string& socket_path) {
 
 std::string Tail(const std::string& text, size_t size) {
   return text.size() <= size ? text : "..." + text.substr(text.size() - size);
+}
+
+// A run that was killed (a ctest timeout) leaves its cups-pdf configuration in config_dir, and
+// mostly its directory in temp_dir too, with no cupsd on its socket. Such a configuration is
+// removed once the directory is gone, or once nothing answers on the socket of a directory
+// more than a minute old: a run going on at the same time has its cupsd listening within
+// seconds of making its directory, and keeps its own.
+void RemoveStaleCupsPdfConfigs(const std::string& config_dir, const std::string& temp_dir) {
+  constexpr size_t kTempChars = 6;
+  constexpr auto kStartTime = std::chrono::minutes(1);
+  const size_t name_size = kCupsPdfConfigPrefix.size() + kRunPrefix.size() + kTempChars + kCupsPdfConfigSuffix.size();
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(config_dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != name_size || !name.starts_with(kCupsPdfConfigPrefix) || !name.ends_with(kCupsPdfConfigSuffix))
+      continue;
+    const std::string run = name.substr(kCupsPdfConfigPrefix.size(), kRunPrefix.size() + kTempChars);
+    if (!run.starts_with(kRunPrefix) ||
+        !std::all_of(run.begin() + static_cast<std::ptrdiff_t>(kRunPrefix.size()), run.end(),
+                     [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }))
+      continue;
+    const std::string dir = temp_dir + "/" + run;
+    struct stat st {};
+    bool stale = false;
+    if (lstat(dir.c_str(), &st) != 0) {
+      stale = errno == ENOENT;
+    } else {
+      const auto changed = std::chrono::system_clock::from_time_t(st.st_mtime);
+      stale = std::chrono::system_clock::now() - changed > kStartTime && !CanConnect(dir + "/cupsd.sock");
+    }
+    if (stale) unlink(entry.path().c_str());
+  }
 }
 
 // A cupsd of the test's own with one cups-pdf queue. Skip() tells why one cannot run here.
@@ -149,8 +192,9 @@ class PrivateCups {
   void Fail(const std::string& what) { error_ = what; }
 
   void Start() {
-    char pattern[] = "/tmp/inkpost-cups-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return Fail(std::string("mkdtemp: ") + std::strerror(errno));
+    RemoveStaleCupsPdfConfigs(kCupsPdfConfigDir, kTempDir);
+    std::string pattern = std::string(kTempDir) + "/" + std::string(kRunPrefix) + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return Fail(std::string("mkdtemp: ") + std::strerror(errno));
     dir_ = pattern;
     // The filters run as the user lp and read the spool inside.
     chmod(dir_.c_str(), 0711);
@@ -172,7 +216,8 @@ class PrivateCups {
     if (!written) return Fail("cannot write the cupsd configuration in " + conf);
     // Named after the directory, so that each run has its own.
     const std::string name = fs::path(dir_).filename().string();
-    config_ = std::string(kCupsPdfConfigDir) + "/cups-pdf-" + name + ".conf";
+    config_ = std::string(kCupsPdfConfigDir) + "/" + std::string(kCupsPdfConfigPrefix) + name +
+              std::string(kCupsPdfConfigSuffix);
     if (!WriteNewFile(config_, "Out " + PdfDir() + "\nAnonDirName " + PdfDir() + "\nSpool " + dir_ +
                                    "/cups-pdf-spool\nLog " + dir_ + "/log\nLogType 3\nGrp root\n")) {
       const int error = errno;
@@ -229,17 +274,21 @@ class PrivateCups {
   pid_t pid_ = -1;
 };
 
-// A letter of 60 lines, each with an é (0x82), in the PC format the program saves.
-std::string SixtyLineLetter() {
-  std::string letter;
-  for (int n = 1; n <= 60; ++n) {
-    letter += "Line " + std::to_string(n) + " caf\x82";
-    if (n < 60) letter += "\r\n";
-  }
-  return letter + "\x1a";
+// Lines first..last as "Line n" and then text, in the PC format the program saves.
+std::string PcLines(int first, int last, const std::string& text) {
+  std::string lines;
+  for (int n = first; n <= last; ++n) lines += "Line " + std::to_string(n) + text + (n < last ? "\r\n" : "");
+  return lines;
 }
 
-TEST(PrintThroughCups, ASixtyLineLetterComesOutAsTwoPagesOfItsText) {
+// "Linen" filled out to a full 80-column line, one word (pdftotext may put the words of
+// lines that line up in columns of their own).
+std::string FullLine(int n) {
+  const std::string start = "Line" + std::to_string(n);
+  return start + std::string(79 - start.size(), '-') + "|";
+}
+
+TEST(PrintThroughCups, LettersComeOutAsPagesOfTheirText) {
   PrivateCups cups;
   if (!cups.Skip().empty()) GTEST_SKIP() << cups.Skip();
   ASSERT_TRUE(cups.Error().empty()) << cups.Error();
@@ -254,7 +303,47 @@ TEST(PrintThroughCups, ASixtyLineLetterComesOutAsTwoPagesOfItsText) {
       fs::remove_all(Dir, error);
     }
   } remove_work{work};
-  std::ofstream(work + "/letter.txt", std::ios::binary) << SixtyLineLetter();
+
+  struct Case {
+    const char* What;
+    const char* File;  // its first letter chooses it in the file list; shown whole, 12 at most
+    std::string Letter;
+    std::string PageLength;  // typed into Set Page; empty: the 55 at start
+    int Pages;
+    // Lines on each page (pdftotext's, with their LF) and a start of line that is not.
+    std::vector<std::vector<std::string>> On;
+    std::vector<std::string> NotOn;
+  };
+  std::string full_pages;
+  for (int n = 1; n <= 132; ++n) full_pages += FullLine(n) + (n < 132 ? "\r\n" : "");
+  const Case cases[] = {
+      // The form feed after line 55 ends the first page.
+      {"60 lines with é, 55 a page",
+       "letter.txt",
+       PcLines(1, 60, " caf\x82") + "\x1a",
+       "",
+       2,
+       {{"Line 1 café\n", "Line 2 café\n", "Line 55 café\n"}, {"Line 56 café\n", "Line 60 café\n"}},
+       {"Line 56 ", ""}},
+      // Left to guess, CUPS takes "P1" for the start of a PBM picture.
+      {"a letter that starts as a picture file does",
+       "p1.txt",
+       "P1 Street Association\r\nDear Sir,\r\n\x1a",
+       "",
+       1,
+       {{"P1 Street Association\n", "Dear Sir,\n"}},
+       {"", ""}},
+      // At 6 lines to the inch each page would run over onto a second sheet; a line of 80
+      // columns is not wrapped.
+      {"two pages of 66 full lines",
+       "two66.txt",
+       full_pages + "\x1a",
+       "66",
+       2,
+       {{FullLine(1) + "\n", FullLine(66) + "\n"}, {FullLine(67) + "\n", FullLine(132) + "\n"}},
+       {"Line67-", ""}},
+  };
+  for (const Case& c : cases) std::ofstream(work + "/" + c.File, std::ios::binary) << c.Letter;
 
   SessionOptions options;
   options.WorkDir = work;
@@ -263,41 +352,110 @@ TEST(PrintThroughCups, ASixtyLineLetterComesOutAsTwoPagesOfItsText) {
                  "INKPOST_LP_OPTIONS=-o media=letter -t inkpost-letter"};
   TmuxSession session({INKPOST_BINARY}, options);
   ASSERT_TRUE(WaitForInkpostMenu(session));
-  ASSERT_TRUE(session.SendKeys({"l", "l"}));  // Load, Load File
-  ASSERT_TRUE(session.WaitForSubstring("letter.txt"));
-  ASSERT_TRUE(session.WaitForSubstring("*.*"));
-  ASSERT_TRUE(session.SendKeys({"l", "Enter"}));  // letter search, then choose
-  ASSERT_TRUE(session.WaitForText(4, 1, "Line 1 café"));
-  ASSERT_TRUE(session.WaitForText(3, 46, "  letter.txt"));
-  const auto printed = Clock::now();
-  ASSERT_TRUE(session.SendKeys({"s", "p"}));  // Save menu, Print
-  // A failed print is told on the top line for two seconds.
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (cups.FinishedJobs().empty()) {
-    const std::string top = session.Capture().at(0);
-    ASSERT_EQ(top.rfind("Printer error", 0), std::string::npos) << top;
-    ASSERT_LT(Clock::now(), deadline) << "the job did not finish within 20 s\n" << cups.Logs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - printed).count();
-  std::printf("[ measured ] Print to a finished cups-pdf job: %ld ms\n", ms);
-  std::vector<std::string> pdfs;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(cups.PdfDir(), error))
-    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
-  ASSERT_EQ(pdfs.size(), 1u) << "one PDF of the one job\n" << cups.Logs();
+  size_t jobs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(session.SendKeys({"l", "l"}));  // Load, Load File
+    ASSERT_TRUE(session.WaitForSubstring(c.File));
+    ASSERT_TRUE(session.WaitForSubstring("*.*"));
+    ASSERT_TRUE(session.SendKeys({std::string(1, c.File[0]), "Enter"}));  // letter search, then choose
+    ASSERT_TRUE(session.WaitForText(3, 46, "  " + std::string(c.File)));
+    if (!c.PageLength.empty()) {
+      ASSERT_TRUE(session.SendKeys({"s", "e"}));  // Save menu, Set Page
+      ASSERT_TRUE(session.WaitForSubstring("Length (50-66): "));
+      ASSERT_TRUE(session.SendKeys({std::string(1, c.PageLength[0]), std::string(1, c.PageLength[1]), "Enter"}));
+      ASSERT_TRUE(
+          session.WaitFor([](const Screen& screen) { return screen.at(9).find("Length (50-66)") == std::string::npos; },
+                          "the Set Page window closed"));
+    }
+    const auto printed = Clock::now();
+    ASSERT_TRUE(session.SendKeys({"s", "p"}));  // Save menu, Print
+    ++jobs;
+    // A failed print is told on the top line for two seconds.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (std::string finished = cups.FinishedJobs();
+         static_cast<size_t>(std::count(finished.begin(), finished.end(), '\n')) < jobs;
+         finished = cups.FinishedJobs()) {
+      const std::string top = session.Capture().at(0);
+      ASSERT_EQ(top.rfind("Printer error", 0), std::string::npos) << top;
+      ASSERT_LT(Clock::now(), deadline) << "the job did not finish within 20 s\n" << cups.Logs();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - printed).count();
+    std::printf("[ measured ] Print to a finished cups-pdf job (%s): %ld ms\n", c.What, ms);
+    std::vector<std::string> pdfs;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(cups.PdfDir(), error))
+      if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+    ASSERT_EQ(pdfs.size(), 1u) << "one PDF of the one job\n" << cups.Logs();
 
-  const CommandResult info = RunCommand({"pdfinfo", pdfs[0]});
-  ASSERT_EQ(info.Status, 0) << info.Err;
-  EXPECT_NE(info.Out.find("\nPages:           2\n"), std::string::npos) << info.Out;
-  // The form feed after line 55 ends the first page.
-  const CommandResult first = RunCommand({"pdftotext", "-f", "1", "-l", "1", pdfs[0], "-"});
-  const CommandResult second = RunCommand({"pdftotext", "-f", "2", "-l", "2", pdfs[0], "-"});
-  for (const char* line : {"Line 1 café\n", "Line 2 café\n", "Line 55 café\n"})
-    EXPECT_NE(first.Out.find(line), std::string::npos) << line << " on page 1:\n" << first.Out;
-  EXPECT_EQ(first.Out.find("Line 56 "), std::string::npos) << first.Out;
-  for (const char* line : {"Line 56 café\n", "Line 60 café\n"})
-    EXPECT_NE(second.Out.find(line), std::string::npos) << line << " on page 2:\n" << second.Out;
+    const CommandResult info = RunCommand({"pdfinfo", pdfs[0]});
+    ASSERT_EQ(info.Status, 0) << info.Err;
+    EXPECT_NE(info.Out.find("\nPages:           " + std::to_string(c.Pages) + "\n"), std::string::npos) << info.Out;
+    for (size_t page = 0; page < c.On.size(); ++page) {
+      const std::string number = std::to_string(page + 1);
+      const std::string text = RunCommand({"pdftotext", "-f", number, "-l", number, pdfs[0], "-"}).Out;
+      for (const std::string& line : c.On[page])
+        EXPECT_NE(text.find(line), std::string::npos) << line << " on page " << number << ":\n" << text;
+      if (!c.NotOn[page].empty()) {
+        EXPECT_EQ(text.find(c.NotOn[page]), std::string::npos) << c.NotOn[page] << " on page " << number << ":\n"
+                                                               << text;
+      }
+    }
+    // The next job's PDF is then the only one.
+    fs::remove(pdfs[0], error);
+    ASSERT_TRUE(session.SendKey("Escape"));  // the Save menu closes
+    ASSERT_TRUE(session.WaitFor(
+        [](const Screen& screen) { return screen.at(3).find("Save File") == std::string::npos; }, "the menu closed"));
+  }
+}
+
+// The files of runs that are gone go; a live run's, one just starting, and other files stay.
+TEST(PrintThroughCups, StartRemovesOnlyTheCupsPdfFilesOfRunsThatAreGone) {
+  char pattern[] = "/tmp/inkpost-cups-stale-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  struct RemoveRoot {
+    std::string Dir;
+    ~RemoveRoot() {
+      std::error_code error;
+      fs::remove_all(Dir, error);
+    }
+  } remove_root{root};
+  const std::string config = root + "/cups";
+  const std::string temp = root + "/tmp";
+  fs::create_directory(config);
+  fs::create_directory(temp);
+  for (const char* run : {"inkpost-cups-Kill42", "inkpost-cups-Live42", "inkpost-cups-Soon42"})
+    fs::create_directory(temp + "/" + run);
+  // Of a minute and a half ago: the directory of a run killed, and of one whose cupsd listens.
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  struct CloseSocket {
+    int Fd;
+    ~CloseSocket() { close(Fd); }
+  } close_socket{listening};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (temp + "/inkpost-cups-Live42/cupsd.sock").c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ASSERT_EQ(listen(listening, 4), 0);
+  const timespec minute_and_a_half_ago[2] = {{time(nullptr) - 90, 0}, {time(nullptr) - 90, 0}};
+  for (const char* run : {"inkpost-cups-Kill42", "inkpost-cups-Live42"})
+    ASSERT_EQ(utimensat(AT_FDCWD, (temp + "/" + run).c_str(), minute_and_a_half_ago, 0), 0);
+  const std::pair<const char*, bool> files[] = {
+      {"cups-pdf-inkpost-cups-Gone42.conf", false},
+      {"cups-pdf-inkpost-cups-Kill42.conf", false},
+      {"cups-pdf-inkpost-cups-Live42.conf", true},
+      {"cups-pdf-inkpost-cups-Soon42.conf", true},
+      {"cups-pdf-office.conf", true},
+      {"cups-pdf-inkpost-cups-Gone42.conf.bak", true},
+      {"cups-pdf-inkpost-cups-Gone4.conf", true},
+      {"cups-pdf-inkpost-cups-Gone-2.conf", true},
+  };
+  for (const auto& [name, kept] : files) ASSERT_TRUE(WriteNewFile(config + "/" + name, "Out x\n"));
+  RemoveStaleCupsPdfConfigs(config, temp);
+  for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(config + "/" + name), kept) << name;
 }
 
 }  // namespace

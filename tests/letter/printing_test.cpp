@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/messages.h"
 #include "shell/screen_setup.h"
@@ -128,6 +130,28 @@ TEST_F(PrintingTest, SpoolerGetsTheLetterAsOneJobOfText) {
   PrintLetter(Crt, Letter);
   EXPECT_EQ(Temp.Read("jobs"), "\n");  // one job
   EXPECT_EQ(Temp.Read("spooled"), "caf\u00e9\n" + LfLines(2, 55, true) + kFF + LfLines(56, 56, false));
+}
+
+// CUPS's text filter fits 60 lines on a page at its 6 lines per inch, and a
+// page of 60 before a form feed gives an empty page: those take 7 per inch.
+TEST(LetterSpoolerOptions, LinesPerInchOnlyWhereTheDefaultDoesNotFitThePage) {
+  const std::vector<std::string> lpi7 = {"-o", "lpi=7"};
+  const std::pair<int, std::vector<std::string>> cases[] = {{50, {}},   {55, {}},   {59, {}},
+                                                            {60, lpi7}, {64, lpi7}, {66, lpi7}};
+  for (const auto& [length, options] : cases) EXPECT_EQ(LetterSpoolerOptions(length), options) << length;
+}
+
+TEST_F(PrintingTest, SpoolerJobOfALetterFitsItsPageLength) {
+  platform::OpenPrinterDevice(Letter.Printer, "");
+  platform::SetLpOptions(Letter.Printer, "-d office");
+  Letter.Printer.Spooler = {"/bin/sh", "-c", "echo \"$*\" >> '" + Dir + "args'; cat > /dev/null", "spooler"};
+  SetText(Lines(1, 70, false));
+  for (const int length : {66, 55}) {
+    Letter.PageLength = length;
+    PrintLetter(Crt, Letter);
+  }
+  EXPECT_EQ(Temp.Read("args"), "-o lpi=7 -d office\n-d office\n");
+  EXPECT_TRUE(Backend.Sleeps().empty()) << "no printer error";
 }
 
 // Refused lp options fail the print with their reason, and no spooler runs.

@@ -335,17 +335,20 @@ TEST_F(PrinterTest, OpenPrinterRunsLpWithTheOptionsOfTheEnvironment) {
     std::vector<std::string> Spooler;
     std::string Error;
   };
+  // Told that the job is text, lp does not let CUPS guess its type from
+  // its first bytes.
+  const std::vector<std::string> lp = {"lp", "-o", "document-format=text/plain"};
   const Case cases[] = {
-      {std::nullopt, {"lp"}, ""},
-      {"", {"lp"}, ""},
-      {"-d office -o cpi=12", {"lp", "-d", "office", "-o", "cpi=12"}, ""},
-      {"-d office notes", {"lp"}, "INKPOST_LP_OPTIONS: \"notes\" would be a file for lp to print"},
+      {std::nullopt, lp, ""},
+      {"", lp, ""},
+      {"-d office -o cpi=12", {"lp", "-o", "document-format=text/plain", "-d", "office", "-o", "cpi=12"}, ""},
+      {"-d office notes", lp, "INKPOST_LP_OPTIONS: \"notes\" would be a file for lp to print"},
   };
   testing_support::ScopedEnv device("INKPOST_PRINTER", std::nullopt);
   for (const Case& c : cases) {
     testing_support::ScopedEnv options("INKPOST_LP_OPTIONS", c.Options);
     OpenPrinter(Printer);
-    EXPECT_EQ(Printer.Spooler, c.Spooler) << c.Error;
+    EXPECT_EQ(SpoolerArgv(Printer), c.Spooler) << c.Error;
     EXPECT_EQ(Printer.SpoolerError, c.Error);
     // Refused options fail each job as it starts, before any spooler runs.
     BeginPrintJob(Printer);
@@ -353,6 +356,31 @@ TEST_F(PrinterTest, OpenPrinterRunsLpWithTheOptionsOfTheEnvironment) {
     EXPECT_EQ(Printer.Error, c.Error);
     ClosePrinter(Printer);
   }
+}
+
+// A job's own spooler options come between lp's and the user's, so that the
+// user's win, and go with that job only.
+TEST_F(PrinterTest, SpoolerOptionsOfAJobGoWithThatJobOnly) {
+  SetLpOptions(Printer, "-o lpi=8 -d office");
+  BeginPrintJob(Printer, {"-o", "lpi=7"});
+  EXPECT_EQ(SpoolerArgv(Printer), (std::vector<std::string>{"lp", "-o", "document-format=text/plain", "-o", "lpi=7",
+                                                            "-o", "lpi=8", "-d", "office"}));
+  EndPrintJob(Printer);
+
+  // Each run of the spooler notes its arguments on a line.
+  Printer.Spooler = {"/bin/sh", "-c", "echo \"$*\" >> '" + Dir + "args'; cat > /dev/null", "spooler"};
+  BeginPrintJob(Printer, {"-o", "lpi=7"});
+  EXPECT_TRUE(PrintBytes(Printer, "letter"));
+  EXPECT_TRUE(EndPrintJob(Printer)) << Printer.Error;
+  BeginPrintJob(Printer);
+  EXPECT_TRUE(PrintBytes(Printer, "label"));
+  EXPECT_TRUE(EndPrintJob(Printer)) << Printer.Error;
+  // A job begun by its bytes, after an empty one with options.
+  BeginPrintJob(Printer, {"-o", "lpi=7"});
+  EXPECT_TRUE(EndPrintJob(Printer));
+  EXPECT_TRUE(PrintBytes(Printer, "label"));
+  EXPECT_TRUE(EndPrintJob(Printer)) << Printer.Error;
+  EXPECT_EQ(Read("args"), "-o lpi=7 -o lpi=8 -d office\n-o lpi=8 -d office\n-o lpi=8 -d office\n");
 }
 
 TEST_F(PrinterTest, RefusedLpOptionsLeaveADeviceAlone) {
