@@ -240,7 +240,7 @@ bool LpOptionWords(std::string_view options, std::vector<std::string>& words, st
       const char letter = word[at];
       const std::string option = std::string("-") + letter;
       if (letter == 'i') {
-        error = std::string(kLpOptionsName) + "-i would alter another job instead of printing";
+        error = std::string(kLpOptionsName) + "-i changes a queued job, it prints nothing";
         return false;
       }
       if (kLpValueOptions.find(letter) != std::string_view::npos) {

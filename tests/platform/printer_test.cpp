@@ -316,8 +316,8 @@ TEST(LpOptions, WordsAreOptionsAndTheirValuesOnly) {
       {"--help", {}, "\"--help\" is not an option of lp"},
       {"-x", {}, "\"-x\" is not an option of lp"},
       {"-sx", {}, "\"-x\" is not an option of lp"},
-      {"-i 12 -o x=y", {}, "-i would alter another job instead of printing"},
-      {"-si12", {}, "-i would alter another job instead of printing"},
+      {"-i 12 -o x=y", {}, "-i changes a queued job, it prints nothing"},
+      {"-si12", {}, "-i changes a queued job, it prints nothing"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"left over"};
