@@ -16,6 +16,12 @@ void KeyReader::Feed(std::string_view bytes, uint64_t now_ms) {
   last_feed_ms_ = now_ms;
 }
 
+int KeyReader::HeadTimeoutMs() const {
+  const std::string_view pending = Pending();
+  const auto lead = pending.empty() ? 0 : static_cast<uint8_t>(pending.front());
+  return decoder_.Utf8 && lead >= 0xC2 && lead <= 0xF4 ? kUtf8TimeoutMs : kEscTimeoutMs;
+}
+
 uint64_t KeyReader::HeadArrival() const { return arrivals_.empty() ? last_feed_ms_ : arrivals_.front().AtMs; }
 
 void KeyReader::EndPaste() {
@@ -89,7 +95,7 @@ bool KeyReader::Next(InputEvent& event) {
 }
 
 std::optional<uint64_t> KeyReader::WakeAt() const {
-  if (!Pending().empty()) return HeadArrival() + kEscTimeoutMs;
+  if (!Pending().empty()) return HeadArrival() + static_cast<uint64_t>(HeadTimeoutMs());
   if (decoder_.InPaste) return last_feed_ms_ + kPasteIdleMs;
   return std::nullopt;
 }
@@ -97,7 +103,7 @@ std::optional<uint64_t> KeyReader::WakeAt() const {
 void KeyReader::Settle(uint64_t now_ms) {
   if (!ready_.empty()) return;
   if (!Pending().empty()) {
-    if (now_ms < HeadArrival() + kEscTimeoutMs) return;
+    if (now_ms < HeadArrival() + static_cast<uint64_t>(HeadTimeoutMs())) return;
     TakeFront(true);
   } else if (decoder_.InPaste && now_ms >= last_feed_ms_ + kPasteIdleMs) {
     EndPaste();

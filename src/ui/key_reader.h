@@ -20,6 +20,10 @@ namespace ui {
 // after that a lone Esc is the Esc key. No one types faster than this, and
 // terminals send a whole sequence in one write.
 inline constexpr int kEscTimeoutMs = 25;
+// The first byte of a UTF-8 character waits longer for the rest: it is no
+// key of its own, so waiting costs nothing, and a terminal or multiplexer
+// slowed by a busy machine may deliver a character in two pieces.
+inline constexpr int kUtf8TimeoutMs = 200;
 // A paste comes in one burst: this long without a byte inside one, and the
 // paste is over, end marker or not.
 inline constexpr int kPasteIdleMs = 1000;
@@ -45,7 +49,8 @@ class KeyReader {
 
   // Settles what has waited its time at now_ms, the key it makes then
   // coming from Next: an unfinished sequence whose first byte came
-  // kEscTimeoutMs ago or more is taken as it stands (a lone Esc so taken is
+  // kEscTimeoutMs ago or more (kUtf8TimeoutMs for a character's first UTF-8
+  // byte) is taken as it stands (a lone Esc so taken is
   // the Esc key even inside a paste, and ends it: a paste's bytes never
   // stop after an Esc), and a paste with no byte for kPasteIdleMs ends.
   // The caller reads whatever came meanwhile first: time it spent busy is
@@ -70,6 +75,8 @@ class KeyReader {
   };
 
   std::string_view Pending() const { return std::string_view(pending_).substr(front_); }
+  // How long the unfinished sequence at the head waits for its rest.
+  int HeadTimeoutMs() const;
   // When the first pending byte arrived.
   uint64_t HeadArrival() const;
   // Decodes the front of the pending bytes and takes it off, its keys

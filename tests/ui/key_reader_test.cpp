@@ -37,9 +37,10 @@ std::vector<KeyCode> Keys(const std::vector<InputEvent>& events) {
   return keys;
 }
 
-// An unfinished sequence waits 25 ms from its first byte: the rest coming
-// at 24 ms completes it, at 25 ms the part that came is settled alone.
-TEST(KeyReader, AnUnfinishedSequenceWaitsTwentyFiveMillisecondsFromItsFirstByte) {
+// An unfinished sequence waits 25 ms from its first byte (a UTF-8
+// character 200 ms): the rest coming before completes it, at the time the
+// part that came is settled alone.
+TEST(KeyReader, AnUnfinishedSequenceWaitsItsTimeFromItsFirstByte) {
   struct Case {
     std::string First, Rest;
     uint64_t RestAt;  // ms after the first byte
@@ -53,8 +54,10 @@ TEST(KeyReader, AnUnfinishedSequenceWaitsTwentyFiveMillisecondsFromItsFirstByte)
       {"\x1b", "x", 25, {kKeyEsc, CharKey('x')}},
       {"\x1b[", "A", 24, {kKeyUp}},
       {"\x1b[", "A", 25, {0x1A00, CharKey('A')}},  // Alt-[ alone
-      {"\xc3", "\xa9", 24, {0x0082}},              // e acute in UTF-8
-      {"\xc3", "\xa9", 25, {}},                    // the lead byte alone is dropped, and so is the stray one
+      // A UTF-8 character's first byte waits 200 ms: it is no key alone.
+      {"\xc3", "\xa9", 199, {0x0082}},             // e acute in UTF-8
+      {"\xc3", "\xa9", 200, {}},                   // the lead byte alone is dropped, and so is the stray one
+      {"\xe2\x80", "\x99", 199, {CharKey('\'')}},  // a right single quote, as its plain form
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(EscapedBytes(c.First) + " then " + EscapedBytes(c.Rest) + " at " + std::to_string(c.RestAt));
@@ -62,7 +65,7 @@ TEST(KeyReader, AnUnfinishedSequenceWaitsTwentyFiveMillisecondsFromItsFirstByte)
     reader.Feed(c.First, 1000);
     std::vector<InputEvent> events = Take(reader, 1000);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(reader.WakeAt(), std::optional<uint64_t>(1025));
+    EXPECT_EQ(reader.WakeAt(), std::optional<uint64_t>(c.First[0] == '\x1b' ? 1025 : 1200));
     for (const InputEvent& e : Take(reader, 1000 + c.RestAt - 1)) events.push_back(e);
     EXPECT_TRUE(events.empty());
     for (const InputEvent& e : Take(reader, 1000 + c.RestAt)) events.push_back(e);
