@@ -159,6 +159,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const Command
   if (files.size() == 1) {
     if (files[0].empty()) return UsageError(line, "the file name is empty");
     line.File = AbsoluteFileName(environment.CurrentDirectory, files[0]);
+    line.FileAsTyped = files[0];
     if (line.File.size() > kFileNameCapacity) {
       line.Action = CommandLineAction::Exit;
       line.ExitCode = 1;

@@ -30,6 +30,8 @@ struct CommandLine {
   // FILE as a full path (from the current directory when relative, links
   // not followed); empty: the scratch letter.
   std::string File;
+  // FILE as it was typed, for messages.
+  std::string FileAsTyped;
 };
 
 struct CommandLineEnvironment {

@@ -67,7 +67,11 @@ bool StartUp(Program& program, ui::Backend& backend) {
   ui::SetMenuSelectKeys(shell.Menu, select_keys);
   OpenHelp(shell);
 
-  const std::string start_message = StartLetter(crt, shell, letter);
+  std::string start_message;
+  if (!StartLetter(crt, shell, letter, start_message)) {
+    program.StartError = start_message;
+    return false;
+  }
   DrawLetterStatus(crt, shell, letter, true);
   // What the start's letter and a letter kept from an earlier run tell is
   // shown with the menu bar and the letter's name in place.

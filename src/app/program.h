@@ -16,10 +16,14 @@ struct Program {
   ShellState Shell;
   LetterState Letter;
   DatabaseState Database;
+  // Why StartUp failed, for standard error once the terminal is given back
+  // ("" when the screen said it).
+  std::string StartError;
 };
 
 // Brings up every subsystem in its fixed order on the backend. False when
-// the search screen cannot be set up: the program then ends with code 1.
+// the search screen cannot be set up or the letter named at start cannot
+// be loaded (StartError): the program then ends with code 1.
 bool StartUp(Program& program, ui::Backend& backend);
 // One menu choice after another until Quit.
 void MainLoop(Program& program);

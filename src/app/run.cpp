@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "app/version_text.h"
 #include "letter/emergency_copy.h"
+#include "letter/letter_files.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
@@ -78,6 +79,12 @@ int RunProgram(const std::vector<std::string>& args) {
     std::fprintf(stderr, "inkpost: %s: is a directory\n", line.File.c_str());
     return 1;
   }
+  // A letter that cannot be loaded ends the run here, with nothing touched:
+  // the scratch letter in its place would move the last run's to its backup.
+  if (const std::string refusal = StartLetterRefusal(line.File, line.FileAsTyped); !refusal.empty()) {
+    std::fprintf(stderr, "inkpost: %s\n", refusal.c_str());
+    return 1;
+  }
 
   std::string error;
   std::unique_ptr<ui::TerminalBackend> terminal =
@@ -93,6 +100,7 @@ int RunProgram(const std::vector<std::string>& args) {
   terminal->SetHangUpRoutine([&program](int /*signal*/) { KeepUnsavedLetter(program.Letter); });
   if (!StartUp(program, *terminal)) {
     terminal->Restore();
+    if (!program.StartError.empty()) std::fprintf(stderr, "inkpost: %s\n", program.StartError.c_str());
     return 1;
   }
   MainLoop(program);

@@ -335,8 +335,14 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
   // No end mark, as placements always wrote it; the letter keeps its own.
   ui::TextFileFormat format = letter.LetterMemo.FileFormat;
   format.EndMark = false;
-  const std::string text =
-      ui::EncodeTextFile(LetterWithAddress(db.Block, db.Record, db.Extras, old_letter.Text), format);
+  std::string placed = LetterWithAddress(db.Block, db.Record, db.Extras, old_letter.Text);
+  // Each line goes over with its line end; with a final newline the file's
+  // last LF already ends the last line, and a second would add an empty one.
+  const std::string_view body =
+      std::string_view(old_letter.Text).substr(0, old_letter.Text.find(static_cast<char>(kEndOfFile)));
+  if (format.LfEnds && format.FinalNewline && !body.ends_with("\r\n") && placed.ends_with("\r\n"))
+    placed.resize(placed.size() - 2);
+  const std::string text = ui::EncodeTextFile(placed, format);
 
   const std::string temp = TempNameBeside(file);
   // Whatever lay under the temporary name goes, links included, so the new

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kLetterBufferSize = ui::kMemoMaxBufferSize;
-
 // Codes of the program's own editor commands.
 constexpr uint8_t kSaveCommand = 35;
 constexpr uint8_t kSaveAndLeaveCommand = 36;

@@ -106,7 +106,9 @@ ui::TextFileFormat NewLetterFormat(const LetterState& letter) {
 
 // The scratch letter starts empty; a letter left in it by an earlier run
 // is kept as its backup rather than deleted. It leaves its name only once
-// the backup holds it, so a crash in between loses nothing.
+// the backup holds it, so a crash in between loses nothing. Only a start
+// or New edit that asks for the scratch letter comes here: the backup it
+// replaces is the run before's.
 void StartScratchLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
   letter.LetterFileName = Cut(letter.WorkDirectory + kScratchLetterName, kFileNameCapacity);
   DrawShortStatus(crt, shell, letter.LetterFileName);
@@ -147,7 +149,7 @@ bool LoadLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, const std:
   }
   DrawShortStatus(crt, shell, letter.LetterFileName);
   std::string message = ui::MemoLoadMessage(code, note, name);
-  if (code == ui::kMemoNothingRead && !refilled && !name.empty()) message = "Error opening " + name;
+  if (message.empty() && !refilled && !name.empty()) message = "Error opening " + name;
   if (told != nullptr) *told = message;
   else if (!message.empty()) ShowHostMessage(crt, message);
   return refilled;
@@ -183,19 +185,33 @@ void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEd
   }
 }
 
-std::string StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
+std::string StartLetterRefusal(const std::string& name, std::string_view shown) {
+  if (name.empty()) return "";
+  if (name.size() > kFileNameCapacity) return std::string(shown.substr(0, 50)) + " is an invalid pathname";
+  const ui::MemoFileRead read = ui::ReadMemoFile(name, kLetterBufferSize, false);
+  if (read.Refills) return "";
+  std::string message = ui::MemoLoadMessage(read.Code, read.Note, shown);
+  return message.empty() ? "Error opening " + std::string(shown) : message;
+}
+
+bool StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, std::string& message) {
   letter.LetterFileName.clear();
+  message.clear();
   const std::string& name = letter.StartLetterName;
-  std::string message;
-  if (!name.empty()) {
-    if (name.size() > kFileNameCapacity) message = name.substr(0, 50) + " is an invalid pathname";
-    else if (LoadLetter(crt, shell, letter, name, false, &message)) return message;
-    // A letter that could not be loaded must not be replaced by a save of
-    // the empty text in its place: the scratch letter takes its place.
-    letter.LetterFileName.clear();
+  if (name.empty()) {
+    StartScratchLetter(crt, shell, letter);
+    return true;
   }
-  StartScratchLetter(crt, shell, letter);
-  return message;
+  if (name.size() > kFileNameCapacity) {
+    message = StartLetterRefusal(name, name);
+    return false;
+  }
+  // The start was checked with the same reading (StartLetterRefusal); a
+  // file that changed since is refused too, rather than taking the scratch
+  // letter the user did not ask for and its backup with it.
+  if (LoadLetter(crt, shell, letter, name, false, &message)) return true;
+  letter.LetterFileName.clear();
+  return false;
 }
 
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {

@@ -13,11 +13,18 @@
 // scratch letter when the name is empty. A save asked for that fails stops
 // it there, with the changed letter still in the editor (so too New edit).
 void OpenLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, bool NewEdit);
+// Why the letter named at start (a full path) cannot be loaded, told with
+// the name shown (as the user typed it); "" when it can, or is missing from
+// a directory that exists. The load's own reading judges it, before the
+// terminal is taken.
+std::string StartLetterRefusal(const std::string& name, std::string_view shown);
 // At start: loads StartLetterName (a missing file starts a new letter of
-// that name) or, when it is empty or cannot be loaded, starts the scratch
-// letter. Returns the load's message, for the caller to show once the
-// screen is set up ("" for none).
-std::string StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
+// that name) or, when it is empty, starts the scratch letter. message: the
+// load's, for the caller to show once the screen is set up ("" for none).
+// False when the letter named cannot be loaded after all (it changed since
+// StartLetterRefusal): message says why, and no file was touched; the
+// program ends.
+bool StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, std::string& message);
 // New edit: offers to save a changed letter, then starts the scratch letter.
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter);
 // Saves the letter under LetterFileName, keeping the old file as its backup.

@@ -36,4 +36,6 @@ struct LetterState {
 // Paths here are longer than the 79 characters of a DOS name: a name cut
 // to fit would name another file, so the letter's name holds a whole path.
 inline constexpr size_t kFileNameCapacity = 255;
+// The letter's buffer: its text, the line being edited and the end mark.
+inline constexpr uint16_t kLetterBufferSize = ui::kMemoMaxBufferSize;
 inline constexpr const char* kScratchLetterName = "INKPO.TMP";

@@ -23,6 +23,34 @@ void AttachAndDraw(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) 
   DrawMemoWindow(crt, memo);
 }
 
+// 65518 as 65,518.
+std::string Grouped(size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// The file's own name and where in it, before what: its front cut where
+// the message line would not hold it all (never inside a character).
+std::string AtLineAndColumn(std::string_view name, const MemoLoadNote& note, const std::string& what) {
+  const std::string tail =
+      " line " + std::to_string(note.Line) + ", column " + std::to_string(note.Column) + ": " + what;
+  std::string_view shown = name.substr(name.rfind('/') + 1);
+  const size_t room = kMessageRoom > tail.size() + 4 ? kMessageRoom - tail.size() : 4;
+  std::string head;
+  if (shown.size() > room) {
+    size_t from = shown.size() - (room - 3);
+    while (from < shown.size() && (static_cast<uint8_t>(shown[from]) & 0xC0) == 0x80) ++from;
+    shown.remove_prefix(from);
+    head = "...";
+  }
+  return head + std::string(shown) + tail;
+}
+
 }  // namespace
 
 std::string MemoFileMessage(int code, std::string_view name) {
@@ -44,20 +72,19 @@ std::string MemoLoadMessage(int code, const MemoLoadNote& note, std::string_view
   if (code == kMemoNotPcText) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(note.Lacking));
-    const std::string what = " line " + std::to_string(note.Line) + ", column " + std::to_string(note.Column) +
-                             ": the PC character set lacks " + hex + " - not loaded";
-    // The file's own name, its front cut where the line would not hold it
-    // all (never inside a character).
-    std::string_view shown = name.substr(name.rfind('/') + 1);
-    const size_t room = kMessageRoom > what.size() + 4 ? kMessageRoom - what.size() : 4;
-    std::string head;
-    if (shown.size() > room) {
-      size_t from = shown.size() - (room - 3);
-      while (from < shown.size() && (static_cast<uint8_t>(shown[from]) & 0xC0) == 0x80) ++from;
-      shown.remove_prefix(from);
-      head = "...";
-    }
-    return head + std::string(shown) + what;
+    return AtLineAndColumn(name, note, std::string("the PC character set lacks ") + hex + " - not loaded");
+  }
+  if (code == kMemoTextAfterEnd) return AtLineAndColumn(name, note, "text after the end mark Ctrl-Z - not loaded");
+  if (code == kMemoNothingRead && note.NotRegular) return std::string(name) + " is not a regular file";
+  if (code == kMemoNothingRead && note.OpenError != 0) return "Error opening " + std::string(name);
+  if (code == kMemoTooLarge && note.Limit != 0) {
+    // The sizes where the line holds them: a long name matters more.
+    std::string message = MemoFileMessage(code, name);
+    const std::string sizes = " (" + Grouped(note.Size) +
+                              (note.SizeOfFile ? " bytes; at most " : " bytes of text; at most ") +
+                              Grouped(note.Limit) + (note.SizeOfFile ? " of text)" : ")");
+    if (message.size() + sizes.size() <= kMessageRoom) message += sizes;
+    return message;
   }
   std::string message = MemoFileMessage(code, name);
   if (!message.empty() || note.Plained == 0) return message;
@@ -77,36 +104,43 @@ void ClearMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size) 
   AttachAndDraw(crt, memo, buffer, buffer_size);
 }
 
-namespace {
-
-// as_step: the text read replaces the memo's as one step of its undo history.
-int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
-             bool allow_cutting, uint32_t& file_size, bool& refilled, bool as_step, MemoLoadNote& note) {
-  file_size = 0;
-  refilled = false;
-  note = MemoLoadNote{};
-  if (file_name.empty()) return kMemoNothingRead;
+MemoFileRead ReadMemoFile(std::string_view file_name, uint16_t buffer_size, bool allow_cutting,
+                          const TextFileFormat* known) {
+  MemoFileRead read;
+  MemoLoadNote& note = read.Note;
+  if (file_name.empty() || buffer_size < 3) return read;
   const std::string name(file_name);
-  // Non-blocking, so that a FIFO given as a name cannot hang the open.
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
+  // A FIFO or a device is not opened at all: its open could wait for a
+  // writer or act on the device.
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0) {
     const int error = errno;
     if (error == ENOENT && platform::DirectoryExists(platform::ContainingDirectory(name))) {
-      if (!as_step) ClearMemoFile(crt, memo, buffer, buffer_size);
-      else if (ReplaceMemoText(memo, "")) DrawMemoWindow(crt, memo);
-      refilled = true;
-      return kMemoNothingRead;
+      read.Refills = true;
+      return read;
     }
-    if (error == ENOENT || error == ENOTDIR) return kMemoBadPath;
-    return kMemoNothingRead;
+    if (error == ENOENT || error == ENOTDIR) read.Code = kMemoBadPath;
+    else note.OpenError = error;
+    return read;
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || buffer == nullptr || buffer_size < 3) {
+  if (!S_ISREG(st.st_mode)) {
+    note.NotRegular = true;
+    return read;
+  }
+  // Non-blocking all the same, for a name replaced by a FIFO meanwhile.
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    note.OpenError = errno;
+    return read;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return kMemoNothingRead;
+    note.NotRegular = true;
+    return read;
   }
-  file_size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  read.FileSize = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
   const size_t limit = buffer_size - 3u;
+  note.Limit = limit;
   // The limit is on the PC text; a UTF-8 file takes up to three bytes for
   // a character of it, so a file four times as large can never fit.
   const size_t most = 4 * limit + 4;
@@ -114,7 +148,10 @@ int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::s
   if (wanted > most) {
     if (!allow_cutting) {
       close(fd);
-      return kMemoTooLarge;
+      read.Code = kMemoTooLarge;
+      note.Size = static_cast<size_t>(st.st_size);
+      note.SizeOfFile = true;
+      return read;
     }
     wanted = most;
   }
@@ -124,43 +161,68 @@ int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::s
   const long got = platform::ReadAt(fd, reinterpret_cast<uint8_t*>(bytes.data()), wanted, 0);
   if (got < 0 || static_cast<size_t>(got) < wanted) {
     close(fd);
-    return kMemoReadError;
+    read.Code = kMemoReadError;
+    return read;
   }
   const bool closed = close(fd) == 0;
-  // The memo's own file read again is in the format the memo knows: the
-  // program wrote it so.
-  DecodedText decoded = as_step ? DecodeTextFile(bytes, memo.FileFormat) : DecodeTextFile(bytes);
+  DecodedText decoded = known != nullptr ? DecodeTextFile(bytes, *known) : DecodeTextFile(bytes);
   bytes = std::string();
-  if (decoded.Lacking != 0) {
+  if (decoded.Lacking != 0 || decoded.TextAfterEnd) {
     note.Lacking = decoded.Lacking;
     note.Line = decoded.Line;
     note.Column = decoded.Column;
-    return kMemoNotPcText;
+    read.Code = decoded.Lacking != 0 ? kMemoNotPcText : kMemoTextAfterEnd;
+    return read;
   }
-  std::string& text = decoded.Text;
   bool cut = false;
-  if (text.size() > limit) {
-    if (!allow_cutting) return kMemoTooLarge;
-    text.resize(limit);
+  if (decoded.Text.size() > limit) {
+    if (!allow_cutting) {
+      read.Code = kMemoTooLarge;
+      note.Size = decoded.Text.size();
+      return read;
+    }
+    decoded.Text.resize(limit);
     cut = true;
   }
+  read.Refills = true;
+  read.Text = std::move(decoded.Text);
+  read.Format = decoded.Format;
+  note.FromFile = true;
+  note.Plained = decoded.Plained;
+  if (!closed) read.Code = kMemoCloseError;
+  else if (cut) read.Code = kMemoCut;
+  else read.Code = read.Text.empty() ? kMemoNothingRead : kMemoFileOk;
+  return read;
+}
+
+namespace {
+
+// as_step: the text read replaces the memo's as one step of its undo history.
+int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
+             bool allow_cutting, uint32_t& file_size, bool& refilled, bool as_step, MemoLoadNote& note) {
+  // The memo's own file read again is in the format the memo knows: the
+  // program wrote it so.
+  MemoFileRead read =
+      ReadMemoFile(file_name, buffer == nullptr ? 0 : buffer_size, allow_cutting, as_step ? &memo.FileFormat : nullptr);
+  file_size = read.FileSize;
+  refilled = read.Refills;
+  note = read.Note;
+  if (!read.Refills) return read.Code;
+  const std::string& text = read.Text;
   if (as_step) {
-    ReplaceMemoText(memo, text);
-    DrawMemoWindow(crt, memo);
+    if (ReplaceMemoText(memo, text) || note.FromFile) DrawMemoWindow(crt, memo);
+  } else if (!note.FromFile) {
+    ClearMemoFile(crt, memo, buffer, buffer_size);
   } else {
     if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = kEndMark;
     AttachAndDraw(crt, memo, buffer, buffer_size);
   }
-  if (!as_step) memo.FileFormat = decoded.Format;
-  note.FromFile = true;
-  note.Plained = decoded.Plained;
+  if (!note.FromFile) return read.Code;
+  if (!as_step) memo.FileFormat = read.Format;
   // Text that is not the file's any more is a change to save.
-  if (decoded.Plained > 0) memo.Modified = true;
-  refilled = true;
-  if (!closed) return kMemoCloseError;
-  if (cut) return kMemoCut;
-  return text.empty() ? kMemoNothingRead : kMemoFileOk;
+  if (note.Plained > 0) memo.Modified = true;
+  return read.Code;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ui/crt.h"
 #include "ui/memo.h"
+#include "ui/text_format.h"
 
 namespace ui {
 
@@ -21,9 +22,10 @@ inline constexpr int kMemoCut = 5;        // cut to buffer size - 3 (cutting all
 inline constexpr int kMemoCreateError = 6;
 inline constexpr int kMemoWriteError = 7;  // a write error or a short write
 inline constexpr int kMemoCloseError = 8;
-inline constexpr int kMemoRenameError = 9;  // the backup or the move into place failed
-inline constexpr int kMemoReadOnly = 10;    // the file's mode or owner lets nobody here write it
-inline constexpr int kMemoNotPcText = 11;   // a UTF-8 file holds a character the PC set lacks
+inline constexpr int kMemoRenameError = 9;    // the backup or the move into place failed
+inline constexpr int kMemoReadOnly = 10;      // the file's mode or owner lets nobody here write it
+inline constexpr int kMemoNotPcText = 11;     // a UTF-8 file holds a character the PC set lacks
+inline constexpr int kMemoTextAfterEnd = 12;  // a UTF-8 or LF file holds text after its end mark 26
 
 // What a load found beyond its code.
 struct MemoLoadNote {
@@ -33,17 +35,50 @@ struct MemoLoadNote {
   // text loaded counts as changed.
   size_t Plained = 0;
   // kMemoNotPcText: the first character the PC set lacks, its line and its
-  // column in characters, both from 1.
+  // column in characters, both from 1 (kMemoTextAfterEnd: the end mark's).
   char32_t Lacking = 0;
   size_t Line = 0;
   size_t Column = 0;
+  // kMemoNothingRead for a name that is there: it is no regular file (not
+  // opened), or the error of its open.
+  bool NotRegular = false;
+  int OpenError = 0;
+  // kMemoTooLarge: the PC text's size in bytes (or the file's, when
+  // SizeOfFile: too large to be read at all), and the most the buffer holds.
+  size_t Size = 0;
+  bool SizeOfFile = false;
+  size_t Limit = 0;
 };
+
+// A file read and judged as a load takes it, before the editor is touched.
+struct MemoFileRead {
+  int Code = kMemoNothingRead;
+  MemoLoadNote Note;
+  // The load replaces the editor's text with Text: the file was read, or it
+  // is missing from a directory that exists (a new file: Note.FromFile off).
+  bool Refills = false;
+  // The PC text, what follows a 26 of a PC file included; cut to the limit
+  // where cutting is allowed (kMemoCut).
+  std::string Text;
+  TextFileFormat Format;
+  uint32_t FileSize = 0;  // in bytes
+};
+
+// Reads file_name and judges it, for a buffer of buffer_size bytes, as
+// LoadMemoFile does: it is LoadMemoFile's own reading, so that a file judged
+// here before a load is judged the same by it. A name that is no regular
+// file is not opened, and a FIFO's open cannot block. known: read in that
+// format (the memo's own file read again) instead of the one detected.
+MemoFileRead ReadMemoFile(std::string_view file_name, uint16_t buffer_size, bool allow_cutting,
+                          const TextFileFormat* known = nullptr);
 
 // The message for a code ("" for none); name is the file's name.
 std::string MemoFileMessage(int code, std::string_view name);
 // The message after a load: the code's, where the character the PC set
-// lacks is (the file's own name, the line, the column and the character),
-// or how many typographic marks became plain forms; "" for none.
+// lacks or the text after the end mark is (the file's own name, the line,
+// the column and the character), why a file there was not opened, the
+// sizes of a text too large, or how many typographic marks became plain
+// forms; "" for none.
 std::string MemoLoadMessage(int code, const MemoLoadNote& note, std::string_view name);
 
 // Reads file_name into buffer as PC text (DecodeTextFile), then an end
@@ -51,8 +86,9 @@ std::string MemoLoadMessage(int code, const MemoLoadNote& note, std::string_view
 // (refilled), the memo is attached to the buffer at line 1, column 1,
 // modified off (on when typographic marks were made plain), takes the
 // file's format and its window is redrawn; a missing file leaves the format
-// to the caller. A failed read (codes 2, 3, 4, 11, an unreadable file)
-// leaves buffer and memo as they were. The size limit is on the PC text.
+// to the caller. A failed read (codes 2, 3, 4, 11, 12, an unreadable file
+// or no regular file) leaves buffer and memo as they were. The size limit
+// is on the PC text. The reading and judging is ReadMemoFile's.
 // file_size: the file's size in bytes.
 int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
                  bool allow_cutting, uint32_t& file_size, bool& refilled, MemoLoadNote* note = nullptr);

@@ -30,6 +30,23 @@ void ScanUtf8(std::string_view text, bool& valid, bool& high) {
   }
 }
 
+// Whether text with LF ends has its last LF as the end of its last line
+// rather than as a line end before an empty line: not for a text of that
+// LF alone, which would be saved as nothing. An empty text has no last line
+// left open, so what is typed into it ends in LF.
+bool HasFinalNewline(std::string_view body) { return body.empty() || (body.size() > 1 && body.back() == '\n'); }
+
+// The line and the column (in characters where utf8), both from 1, of the
+// place just after text.
+void PlaceAfter(std::string_view text, bool utf8, size_t& line, size_t& column) {
+  line = 1;
+  size_t from = 0;
+  for (size_t lf = 0; (lf = text.find('\n', lf)) != std::string_view::npos; from = ++lf) ++line;
+  column = 1;
+  for (size_t i = from; i < text.size(); ++i)
+    if (!utf8 || (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80) ++column;
+}
+
 // Appends text with each LF as CR LF.
 void AppendWithCrLf(std::string& out, std::string_view text) {
   for (size_t lf; (lf = text.find('\n')) != std::string_view::npos; text.remove_prefix(lf + 1)) {
@@ -56,6 +73,7 @@ TextFileFormat DetectTextFormat(std::string_view bytes) {
   // typed into it later belongs in UTF-8.
   format.Utf8 = valid && (high || format.LfEnds);
   format.ByteOrderMark = format.Utf8 && text.starts_with(kBom);
+  format.FinalNewline = format.LfEnds && HasFinalNewline(text.substr(format.ByteOrderMark ? kBom.size() : 0));
   return format;
 }
 
@@ -70,10 +88,20 @@ DecodedText DecodeTextFile(std::string_view bytes, const TextFileFormat& format)
   decoded.Format.EndMark = !tail.empty();
   decoded.Format.ByteOrderMark = format.Utf8 && text.starts_with(kBom);
   if (decoded.Format.ByteOrderMark) text.remove_prefix(kBom.size());
+  // Anything after the end mark of a Linux file is its text too, which a
+  // load could not hold nor a save keep: refused, where the PC format's
+  // rule drops it.
+  if ((format.Utf8 || format.LfEnds) && tail.size() > 1) {
+    decoded.TextAfterEnd = true;
+    PlaceAfter(text, format.Utf8, decoded.Line, decoded.Column);
+  }
+  decoded.Format.FinalNewline = format.LfEnds && format.FinalNewline && HasFinalNewline(text);
+  if (decoded.Format.FinalNewline && !text.empty()) text.remove_suffix(1);
 
   std::string& out = decoded.Text;
   out.reserve(text.size() + tail.size());
   if (!format.Utf8) {
+    if (decoded.TextAfterEnd) return decoded;
     if (format.LfEnds) AppendWithCrLf(out, text);
     else out.append(text);
     out.append(tail);
@@ -103,6 +131,7 @@ DecodedText DecodeTextFile(std::string_view bytes, const TextFileFormat& format)
     for (char ch : pc) plain = plain && ch >= 0x20 && ch < 0x7F;
     if (!own && !plain) {
       decoded.Lacking = cp;
+      decoded.TextAfterEnd = false;
       decoded.Line = line;
       decoded.Column = column;
       out.clear();
@@ -110,6 +139,12 @@ DecodedText DecodeTextFile(std::string_view bytes, const TextFileFormat& format)
     }
     if (plain) ++decoded.Plained;
     out.append(pc);
+  }
+  // A character the PC set lacks comes before the end mark in the file, and
+  // is told first.
+  if (decoded.TextAfterEnd) {
+    out.clear();
+    return decoded;
   }
   out.append(tail);
   return decoded;
@@ -129,6 +164,7 @@ std::string EncodeTextFile(std::string_view text, const TextFileFormat& format) 
       AppendUtf8(out, byte == 0xFF ? char32_t{0xA0} : Cp437ToUnicode(byte));
     }
   }
+  if (format.LfEnds && format.FinalNewline && !text.empty()) out += '\n';
   if (format.EndMark) out += kEnd;
   return out;
 }

@@ -125,22 +125,33 @@ TEST_F(SearchRunTest, PlacingInTheLetterReloadsIt) {
 }
 
 // The placement rewrites the letter file in the letter's own format; the
-// letter reloaded keeps it, end mark included, for the next save.
+// letter reloaded keeps it, end mark and final newline included, for the
+// next save.
 TEST_F(SearchRunTest, PlacingInTheLetterKeepsTheLettersFormat) {
   struct Case {
     const char* What;
     ui::TextFileFormat Format;
-    std::string Placed;  // the letter's lines as the placed file holds them
-    std::string Saved;   // the same lines after the next save
+    std::string Text;      // the letter's last line in the editor, and what follows it
+    std::string Reloaded;  // the same after the placement
+    std::string Placed;    // the letter's lines as the placed file holds them
+    std::string Saved;     // the same lines after the next save
   };
+  const std::string cafe = "M\x81ller caf\x82";
+  const std::string utf8_cafe = "M\xC3\xBCller caf\xC3\xA9";
   const Case cases[] = {
-      {"UTF-8 with LF", ui::kUnixFormat, "Dear Representative Doggett,\nM\xC3\xBCller caf\xC3\xA9\n",
-       "Dear Representative Doggett,\nM\xC3\xBCller caf\xC3\xA9\n"},
-      {"PC", ui::kPcFormat, "Dear Representative Doggett,\r\nM\x81ller caf\x82\r\n",
-       "Dear Representative Doggett,\r\nM\x81ller caf\x82\r\n\x1a"},
+      // The last line's LF is the final newline, no line end in the editor.
+      {"UTF-8 with LF", ui::kUnixFormat, cafe, cafe + "\x1a", "Dear Representative Doggett,\n" + utf8_cafe + "\n",
+       "Dear Representative Doggett,\n" + utf8_cafe + "\n"},
+      {"UTF-8 with LF, an empty line last", ui::kUnixFormat, cafe + "\r\n", cafe + "\r\n\x1a",
+       "Doggett,\n" + utf8_cafe + "\n\n", "Doggett,\n" + utf8_cafe + "\n\n"},
+      // As in the PC format, the last line gets its line end.
+      {"UTF-8 with LF, no final newline", ui::TextFileFormat{.Utf8 = true, .LfEnds = true, .EndMark = false}, cafe,
+       cafe + "\r\n\x1a", "Doggett,\n" + utf8_cafe + "\n", "Doggett,\n" + utf8_cafe + "\n"},
+      {"PC", ui::kPcFormat, cafe + "\r\n", cafe + "\r\n\x1a", "Dear Representative Doggett,\r\n" + cafe + "\r\n",
+       "Dear Representative Doggett,\r\n" + cafe + "\r\n\x1a"},
   };
   for (const Case& c : cases) {
-    LetterText("M\x81ller caf\x82\r\n");
+    LetterText(c.Text);
     Letter.LetterMemo.FileFormat = c.Format;
     Db.Criteria.LastName = "doggett";
     Search({kKeyDown, kKeyDown, kKeyEnter});
@@ -148,7 +159,7 @@ TEST_F(SearchRunTest, PlacingInTheLetterKeepsTheLettersFormat) {
     EXPECT_EQ(placed.substr(placed.size() - c.Placed.size()), c.Placed) << c.What;
     EXPECT_EQ(Letter.LetterMemo.FileFormat, c.Format) << c.What;
     const std::string text(ui::MemoText(Letter.LetterMemo));
-    EXPECT_NE(text.find("Doggett,\r\nM\x81ller caf\x82\r\n\x1a"), std::string::npos) << c.What;
+    EXPECT_TRUE(text.ends_with("Doggett,\r\n" + c.Reloaded)) << c.What << ": " << text;
     SaveLetter(Crt, Shell, Letter);
     const std::string saved = Temp.Read("letter.txt");
     EXPECT_EQ(saved.substr(saved.size() - c.Saved.size()), c.Saved) << c.What;

@@ -107,7 +107,8 @@ TEST_F(EmergencyCopyTest, CopyIsInTheLetterFilesOwnFormat) {
   TypeText("\x82");
   const EmergencyCopy copy = WriteEmergencyCopy(Letter, Fallbacks);
   ASSERT_EQ(copy.Result, kEmergencyCopyWritten);
-  EXPECT_EQ(Temp.Read("LETTER.SAV"), "M\xC3\xBCller\ncaf\xC3\xA9");
+  // With the LF after the last line, as the letter's file has it.
+  EXPECT_EQ(Temp.Read("LETTER.SAV"), "M\xC3\xBCller\ncaf\xC3\xA9\n");
 }
 
 TEST_F(EmergencyCopyTest, CopyHoldsTheEditorsTextWithTheLineBeingEdited) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ class LetterFilesTest : public ::testing::Test {
     Letter.LetterMemo.Modified = true;
   }
   std::string Text() const { return std::string(ui::MemoText(Letter.LetterMemo)); }
+  // The start with StartLetterName, which must succeed: its message.
+  std::string Started() {
+    std::string message;
+    EXPECT_TRUE(StartLetter(Crt, Shell, Letter, message)) << message;
+    return message;
+  }
   void Type(const std::string& text) { Backend.ScriptText(text); }
   // The messages shown for a time, in order, with their times.
   std::vector<std::string> Messages() const { return testing_support::TimedMessageTexts(Backend); }
@@ -219,8 +226,9 @@ TEST_F(LetterFilesTest, FailedLoadKeepsTheNameAndTheText) {
     std::string Message;
   };
   const Case cases[] = {
+      // No room for the sizes beside the whole name.
       {{ui::kKeyEnd, ui::kKeyUp, kKeyEnter}, "y-big.txt", Dir + "y-big.txt is too large to edit @2000"},
-      {{ui::kKeyEnd, kKeyEnter}, "z-fifo", "Error opening " + Dir + "z-fifo @2000"},
+      {{ui::kKeyEnd, kKeyEnter}, "z-fifo", Dir + "z-fifo is not a regular file @2000"},
       {{ui::kKeyEnd, ui::kKeyUp, ui::kKeyUp, kKeyEnter},
        long_name,
        (Dir + long_name).substr(0, 50) + " is an invalid pathname @2000"},
@@ -266,18 +274,20 @@ TEST_F(LetterFilesTest, TheLetterNamedAtStartIsOpenedInsteadOfTheScratchLetter) 
   Write("INKPO.TMP", "last run's letter\x1a");
   Write("LETTER.TXT", "M\xC3\xBCller caf\xC3\xA9\n");
   Letter.StartLetterName = Dir + "LETTER.TXT";
-  EXPECT_EQ(StartLetter(Crt, Shell, Letter), "");
+  EXPECT_EQ(StartLetterRefusal(Letter.StartLetterName, "LETTER.TXT"), "");
+  EXPECT_EQ(Started(), "");
   EXPECT_EQ(Letter.LetterFileName, Dir + "LETTER.TXT");
-  EXPECT_EQ(Text(), "M\x81ller caf\x82\r\n\x1a");
+  // The last line's LF ends it: no empty line after it.
+  EXPECT_EQ(Text(), "M\x81ller caf\x82\x1a");
   EXPECT_EQ(Crt.Screen.RowText(4).substr(0, 12), "M\x81ller caf\x82 ");
   EXPECT_NE(StatusRow().find("File:   LETTER.TXT"), std::string::npos) << StatusRow();
   EXPECT_TRUE(Messages().empty());
   // The scratch letter of an earlier run is not touched.
   EXPECT_EQ(Read("INKPO.TMP"), "last run's letter\x1a");
   EXPECT_FALSE(Exists("INKPO.BAK"));
-  Edited("LETTER.TXT", "M\x81ller caf\x82!\r\n");
+  Edited("LETTER.TXT", "M\x81ller caf\x82!\r\nZo\x89");
   SaveLetter(Crt, Shell, Letter);
-  EXPECT_EQ(Read("LETTER.TXT"), "M\xC3\xBCller caf\xC3\xA9!\n");
+  EXPECT_EQ(Read("LETTER.TXT"), "M\xC3\xBCller caf\xC3\xA9!\nZo\xC3\xAB\n");
 }
 
 TEST_F(LetterFilesTest, NewLettersTakeThePcFormatUnlessUnixIsAsked) {
@@ -290,12 +300,12 @@ TEST_F(LetterFilesTest, NewLettersTakeThePcFormatUnlessUnixIsAsked) {
   };
   const Case cases[] = {
       {"the scratch letter", "", false, "caf\x82\r\nok\x1a"},
-      {"the scratch letter, --unix", "", true, "caf\xC3\xA9\nok"},
+      {"the scratch letter, --unix", "", true, "caf\xC3\xA9\nok\n"},
       {"a file not there yet", "NEW.TXT", false, "caf\x82\r\nok\x1a"},
-      {"a file not there yet, --unix", "NEW.TXT", true, "caf\xC3\xA9\nok"},
+      {"a file not there yet, --unix", "NEW.TXT", true, "caf\xC3\xA9\nok\n"},
       // An empty file had no end mark; saved unchanged it stays empty.
       {"an empty file", "EMPTY.TXT", false, "caf\x82\r\nok"},
-      {"an empty file, --unix", "EMPTY.TXT", true, "caf\xC3\xA9\nok"},
+      {"an empty file, --unix", "EMPTY.TXT", true, "caf\xC3\xA9\nok\n"},
   };
   for (const Case& c : cases) {
     if (c.Start == "EMPTY.TXT") Write("EMPTY.TXT", "");
@@ -303,7 +313,7 @@ TEST_F(LetterFilesTest, NewLettersTakeThePcFormatUnlessUnixIsAsked) {
     Letter.StartLetterName = c.Start.empty() ? "" : Dir + c.Start;
     Letter.NewLettersUnix = c.Unix;
     const size_t before = Messages().size();
-    EXPECT_EQ(StartLetter(Crt, Shell, Letter), "") << c.What;
+    EXPECT_EQ(Started(), "") << c.What;
     const std::string name = c.Start.empty() ? "INKPO.TMP" : c.Start;
     ASSERT_EQ(Letter.LetterFileName, Dir + name) << c.What;
     EXPECT_EQ(Text(), "\x1a") << c.What;
@@ -327,45 +337,70 @@ TEST_F(LetterFilesTest, NewLettersTakeThePcFormatUnlessUnixIsAsked) {
   EXPECT_EQ(Letter.LetterMemo.FileFormat, ui::kUnixFormat);
 }
 
-// A letter named at start that cannot be loaded is never replaced by a save:
-// the scratch letter takes its place, and the load's message, given to the
-// start to show once the screen is set up, says why.
-TEST_F(LetterFilesTest, ALetterNamedAtStartThatCannotBeLoadedLeavesTheScratchLetter) {
+// A letter named at start that cannot be loaded is refused, as the load
+// judges it, before the screen is taken (StartLetterRefusal, with the name
+// as typed) and by the start itself (a file that changed since): nothing is
+// touched, the scratch letter and its backup least of all.
+TEST_F(LetterFilesTest, ALetterNamedAtStartThatCannotBeLoadedIsRefusedAndNothingIsTouched) {
   std::filesystem::create_directory(Dir + "sub");
-  Write("RU.TXT", "Dea\xD0\x96 Sir\n");
-  Write("BIG.TXT", std::string(65519, 'b'));
+  ASSERT_EQ(mkfifo((Dir + "fifo").c_str(), 0600), 0);
+  Write("INKPO.TMP", "last run's letter\x1a");
+  Write("INKPO.BAK", "the run before's\x1a");
+  const std::map<std::string, std::string> files = {
+      {"RU.TXT", "Dea\xD0\x96 Sir\n"},
+      {"BIG.TXT", std::string(65519, 'b')},
+      // Two bytes a line end in the editor: 32,761 LF make 65,520 (the last is the final newline).
+      {"LF.TXT", std::string(32761, '\n')},
+      {"HUGE.TXT", std::string(4 * 65518 + 5, 'h')},
+      {"ZMORE.TXT",
+       "Dear Sir,\nthanks\n\x1a"
+       "and more\n"},
+      {"ZZ.TXT", "caf\xC3\xA9\r\n\x1a\x1a"},
+  };
+  for (const auto& [name, bytes] : files) Write(name, bytes);
   struct Case {
-    std::string Name;
-    std::string Message;
+    std::string Typed;    // from Dir
+    std::string Message;  // with the name as typed
   };
   const Case cases[] = {
-      {Dir + "RU.TXT", "RU.TXT line 1, column 4: the PC character set lacks U+0416 - not loaded"},
-      {Dir + "BIG.TXT", Dir + "BIG.TXT is too large to edit"},
-      {Dir + "sub", "Error opening " + Dir + "sub"},
-      {Dir + "nodir/A.TXT", Dir + "nodir/A.TXT is an invalid pathname"},
-      {Dir + std::string(256, 'x'), (Dir + std::string(256, 'x')).substr(0, 50) + " is an invalid pathname"},
+      {"RU.TXT", "RU.TXT line 1, column 4: the PC character set lacks U+0416 - not loaded"},
+      {"BIG.TXT", "BIG.TXT is too large to edit (65,519 bytes of text; at most 65,518)"},
+      {"LF.TXT", "LF.TXT is too large to edit (65,520 bytes of text; at most 65,518)"},
+      {"HUGE.TXT", "HUGE.TXT is too large to edit (262,077 bytes; at most 65,518 of text)"},
+      {"ZMORE.TXT", "ZMORE.TXT line 3, column 1: text after the end mark Ctrl-Z - not loaded"},
+      {"ZZ.TXT", "ZZ.TXT line 2, column 1: text after the end mark Ctrl-Z - not loaded"},
+      {"sub", "sub is not a regular file"},
+      {"fifo", "fifo is not a regular file"},
+      {"nodir/A.TXT", "nodir/A.TXT is an invalid pathname"},
+      {"RU.TXT/A.TXT", "RU.TXT/A.TXT is an invalid pathname"},
   };
   for (const Case& c : cases) {
-    Letter.StartLetterName = c.Name;
+    Letter.StartLetterName = Dir + c.Typed;
+    EXPECT_EQ(StartLetterRefusal(Letter.StartLetterName, c.Typed), c.Message);
     const size_t before = Messages().size();
-    EXPECT_EQ(StartLetter(Crt, Shell, Letter), c.Message);
-    EXPECT_EQ(Messages().size(), before) << c.Name;
-    EXPECT_EQ(Letter.LetterFileName, Dir + "INKPO.TMP") << c.Name;
-    EXPECT_EQ(Text(), "\x1a") << c.Name;
-    EXPECT_NE(StatusRow().find("File:   INKPO.TMP"), std::string::npos) << StatusRow();
-    Letter.LetterMemo.Modified = true;
-    SaveLetter(Crt, Shell, Letter);
-    EXPECT_EQ(Read("INKPO.TMP"), "\x1a") << c.Name;
+    std::string message;
+    EXPECT_FALSE(StartLetter(Crt, Shell, Letter, message)) << c.Typed;
+    // The same judgement, the file named by its full path.
+    EXPECT_EQ(message, StartLetterRefusal(Letter.StartLetterName, Letter.StartLetterName));
+    EXPECT_NE(message.find(c.Message.substr(c.Typed.size(), 20)), std::string::npos) << message;
+    EXPECT_EQ(Messages().size(), before) << c.Typed;
+    EXPECT_EQ(Letter.LetterFileName, "") << c.Typed;
+    EXPECT_EQ(Read("INKPO.TMP"), "last run's letter\x1a") << c.Typed;
+    EXPECT_EQ(Read("INKPO.BAK"), "the run before's\x1a") << c.Typed;
   }
-  EXPECT_EQ(Read("RU.TXT"), "Dea\xD0\x96 Sir\n");
-  EXPECT_EQ(Read("BIG.TXT"), std::string(65519, 'b'));
+  for (const auto& [name, bytes] : files) EXPECT_EQ(Read(name), bytes) << name;
+  const std::string too_long = Dir + std::string(256, 'x');
+  EXPECT_EQ(StartLetterRefusal(too_long, too_long), too_long.substr(0, 50) + " is an invalid pathname");
+  // What loads is no refusal: a new letter too, and the scratch letter.
+  for (const std::string name : {"NEW.TXT", "INKPO.TMP", ""})
+    EXPECT_EQ(StartLetterRefusal(name.empty() ? "" : Dir + name, name), "") << name;
 }
 
 TEST_F(LetterFilesTest, ALoadThatMadeTypographicMarksPlainSaysSoAndCountsAsAChange) {
   Write("marks.txt", "It\xE2\x80\x99s fine\n");
   Letter.StartLetterName = Dir + "marks.txt";
-  EXPECT_EQ(StartLetter(Crt, Shell, Letter), "1 typographic character was changed to its plain form.");
-  EXPECT_EQ(Text(), "It's fine\r\n\x1a");
+  EXPECT_EQ(Started(), "1 typographic character was changed to its plain form.");
+  EXPECT_EQ(Text(), "It's fine\x1a");
   EXPECT_TRUE(Letter.LetterMemo.Modified);
 }
 

@@ -135,7 +135,8 @@ TEST_F(MemoFileTest, AUtf8FileIsEditedAsPcTextAndSavedInItsOwnFormat) {
   ASSERT_EQ(LoadMemoFile(Crt, Memo, Buffer.data(), kSize, Dir + "in.txt", false, size, refilled, &note), kMemoFileOk);
   EXPECT_EQ(size, 14u);
   EXPECT_TRUE(note.FromFile);
-  EXPECT_EQ(MemoText(Memo), "M\x81ller\r\ncaf\x82\r\n\x1a");
+  // The last LF ends the last line: no empty line after it in the editor.
+  EXPECT_EQ(MemoText(Memo), "M\x81ller\r\ncaf\x82\x1a");
   EXPECT_EQ(Memo.FileFormat, kUnixFormat);
   EXPECT_FALSE(Memo.Modified);
   EXPECT_EQ(Crt.Screen.RowText(5).substr(0, 5), "caf\x82 ");
@@ -149,7 +150,7 @@ TEST_F(MemoFileTest, AUtf8FileIsEditedAsPcTextAndSavedInItsOwnFormat) {
         "fine\xE2\x80\x9D\n");
   ASSERT_EQ(LoadMemoFile(Crt, Memo, Buffer.data(), kSize, Dir + "marks.txt", false, size, refilled, &note),
             kMemoFileOk);
-  EXPECT_EQ(MemoText(Memo), "It's \"fine\"\r\n\x1a");
+  EXPECT_EQ(MemoText(Memo), "It's \"fine\"\x1a");
   EXPECT_EQ(note.Plained, 3u);
   EXPECT_TRUE(Memo.Modified);
   EXPECT_EQ(MemoLoadMessage(kMemoFileOk, note, Dir + "marks.txt"),
@@ -196,11 +197,12 @@ TEST_F(MemoFileTest, TheSizeLimitIsOnThePcText) {
   SetText("kept");
   EXPECT_EQ(Load(Dir + "over.txt", refilled), kMemoTooLarge);
   EXPECT_EQ(MemoText(Memo), "kept\x1a");
-  // Each LF becomes CR LF: half the limit on disk fills it.
-  Write("lines.txt", std::string((kSize - 3) / 2, '\n'));
+  // Each LF becomes CR LF but the last, the final newline: half the limit
+  // on disk and one fills it.
+  Write("lines.txt", std::string((kSize - 3) / 2 + 1, '\n'));
   ASSERT_EQ(Load(Dir + "lines.txt", refilled), kMemoFileOk);
   EXPECT_EQ(Memo.TextLength, kSize - 2);
-  Write("more-lines.txt", std::string((kSize - 3) / 2 + 1, '\n'));
+  Write("more-lines.txt", std::string((kSize - 3) / 2 + 2, '\n'));
   SetText("kept");
   EXPECT_EQ(Load(Dir + "more-lines.txt", refilled), kMemoTooLarge);
   EXPECT_EQ(MemoText(Memo), "kept\x1a");
