@@ -328,7 +328,7 @@ void PlaceInLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, Databas
   }
   // The file is in the letter's own format, and so is the new one.
   const ui::DecodedText old_letter = ui::DecodeTextFile(old_text, letter.LetterMemo.FileFormat);
-  if (old_letter.Lacking != 0) {
+  if (old_letter.Lacking != 0 || old_letter.TextAfterEnd) {
     ShowFailure(crt, "Error reading ", shown_name);
     return;
   }

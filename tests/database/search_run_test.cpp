@@ -154,12 +154,15 @@ TEST_F(SearchRunTest, PlacingInTheLetterKeepsTheLettersFormat) {
     LetterText(c.Text);
     Letter.LetterMemo.FileFormat = c.Format;
     Db.Criteria.LastName = "doggett";
-    Search({kKeyDown, kKeyDown, kKeyEnter});
-    const std::string placed = Temp.Read("letter.txt");
-    EXPECT_EQ(placed.substr(placed.size() - c.Placed.size()), c.Placed) << c.What;
-    EXPECT_EQ(Letter.LetterMemo.FileFormat, c.Format) << c.What;
-    const std::string text(ui::MemoText(Letter.LetterMemo));
-    EXPECT_TRUE(text.ends_with("Doggett,\r\n" + c.Reloaded)) << c.What << ": " << text;
+    // A second placement adds no empty line either.
+    for (int placement = 1; placement <= 2; ++placement) {
+      Search({kKeyDown, kKeyDown, kKeyEnter});
+      const std::string placed = Temp.Read("letter.txt");
+      EXPECT_EQ(placed.substr(placed.size() - c.Placed.size()), c.Placed) << c.What << " " << placement;
+      EXPECT_EQ(Letter.LetterMemo.FileFormat, c.Format) << c.What;
+      const std::string text(ui::MemoText(Letter.LetterMemo));
+      EXPECT_TRUE(text.ends_with("Doggett,\r\n" + c.Reloaded)) << c.What << ": " << text;
+    }
     SaveLetter(Crt, Shell, Letter);
     const std::string saved = Temp.Read("letter.txt");
     EXPECT_EQ(saved.substr(saved.size() - c.Saved.size()), c.Saved) << c.What;
