@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "scoped_env.h"
+#include "temp_dir.h"
 
 namespace ui {
 namespace {
@@ -207,16 +209,30 @@ TEST(TerminalCharset, TheCodesetComesFromTheEnvironmentsLocale) {
 
 // An installed Latin-1 locale, where the machine has one.
 TEST(TerminalCharset, ALatin1LocaleGivesItsOwnLetters) {
+  // An installed ISO-8859-1 locale, or else one made for the test where
+  // glibc's locale sources are there (Debian's locales package).
+  testing_support::TempDir made{"inkpost-latin1-locale"};
+  std::optional<testing_support::ScopedEnv> locpath;
   std::string found;
-  for (const char* name : {"en_US.ISO-8859-1", "en_US", "de_DE.ISO-8859-1", "de_DE", "fr_FR.ISO-8859-1"}) {
-    testing_support::ScopedEnv lc_all("LC_ALL", name);
-    const std::string codeset = EnvironmentCodeset();
-    if (codeset == "ISO-8859-1") {
-      found = name;
-      break;
+  const auto look = [&found] {
+    for (const char* name : {"en_US.ISO-8859-1", "en_US", "de_DE.ISO-8859-1", "de_DE", "fr_FR.ISO-8859-1"}) {
+      testing_support::ScopedEnv lc_all("LC_ALL", name);
+      if (EnvironmentCodeset() == "ISO-8859-1") {
+        found = name;
+        return;
+      }
+    }
+  };
+  look();
+  if (found.empty()) {
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + made.Path() + "en_US.ISO-8859-1' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) {
+      locpath.emplace("LOCPATH", made.Path());
+      look();
     }
   }
-  if (found.empty()) GTEST_SKIP() << "no ISO-8859-1 locale installed (locale -a); the tables above use iconv alone";
+  if (found.empty()) GTEST_SKIP() << "no ISO-8859-1 locale installed, and localedef could not make one (locales)";
   testing_support::ScopedEnv lc_all("LC_ALL", found);
   const TerminalCharset charset = BuildTerminalCharset(EnvironmentCodeset(), kXterm);
   EXPECT_EQ(charset.Bytes[0x82], 0xE9);
