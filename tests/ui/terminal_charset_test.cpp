@@ -1,6 +1,8 @@
 #include "ui/terminal_charset.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -208,35 +210,41 @@ TEST(TerminalCharset, TheCodesetComesFromTheEnvironmentsLocale) {
 }
 
 // An installed Latin-1 locale, where the machine has one.
+// What an ISO-8859-1 locale gives, worked out in a child process: glibc
+// keeps a little memory for each newlocale under LOCPATH, which the leak
+// checker would report at the end of the test program.
+int Latin1LetterCheck(const std::string& locpath) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (!locpath.empty()) setenv("LOCPATH", locpath.c_str(), 1);
+    for (const char* name : {"en_US.ISO-8859-1", "en_US", "de_DE.ISO-8859-1", "de_DE", "fr_FR.ISO-8859-1"}) {
+      setenv("LC_ALL", name, 1);
+      const std::string codeset = EnvironmentCodeset();
+      if (codeset != "ISO-8859-1") continue;
+      const TerminalCharset charset = BuildTerminalCharset(codeset, kXterm);
+      const bool right = charset.Bytes[0x82] == 0xE9 && BuildHighByteChars(codeset)[0xE9 - 0x80] == U'\u00e9';
+      _exit(right ? 0 : 1);  // no exit handlers: the leak checker stays out of it
+    }
+    _exit(2);  // no such locale
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 TEST(TerminalCharset, ALatin1LocaleGivesItsOwnLetters) {
   // An installed ISO-8859-1 locale, or else one made for the test where
   // glibc's locale sources are there (Debian's locales package).
-  testing_support::TempDir made{"inkpost-latin1-locale"};
-  std::optional<testing_support::ScopedEnv> locpath;
-  std::string found;
-  const auto look = [&found] {
-    for (const char* name : {"en_US.ISO-8859-1", "en_US", "de_DE.ISO-8859-1", "de_DE", "fr_FR.ISO-8859-1"}) {
-      testing_support::ScopedEnv lc_all("LC_ALL", name);
-      if (EnvironmentCodeset() == "ISO-8859-1") {
-        found = name;
-        return;
-      }
-    }
-  };
-  look();
-  if (found.empty()) {
+  int result = Latin1LetterCheck("");
+  if (result == 2) {
+    testing_support::TempDir made{"inkpost-latin1-locale"};
     const std::string command =
         "localedef -i en_US -f ISO-8859-1 '" + made.Path() + "en_US.ISO-8859-1' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == 0) {
-      locpath.emplace("LOCPATH", made.Path());
-      look();
-    }
+    if (std::system(command.c_str()) == 0) result = Latin1LetterCheck(made.Path());
   }
-  if (found.empty()) GTEST_SKIP() << "no ISO-8859-1 locale installed, and localedef could not make one (locales)";
-  testing_support::ScopedEnv lc_all("LC_ALL", found);
-  const TerminalCharset charset = BuildTerminalCharset(EnvironmentCodeset(), kXterm);
-  EXPECT_EQ(charset.Bytes[0x82], 0xE9);
-  EXPECT_EQ(static_cast<uint32_t>(BuildHighByteChars(EnvironmentCodeset())[0xE9 - 0x80]), 0xE9u);
+  if (result == 2) GTEST_SKIP() << "no ISO-8859-1 locale installed, and localedef could not make one (locales)";
+  EXPECT_EQ(result, 0) << "e acute is not written as 0xE9, or 0xE9 is not read as it";
 }
 
 }  // namespace
