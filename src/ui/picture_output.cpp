@@ -70,10 +70,6 @@ void SetPen(std::string& out, Pen& pen, int want_fg, int want_bg, PictureColours
   pen.Bg = want_bg;
 }
 
-}  // namespace
-
-namespace {
-
 // The largest area of the monitor's 4:3 shape, centred.
 PictureArea FitArea(int cols, int rows) {
   PictureArea area;
