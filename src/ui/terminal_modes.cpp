@@ -5,8 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <string_view>
-
 #include "ui/terminal_backend.h"
 #include "ui/terminal_shared.h"
 
@@ -61,19 +59,24 @@ void TerminalBackend::ListModes() {
     modes_->EnterBytes += output_.Charset->EnableLineDrawing;
     modes_->Undo.push_back(Modes::UndoStep{output_.Charset->ExitLineDrawing, false});
   }
-  const std::pair<const char*, const char*> kModes[] = {
+  struct Mode {
+    const char* On;
+    const char* Off;
+    bool Mouse = false;
+  };
+  const Mode kModes[] = {
       {"\x1b[?1049h", "\x1b[0m\x1b[H\x1b[2J\x1b[?1049l"},  // alternate screen, cleared on leaving
       {"\x1b[?2004h", "\x1b[?2004l"},                      // bracketed paste
       // Alt+key as Esc, key: xterm's default sets the eighth bit instead,
       // which reads as a letter of another script (Alt-U as u-tilde). The
       // user's setting is saved and put back (XTSAVE, XTRESTORE).
       {"\x1b[?1036s\x1b[?1036h", "\x1b[?1036r"},
-      {"\x1b[?1000h\x1b[?1006h", "\x1b[?1006l\x1b[?1000l"},  // mouse buttons, SGR format
-      {"", "\x1b[0 q"},                                      // cursor shape: the terminal's default
-      {"", "\x1b[?25h"},                                     // cursor shown
+      {"\x1b[?1000h\x1b[?1006h", "\x1b[?1006l\x1b[?1000l", true},  // mouse buttons, SGR format
+      {"", "\x1b[0 q"},                                            // cursor shape: the terminal's default
+      {"", "\x1b[?25h"},                                           // cursor shown
   };
-  for (const auto& [on, off] : kModes) {
-    if (!options_.Mouse && std::string_view(on).starts_with("\x1b[?1000h")) continue;
+  for (const auto& [on, off, mouse] : kModes) {
+    if (mouse && !options_.Mouse) continue;
     modes_->EnterBytes += on;
     modes_->Undo.push_back(Modes::UndoStep{off, false});
   }
