@@ -504,9 +504,6 @@ class FrameWriter {
   int erased_fg_ = 0;
 };
 
-// The terminal's own move, for the size request.
-void MoveTo(std::string& out, TerminalOutput& state, int col, int row) { MoveCursor(out, state.Cursor, col, row); }
-
 // Out of the line-drawing set, whatever the terminal was left in.
 void LeaveLineDrawing(std::string& out, const TerminalOutput& state) {
   if (state.Charset && state.Charset->UsesLineDrawing()) out += state.Charset->ExitLineDrawing;
@@ -548,19 +545,14 @@ TerminalPen CommonBlankPen(const Screen& screen) {
     const CellLook look = LookOf(cell, false);
     if (look.Plain) ++count[static_cast<size_t>(look.Pen.Bg - 40)];
   }
-  size_t most = 0;
-  for (size_t i = 1; i < count.size(); ++i)
-    if (count[i] > count[most]) most = i;
   TerminalPen pen;
-  pen.Bg = 40 + static_cast<int>(most);
+  pen.Bg = 40 + static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
   std::array<int, 16> fg_count{};
   for (const Cell& cell : screen.Cells) {
     const CellLook look = LookOf(cell, false);
     if (look.Plain && look.Pen.Bg == pen.Bg) ++fg_count[cell.Attr & 0x0F];
   }
-  size_t fg = 0;
-  for (size_t i = 1; i < fg_count.size(); ++i)
-    if (fg_count[i] > fg_count[fg]) fg = i;
+  const auto fg = std::max_element(fg_count.begin(), fg_count.end()) - fg_count.begin();
   pen.Fg = LookOf(Cell{' ', static_cast<uint8_t>(fg)}, false).Pen.Fg;
   return pen;
 }
@@ -710,7 +702,7 @@ std::string EncodeSizeRequest(TerminalOutput& out, int cols, int rows) {
   std::string bytes;
   Clear(bytes, out);
   if (!text.empty() && rows > 0) {
-    MoveTo(bytes, out, (cols - static_cast<int>(text.size())) / 2 + 1, (rows + 1) / 2);
+    MoveCursor(bytes, out.Cursor, (cols - static_cast<int>(text.size())) / 2 + 1, (rows + 1) / 2);
     bytes += text;
   }
   bytes += "\x1b[?25l";
