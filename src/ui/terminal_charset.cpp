@@ -188,8 +188,9 @@ TerminalCharset BuildTerminalCharset(std::string_view codeset, const TerminalLin
       if (name < 0x80 && Printable(shown)) acs[name] = shown;
     }
   }
-  const bool own_letters = IsSingleByteCodeset(codeset);
-  const HighByteChars high = own_letters ? BuildHighByteChars(codeset) : HighByteChars{};
+  // All zero for a codeset that is not single-byte.
+  const HighByteChars high = BuildHighByteChars(codeset);
+  const bool own_letters = high != HighByteChars{};
   Converter from_unicode(std::string(codeset).c_str(), "UTF-32LE");
 
   TerminalCharset charset;
