@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "ui/terminal_charset.h"
-
 #include "ui/terminal_shared.h"
 
 namespace ui {
