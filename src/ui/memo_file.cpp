@@ -199,14 +199,15 @@ namespace {
 
 // as_step: the text read replaces the memo's as one step of its undo history.
 int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
-             bool allow_cutting, uint32_t& file_size, bool& refilled, bool as_step, MemoLoadNote& note) {
+             bool allow_cutting, uint32_t& file_size, bool& refilled, bool as_step, MemoLoadNote* told) {
   // The memo's own file read again is in the format the memo knows: the
   // program wrote it so.
   MemoFileRead read =
       ReadMemoFile(file_name, buffer == nullptr ? 0 : buffer_size, allow_cutting, as_step ? &memo.FileFormat : nullptr);
   file_size = read.FileSize;
   refilled = read.Refills;
-  note = read.Note;
+  const MemoLoadNote& note = read.Note;
+  if (told != nullptr) *told = note;
   if (!read.Refills) return read.Code;
   const std::string& text = read.Text;
   if (as_step) {
@@ -229,16 +230,12 @@ int LoadInto(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::s
 
 int LoadMemoFile(Crt& crt, Memo& memo, uint8_t* buffer, uint16_t buffer_size, std::string_view file_name,
                  bool allow_cutting, uint32_t& file_size, bool& refilled, MemoLoadNote* note) {
-  MemoLoadNote own;
-  return LoadInto(crt, memo, buffer, buffer_size, file_name, allow_cutting, file_size, refilled, false,
-                  note != nullptr ? *note : own);
+  return LoadInto(crt, memo, buffer, buffer_size, file_name, allow_cutting, file_size, refilled, false, note);
 }
 
 int ReloadMemoFile(Crt& crt, Memo& memo, std::string_view file_name, uint32_t& file_size, bool& refilled,
                    MemoLoadNote* note) {
-  MemoLoadNote own;
-  return LoadInto(crt, memo, memo.Buffer, memo.BufferSize, file_name, false, file_size, refilled, true,
-                  note != nullptr ? *note : own);
+  return LoadInto(crt, memo, memo.Buffer, memo.BufferSize, file_name, false, file_size, refilled, true, note);
 }
 
 int MemoFileRefusal(std::string_view file_name, std::string& name) {
