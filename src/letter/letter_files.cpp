@@ -209,9 +209,7 @@ bool StartLetter(ui::Crt& crt, ShellState& shell, LetterState& letter, std::stri
   // The start was checked with the same reading (StartLetterRefusal); a
   // file that changed since is refused too, rather than taking the scratch
   // letter the user did not ask for and its backup with it.
-  if (LoadLetter(crt, shell, letter, name, false, &message)) return true;
-  letter.LetterFileName.clear();
-  return false;
+  return LoadLetter(crt, shell, letter, name, false, &message);
 }
 
 void NewLetter(ui::Crt& crt, ShellState& shell, LetterState& letter) {
