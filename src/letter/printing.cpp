@@ -33,13 +33,11 @@ std::string PcBytesToSpoolerText(std::string_view bytes) {
   text.reserve(bytes.size() + bytes.size() / 8);
   for (const char ch : bytes) {
     const uint8_t byte = static_cast<uint8_t>(ch);
-    if (byte == kTab || byte == kLineFeed || byte == kFormFeed) {
-      text += ch;
-    } else if (byte >= 32 && byte < 127) {
-      text += ch;
-    } else if (byte >= 127) {
+    if (byte >= 127) {
       // 127 too: it is the house glyph the editor shows and lets one type.
       ui::AppendUtf8(text, ui::Cp437ToUnicode(byte));
+    } else if (byte >= 32 || byte == kTab || byte == kLineFeed || byte == kFormFeed) {
+      text += ch;
     }
   }
   return text;
