@@ -90,7 +90,7 @@ void StopSpooler(pid_t pid) {
 // so that a spooler that stops reading gives an error, not SIGPIPE.
 bool RunSpooler(PrinterChannel& printer) {
   std::vector<std::string> args = SpoolerArgv(printer);
-  const std::string program = printer.Spooler.empty() ? std::string() : printer.Spooler.front();
+  const std::string program = args.empty() ? std::string() : args.front();
   if (program.empty()) {
     Fail(printer, "no print spooler");
     return false;
