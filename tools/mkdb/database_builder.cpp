@@ -11,6 +11,7 @@
 
 #include "database/companion_file.h"
 #include "database/criteria_screen.h"
+#include "database/zip_lookup.h"
 #include "mkdb/csv_reader.h"
 #include "mkdb/record_writer.h"
 #include "platform/files.h"
@@ -282,8 +283,7 @@ bool ReadMember(const RowReader& in, size_t committee_count, AddressFields& m) {
   if (!KnownState(m.State)) return in.FailAt(kState, 0, "state '" + m.State + "' is not in the program's state list");
   // The record's field holds the five digits; a ZIP+4's last four go in zip_ext.
   const std::string& zip = in.Field(kZip).Value;
-  if (zip.size() != 5 || !std::all_of(zip.begin(), zip.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return in.FailAt(kZip, 0, "zip must be five digits (the +4 goes in zip_ext), not '" + zip + "'");
+  if (!IsZipCode(zip)) return in.FailAt(kZip, 0, "zip must be five digits (the +4 goes in zip_ext), not '" + zip + "'");
   long district = 0;
   const std::string& district_text = in.Field(kDistrict).Value;
   if (!in.Number(kDistrict, 0, district_text, district, "district")) return false;
